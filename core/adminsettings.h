@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The administrator switch of config.xml compares against an installation setting: a user name and
+// a salted PBKDF2 hash of the six-digit password in <appFolder>/admin.ini. No password lives in the
+// source, and the clear text is never logged. Without that file the switch never matches.
+class AdminSettings
+{
+public:
+    static constexpr int kIterations = 20000;
+
+    // Reads <appFolder>/admin.ini; an absent or incomplete file gives settings that match nothing.
+    static AdminSettings load();
+
+    // Writes the settings file for an installation (used by the zavix-admin tool and by tests).
+    static bool write(const QString& filePath, const QString& user, const QString& password);
+
+    bool isValid() const { return !user.isEmpty() && !salt.isEmpty() && hash.size() == 32; }
+    bool matches(const QString& user, const QString& password) const;
+
+    static QByteArray derive(const QString& password, const QByteArray& salt, int iterations);
+
+private:
+    QString user;
+    QByteArray salt;
+    QByteArray hash;
+    int iterations = kIterations;
+};

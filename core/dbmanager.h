@@ -1,0 +1,72 @@
+#pragma once
+
+#include "dbrecords.h"
+
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVector>
+
+class QSqlQuery;
+
+// The only access path to data/zavix.db. Create one per task, use it in the creating thread and
+// delete it: the connection is named after the thread, so at most one may be alive per thread.
+class DbManager : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DbManager(QObject* parent = nullptr);
+    ~DbManager() override;
+
+    bool open(const QString& path);
+    bool close();
+
+    // Chip description tables (read-only).
+    bool findChipsTable(QVector<S_ChipsTable>& out, int cid, const QString& name);
+    bool findGroupTable(QVector<S_GroupTable>& out, int cid, int page);
+    bool findItemsTable(QVector<S_ItemsTable>& out, int cid, int gid, int eid);
+    bool findOptionTable(QVector<S_OptionTable>& out, int oid);
+    bool findTabLinkTable(QVector<S_TabLinkTable>& out, int cid, int eid);
+    bool findItemsLinkTable(QVector<S_ItemsLinkTable>& out, int cid, int activeEid);
+    bool findRegTable(QVector<S_RegisterTable>& out, int cid, int rid);
+
+    // Presets: 255 means any value for groups, key and addr; -1 means any only for cid.
+    bool findParamTable(QVector<S_ParamTable>& out, int cid, int groups, int key, int addr);
+    bool delParamTable(int cid, int groups, int key, int addr);
+    bool addParamTable(const QVector<S_ParamTable>& rows);
+
+    // Bench test settings.
+    bool findTestTable(QVector<S_TestTable>& out, int cid, int eid);
+    bool addTestTable(const QVector<S_TestTable>& rows);
+    bool updateTestTable(const S_TestTable& row);
+    bool delTestTable(int cid, int eid);
+
+    // Device settings.
+    bool findConfigTable(QVector<S_ConfigTable>& out, const QString& type);
+    bool addConfigTable(const QVector<S_ConfigTable>& rows);
+    bool delConfigTable(const QString& type);
+    bool findConfigFlag(uint kind);
+    bool setConfigFlag(uint kind, bool on);
+    bool setNetworkTable(const QVector<S_NetworkTable>& rows, uint kind);
+    bool setUsbTable(const QVector<S_UsbTable>& rows, uint kind);
+    bool findNetworkTable(QVector<S_NetworkTable>& out, uint kind);
+    bool findUsbTable(QVector<S_UsbTable>& out, uint kind);
+
+    // Key/value texts: the program version and the chips' document lists.
+    QString findMapTable(const QString& key);
+    bool findMapTable(QHash<QString, QString>& out, const QString& groups);
+    bool updateMapTable(const QString& key, const QString& value, const QString& groups);
+    bool addMapTable(const QString& key, const QString& value, const QString& groups);
+
+    // Named configurations.
+    bool findListNameTable(QStringList& out, int cid);
+    bool findListTable(QMap<int, QString>& out, int cid, const QString& name);
+    bool addListTable(int cid, const QString& name, const QMap<int, QString>& values);
+    bool delListTable(int cid, const QString& name);
+
+private:
+    QString connectionName;
+    QSqlDatabase db;
+};

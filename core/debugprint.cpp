@@ -1,0 +1,32 @@
+#include "debugprint.h"
+
+#include "logfile.h"
+#include "printwidget.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <cstdarg>
+
+void debugPrint(const QString& text)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    if (QThread::currentThread() == app->thread()) {
+        emit PrintWidget::instance()->printed(text);
+        return;
+    }
+    // The application object lives in the GUI thread for the whole run, so it relays the text there.
+    QMetaObject::invokeMethod(
+        app, [text] { emit PrintWidget::instance()->printed(text); }, Qt::QueuedConnection);
+}
+
+void debugPrintf(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const QByteArray bytes = formatLimited(format, args);
+    va_end(args);
+    debugPrint(QString::fromUtf8(bytes));
+}

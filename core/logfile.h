@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdarg>
+
+// Log files under <appFolder>/log/, written only while the settings flag "file" is on.
+// Every line is opened, size-checked, written and closed under one process-wide mutex,
+// so lines from device threads never interleave and reach the OS before the call returns.
+
+constexpr qint64 kLogFileCap = 51200;
+
+QString logDirPath();
+
+void appendLog(const QString& fileName, const QString& text);
+void appendLogNoNewline(const QString& fileName, const QString& text);
+void appendLogf(const QString& fileName, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void appendLogLinef(const QString& fileName, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// printf into a 5120-byte buffer: at most 5119 bytes survive, as the log and the debug dock promise.
+QByteArray formatLimited(const char* format, va_list args);
+
+// "[Line:%1] %2::%3() %4", filled in one pass so a '%' inside an SQL error never gets re-substituted.
+QString failureLine(int line, const QString& className, const QString& function, const QString& message);
+
+// One failure line into "debugLog.txt".
+void logFailure(int line, const QString& className, const QString& function, const QString& message);
+
+// For members of QObject classes: the class name comes from the meta-object.
+#define ZAVIX_LOG_FAILURE(message) logFailure(__LINE__, QString::fromLatin1(metaObject()->className()), QString::fromLatin1(__func__), (message))
