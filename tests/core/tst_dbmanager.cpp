@@ -273,6 +273,7 @@ private slots:
 private:
     QStringList logLines() const;
     QString logPath() const { return folder->filePath(QStringLiteral("log/debugLog.txt")); }
+    QString templatePath() const { return folder->filePath(QStringLiteral("fixture.db")); }
 
     std::unique_ptr<TestAppFolder> folder;
 };
@@ -287,13 +288,19 @@ void TestDbManager::initTestCase()
     QVERIFY(folder->writeConfig(configXml(QString(), QStringLiteral("<file>true</file>"),
                                           QStringLiteral("<user>tester</user><pwd>246810</pwd>"))));
     QVERIFY(ConfigManager::instance()->config().file);
+
+    QFile fixture(sourceFilePath(QStringLiteral("tests/support/fixtures/dbmanager.sql")));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    QVERIFY(folder->buildDatabase({QString::fromUtf8(fixture.readAll())}));
+    QVERIFY(QFile::copy(folder->databasePath(), templatePath()));
 }
 
 void TestDbManager::init()
 {
-    QFile fixture(sourceFilePath(QStringLiteral("tests/support/fixtures/dbmanager.sql")));
-    QVERIFY(fixture.open(QIODevice::ReadOnly));
-    QVERIFY(folder->buildDatabase({QString::fromUtf8(fixture.readAll())}));
+    // Every test starts from a fresh copy of the fixture database.
+    QFile::remove(folder->databasePath());
+    QVERIFY(QFile::copy(templatePath(), folder->databasePath()));
+    QFile::setPermissions(folder->databasePath(), QFile::ReadOwner | QFile::WriteOwner);
     QFile::remove(logPath());
 }
 
@@ -460,17 +467,18 @@ void TestDbManager::writersKeepRows_data()
     QTest::addColumn<Writer>("writer");
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("error");
 
     auto param = [](const QString& remark) { return S_ParamTable{3, 4, 0, 1, 2, remark}; };
     QTest::newRow("addParamTable") << Writer([=](DbManager& db) {
         return db.addParamTable({param("a"), param("FAIL"), param("c")});
     }) << "paramTable"
-                                   << "addParamTable";
+                                   << "addParamTable" << "forced failure";
     auto test = [](const QString& remark) { return S_TestTable{3, 64300, 1, 5, QStringLiteral("s"), remark}; };
     QTest::newRow("addTestTable") << Writer([=](DbManager& db) {
         return db.addTestTable({test("a"), test("FAIL"), test("c")});
     }) << "testTable"
-                                  << "addTestTable";
+                                  << "addTestTable" << "forced failure";
     auto config = [](const QString& remark) {
         S_ConfigTable c;
         c.type = QStringLiteral("extra");
@@ -480,21 +488,26 @@ void TestDbManager::writersKeepRows_data()
     QTest::newRow("addConfigTable") << Writer([=](DbManager& db) {
         return db.addConfigTable({config("a"), config("FAIL"), config("c")});
     }) << "configTable"
-                                    << "addConfigTable";
+                                    << "addConfigTable" << "forced failure";
     QTest::newRow("addListTable") << Writer([](DbManager& db) {
         return db.addListTable(
             7, QStringLiteral("new"),
             {{1, QStringLiteral("a")}, {2, QStringLiteral("FAIL")}, {3, QStringLiteral("c")}});
     }) << "listTable"
-                                  << "addListTable";
+                                  << "addListTable" << "forced failure";
     QTest::newRow("setConfigFlag") << Writer([](DbManager& db) { return db.setConfigFlag(6, false); })
                                    << "configTable"
-                                   << "setConfigFlag";
+                                   << "setConfigFlag" << "forced failure";
+    // A '%1' inside the driver's text must reach the log as it is.
+    QTest::newRow("addListTable, error text with a place marker") << Writer([](DbManager& db) {
+        return db.addListTable(7, QStringLiteral("new"), {{1, QStringLiteral("a")}, {2, QStringLiteral("PCT")}});
+    }) << "listTable"
+                                                                 << "addListTable" << "100%1 full";
     auto net = [](const QString& remark) { return S_NetworkTable{QStringLiteral("ID"), QStringLiteral("10.0.0.1"), 1, remark}; };
     QTest::newRow("setNetworkTable") << Writer([=](DbManager& db) {
         return db.setNetworkTable({net("a"), net("FAIL"), net("c")}, 2);
     }) << "configTable"
-                                     << "setNetworkTable";
+                                     << "setNetworkTable" << "forced failure";
     auto usb = [](const QString& remark) {
         S_UsbTable u;
         u.deviceName = QStringLiteral("D");
@@ -504,7 +517,7 @@ void TestDbManager::writersKeepRows_data()
     QTest::newRow("setUsbTable") << Writer([=](DbManager& db) {
         return db.setUsbTable({usb("a"), usb("FAIL"), usb("c")}, 5);
     }) << "configTable"
-                                 << "setUsbTable";
+                                 << "setUsbTable" << "forced failure";
 }
 
 void TestDbManager::writersKeepRows()
@@ -512,6 +525,7 @@ void TestDbManager::writersKeepRows()
     QFETCH(Writer, writer);
     QFETCH(QString, table);
     QFETCH(QString, method);
+    QFETCH(QString, error);
 
     const QStringList before = tableRows(folder->databasePath(), table);
     QVERIFY(!before.isEmpty());
@@ -524,9 +538,9 @@ void TestDbManager::writersKeepRows()
     const QStringList lines = logLines();
     QCOMPARE(lines.size(), 1);
     const QRegularExpression pattern(QStringLiteral("^\\[Qt\\]\\[[-0-9 :]+\\]\\[Line:\\d+\\] DbManager::%1\\(\\) "
-                                                    "Exec sql is failed\\[error:forced failure[^\\]]*\\]"
-                                                    "\\[sql:INSERT INTO \"%2\" .*\\]$")
-                                         .arg(method, table));
+                                                    "Exec sql is failed\\[error:%2[^\\]]*\\]"
+                                                    "\\[sql:INSERT INTO \"%3\" .*\\]$")
+                                         .arg(method, QRegularExpression::escape(error), table));
     QVERIFY2(pattern.match(lines.first()).hasMatch(), qPrintable(lines.first()));
 }
 
