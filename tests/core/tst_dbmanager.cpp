@@ -256,6 +256,7 @@ private slots:
     void writersKeepRows_data();
     void writersKeepRows();
     void writerAfterFailure();
+    void commitFailure();
 
     void paramDeleteAndAdd();
     void testTableWriters();
@@ -554,6 +555,43 @@ void TestDbManager::writerAfterFailure()
     QVERIFY(db.findParamTable(got, 3, 4, 255, 255));
     QCOMPARE(rows(got), QStringList{"3|4|0|1|2|ok"});
     QCOMPARE(logLines().size(), 1);
+}
+
+void TestDbManager::commitFailure()
+{
+    // A reader of another connection holds its lock, so the commit cannot get the file; SQLite gives
+    // up after the driver's busy timeout.
+    const QStringList before = tableRows(folder->databasePath(), QStringLiteral("testTable"));
+    {
+        QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+        holder.setDatabaseName(folder->databasePath());
+        QVERIFY(holder.open());
+        QVERIFY(holder.transaction());
+        QSqlQuery read(holder);
+        QVERIFY(read.exec(QStringLiteral("SELECT count(*) FROM \"testTable\"")));
+        QVERIFY(read.next());
+
+        DbManager db;
+        QVERIFY(!db.addTestTable({S_TestTable{3, 64300, 1, 1, QString(), QString()}}));
+
+        read.finish();
+        QVERIFY(holder.commit());
+        holder.close();
+        QCOMPARE(tableRows(folder->databasePath(), QStringLiteral("testTable")), before);
+
+        // The failed transaction does not linger: the same object writes once the lock is gone.
+        QVERIFY(db.addTestTable({S_TestTable{3, 64301, 1, 1, QString(), QString()}}));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    QCOMPARE(tableRows(folder->databasePath(), QStringLiteral("testTable")).size(), before.size() + 1);
+
+    const QStringList lines = logLines();
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains(QStringLiteral("DbManager::addTestTable() Db commit data is failed [error:")),
+             qPrintable(lines.first()));
+    QVERIFY2(lines.first().endsWith(QStringLiteral("][sql:INSERT INTO \"testTable\" (\"cid\", \"eid\", \"enable\", "
+                                                   "\"data\", \"dataString\", \"remark\") VALUES (?, ?, ?, ?, ?, ?)]")),
+             qPrintable(lines.first()));
 }
 
 void TestDbManager::paramDeleteAndAdd()
