@@ -50,17 +50,19 @@ std::string pageRows()
                 const bool choices = i % 4 != 3;
                 const int oid = choices ? nextOid++ : 0xF000 + i;
                 sql << "INSERT INTO \"itemsTable\" VALUES (" << cid << ", " << g << ", " << eid << ", " << oid
-                    << ", " << i / 2 << ", " << i % 2 << ", 1, 'Item " << eid << "', '0', 'FF', '10', 'dB', '', 1);\n";
+                    << ", " << i / 2 << ", " << i % 2 << ", 1, 'Item " << eid
+                    << "', '0', 'FF', '10', 'dB', '', 1);\n";
                 if (choices) {
                     for (int c = 0; c < kChoicesPerList; ++c)
-                        sql << "INSERT INTO \"optionTable\" VALUES (" << oid << ", 0, 'Choice " << c << "', '');\n";
+                        sql << "INSERT INTO \"optionTable\" VALUES (" << oid << ", 0, 'Choice " << c
+                            << "', '');\n";
                 }
                 if (i == 0)
                     sql << "INSERT INTO \"tabLinkTable\" VALUES (" << cid << ", 0, " << eid << ", 0, " << g
                         << ", '');\n";
                 if (i == 1)
-                    sql << "INSERT INTO \"itemsLinkTable\" VALUES (" << cid << ", 0, " << eid << ", 1, " << eid + 1
-                        << ", 0, 2, '', '', '', '', '', '');\n";
+                    sql << "INSERT INTO \"itemsLinkTable\" VALUES (" << cid << ", 0, " << eid << ", 1, "
+                        << eid + 1 << ", 0, 2, '', '', '', '', '', '');\n";
             }
         }
     }
@@ -137,8 +139,8 @@ void BM_PageBuild(benchmark::State& state)
         delete db;
     }
     state.counters["queries"] = queries;
-    state.counters["per_query"] =
-        benchmark::Counter(double(queries), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_query"] = benchmark::Counter(
+        double(queries), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PageBuild)->Unit(benchmark::kMillisecond);
 
