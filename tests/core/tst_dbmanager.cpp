@@ -255,6 +255,7 @@ private slots:
     void finds();
     void findsAppend();
     void integerColumnHoldingText();
+    void documentLookupFailure();
 
     void writersKeepRows_data();
     void writersKeepRows();
@@ -473,6 +474,24 @@ void TestDbManager::integerColumnHoldingText()
     QVERIFY(db.findItemsTable(items, 7, -1, 4099));
     QCOMPARE(items.size(), 1);
     QCOMPARE(items.first().column, 0);
+}
+
+void TestDbManager::documentLookupFailure()
+{
+    // Without mapTable the chips are still listed; each document lookup logs its own failure.
+    QVERIFY(folder->runSql(QStringLiteral("DROP TABLE \"mapTable\";")));
+    DbManager db;
+    QVector<S_ChipsTable> chips;
+    QVERIFY(db.findChipsTable(chips, -1, QString()));
+    QCOMPARE(chips.size(), 3);
+    for (const S_ChipsTable& chip : chips)
+        QVERIFY(chip.documents.isEmpty());
+    const QStringList lines = logLines();
+    QCOMPARE(lines.size(), 2); // chips 7 and 9 have a document group, chip 3 has none
+    for (const QString& line : lines)
+        QVERIFY2(
+            line.contains(QStringLiteral("DbManager::findMapTable() Exec sql is failed[error:no such table")),
+            qPrintable(line));
 }
 
 void TestDbManager::writersKeepRows_data()
