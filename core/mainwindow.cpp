@@ -1,0 +1,162 @@
+#include "mainwindow.h"
+
+#include "chipswidget.h"
+#include "configmanager.h"
+#include "dbmanager.h"
+#include "listwidget.h"
+#include "printwidget.h"
+#include "serialmanager.h"
+#include "shellsettings.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QIcon>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QNetworkProxyFactory>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+MainWindow::MainWindow(const QString& partNumber, QWidget* parent) : QMainWindow(parent)
+{
+    QVector<S_ChipsTable> chips;
+    {
+        DbManager db;
+        db.findChipsTable(chips, -1, partNumber);
+    }
+    const S_ChipsTable chip = chips.isEmpty() ? S_ChipsTable() : chips.first();
+    if (!chips.isEmpty())
+        setWindowTitle(tr("ZAVIX (%1)").arg(chip.name));
+    ConfigManager::instance()->setChip(chip.name);
+
+    chipsWidget = new ChipsWidget(chip, nullptr);
+    createMenus(chip);
+    createCentralWidget();
+    createStatusBar();
+    setWindowIcon(QIcon(QStringLiteral(":/images/zavix.png")));
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+
+    QTimer::singleShot(10, this, [this, chip] { checkChip(chip); });
+    QTimer::singleShot(50, this, [this] { startNetworkCheck(); });
+}
+
+void MainWindow::createMenus(const S_ChipsTable& chip)
+{
+    Q_UNUSED(chip)
+    // The menu bar exists from the start; its menus are added here.
+    setMenuBar(new QMenuBar(this));
+
+    // The page's Set, Start, Burn and Download buttons follow the board link and its capabilities.
+    connect(SerialManager::instance(), &SerialManager::connectChanged, chipsWidget,
+            QOverload<bool, int>::of(&ChipsWidget::onBtnStatusChanged));
+}
+
+void MainWindow::createCentralWidget()
+{
+    PrintWidget::instance()->clear();
+
+    splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setHandleWidth(1);
+    splitter->setStyleSheet(QStringLiteral("QSplitter::handle{background:#000}"));
+    splitter->addWidget(chipsWidget);
+    if (ConfigManager::instance()->config().widget)
+        splitter->addWidget(PrintWidget::instance());
+
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(splitter);
+    setCentralWidget(central);
+    setMinimumSize(1124, 768);
+}
+
+QLabel* MainWindow::addConnectionLabel(const QString& objectName, const QString& text)
+{
+    auto* label = new QLabel(text);
+    label->setObjectName(objectName);
+    label->setFixedWidth(160);
+    statusBar()->addWidget(label, 0);
+    return label;
+}
+
+void MainWindow::createStatusBar()
+{
+    auto* bar = new QStatusBar;
+    bar->setStyleSheet(QStringLiteral(
+        "QStatusBar{background-color:#f0f0f0; color:#333333; border-top:1px solid #c0c0c0; font-size:9pt;}"));
+    setStatusBar(bar);
+
+    const QString serialStart = QStringLiteral("Serial:Unconnected  ");
+    QLabel* serialLabel = addConnectionLabel(QStringLiteral("serialLabel"), serialStart);
+    SerialManager* serial = SerialManager::instance();
+    if (serial->isConnected(QString()))
+        serialLabel->setText(QStringLiteral("Serial:%1  ").arg(serial->portName()));
+    connect(serial, &SerialManager::connectChanged, this, [serialLabel, serialStart](bool connected, int) {
+        serialLabel->setText(connected
+                                 ? QStringLiteral("Serial:%1  ").arg(SerialManager::instance()->portName())
+                                 : serialStart);
+    });
+
+    if (ConfigManager::instance()->config().autoTest)
+        addInstrumentLabels();
+
+    bar->addPermanentWidget(new QLabel);
+    auto* urlLabel = new QLabel(QStringLiteral(ZAVIX_MAKER_URL));
+    urlLabel->setObjectName(QStringLiteral("urlLabel"));
+    urlLabel->setFixedWidth(160);
+    urlLabel->setAlignment(Qt::AlignCenter);
+    bar->addPermanentWidget(urlLabel);
+}
+
+void MainWindow::addInstrumentLabels()
+{
+}
+
+void MainWindow::checkChip(const S_ChipsTable& chip)
+{
+    if (chip.cid != 0)
+        return;
+    onSelectChipsSystemAction();
+}
+
+void MainWindow::onSelectChipsSystemAction()
+{
+    auto* list = new ListWidget;
+    list->show();
+    switchingChip = true;
+    close();
+}
+
+void MainWindow::startNetworkCheck()
+{
+}
+
+void MainWindow::onNetworkChanged(bool online)
+{
+    Q_UNUSED(online)
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!switchingChip) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Exit"), QStringLiteral("Are you sure to exit"),
+                        QMessageBox::NoButton, this);
+        QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        box.setDefaultButton(ok);
+        box.exec();
+        if (box.clickedButton() != static_cast<QAbstractButton*>(ok)) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+    delete chipsWidget;
+    chipsWidget = nullptr;
+    switchingChip = false;
+}
