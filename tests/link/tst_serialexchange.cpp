@@ -41,6 +41,7 @@ private slots:
     void init();
     void cleanup();
 
+    void noScanWithoutStoredFlag();
     void handshake_data();
     void handshake();
     void menuEntryTogglesTheLink();
@@ -128,6 +129,15 @@ int TstSerialExchange::countLines(const QString& file, const QString& text) cons
     for (const QString& line : logLines(file))
         n += line.contains(text) ? 1 : 0;
     return n;
+}
+
+void TstSerialExchange::noScanWithoutStoredFlag()
+{
+    // The fixture database has no config_flag_0001 row: the worker never tries the port by itself.
+    QTest::qWait(1500);
+    QVERIFY(!link->isConnected());
+    QCOMPARE(sim->frameCount(), 0);
+    QCOMPARE(sim->slaveOpenCount(), 0);
 }
 
 void TstSerialExchange::handshake_data()
