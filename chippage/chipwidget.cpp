@@ -44,7 +44,8 @@ QVector<S_OptionTable> readOptions(int oid)
 
 } // namespace
 
-ChipWidget::ChipWidget(S_ChipsTable chipRecord, QWidget* parent) : QWidget(parent), chip(std::move(chipRecord))
+ChipWidget::ChipWidget(S_ChipsTable chipRecord, QWidget* parent)
+    : QWidget(parent), chip(std::move(chipRecord))
 {
 }
 
@@ -78,9 +79,7 @@ QGroupBox* ChipWidget::createTabGroupBox(int gid)
     return buildGroup(gid, BoxKind::Tab);
 }
 
-void ChipWidget::createExtraWidgets()
-{
-}
+void ChipWidget::createExtraWidgets() {}
 
 void ChipWidget::editItemChangedHook(EditItem* item, QString text, int index)
 {
@@ -107,17 +106,19 @@ void ChipWidget::loadDefaultRegisters()
 
 bool ChipWidget::editItem2RegData(EditItem* item, S_ItemsTable row)
 {
-    debugPrintf("[%s::%s] : Software not implemented, unable to export configuration [Eid:0x%04X][Name:%s]  \n",
-                partNumber().constData(), "editItem2RegData", item ? item->eid() : row.eid,
-                row.name.toUtf8().constData());
+    debugPrintf(
+        "[%s::%s] : Software not implemented, unable to export configuration [Eid:0x%04X][Name:%s]  \n",
+        partNumber().constData(), "editItem2RegData", item ? item->eid() : row.eid,
+        row.name.toUtf8().constData());
     return false;
 }
 
 void ChipWidget::regData2editItem(const S_RegData& regData, EditItem* item)
 {
     Q_UNUSED(regData)
-    debugPrintf("[%s::%s] : [Eid:0x%04X] Software not implemented, configuration cannot be updated to control\n",
-                partNumber().constData(), "regData2editItem", item ? item->eid() : 0);
+    debugPrintf(
+        "[%s::%s] : [Eid:0x%04X] Software not implemented, configuration cannot be updated to control\n",
+        partNumber().constData(), "regData2editItem", item ? item->eid() : 0);
 }
 
 bool ChipWidget::setChipConfig(S_RegData regData, QString& error)
@@ -189,7 +190,8 @@ EditItem* ChipWidget::createEditItem(S_ItemsTable row, int orientation)
     if (!row.value.isEmpty())
         item->setText(row.value);
     if (row.oid >= kFormatOid && !options.isEmpty() && !options.first().pattern.isEmpty()) {
-        item->setValidator(new QRegularExpressionValidator(QRegularExpression(options.first().pattern), this));
+        item->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(options.first().pattern), this));
     }
     // Connected last: building the item must not report changes to the page.
     connect(item, &EditItem::editChanged, this, &ChipWidget::onEditItemChanged);
@@ -239,9 +241,10 @@ EditItem* ChipWidget::getEditItem(int eid) const
 {
     EditItem* item = items.value(eid, nullptr);
     if (!item) {
-        qDebug() << "EditItems not find:" << chip.name << QStringLiteral("0x%1").arg(eid, 4, 16, QLatin1Char('0'));
-        debugPrintf("[%s::%s] : EditItems not find Eid [Eid:0x%04X] \n", partNumber().constData(), "getEditItem",
-                    eid);
+        qDebug() << "EditItems not find:" << chip.name
+                 << QStringLiteral("0x%1").arg(eid, 4, 16, QLatin1Char('0'));
+        debugPrintf("[%s::%s] : EditItems not find Eid [Eid:0x%04X] \n", partNumber().constData(),
+                    "getEditItem", eid);
     }
     return item;
 }
@@ -358,7 +361,8 @@ void ChipWidget::setItemMinimum(int eid, const QString& min, int base)
 
 bool ChipWidget::isItemEnabled(const EditItem* item)
 {
-    return item && !item->testAttribute(Qt::WA_Disabled);
+    // WA_Disabled is also set by a disabled ancestor; WA_ForceDisabled only by the item's own setEnabled.
+    return item && !item->testAttribute(Qt::WA_ForceDisabled);
 }
 
 void ChipWidget::onEditItemChanged(EditItem* item, QString text, int index)
@@ -419,7 +423,8 @@ void ChipWidget::applyItemLink(EditItem* target, S_ItemsLinkTable link)
         if (target->count() > 0)
             target->clear();
         if (!options.isEmpty() && !options.first().pattern.isEmpty())
-            target->setValidator(new QRegularExpressionValidator(QRegularExpression(options.first().pattern), this));
+            target->setValidator(
+                new QRegularExpressionValidator(QRegularExpression(options.first().pattern), this));
     }
 
     const S_ItemsTable own = rows.value(target->eid());
@@ -478,8 +483,8 @@ void ChipWidget::refreshItemLinks(QVector<int> gids)
     }
     QVector<int> sources;
     for (const S_ItemsLinkTable& row : qAsConst(links)) {
-        if (items.contains(row.activeEid) && gids.contains(rows.value(row.activeEid).gid)
-            && !sources.contains(row.activeEid))
+        if (items.contains(row.activeEid) && gids.contains(rows.value(row.activeEid).gid) &&
+            !sources.contains(row.activeEid))
             sources.append(row.activeEid);
     }
     std::sort(sources.begin(), sources.end());

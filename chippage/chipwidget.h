@@ -87,7 +87,12 @@ public slots:
     void onEditItemChanged(EditItem* item, QString text, int index);
 
 private:
-    enum class BoxKind { Page, DiagramSide, Tab };
+    enum class BoxKind
+    {
+        Page,
+        DiagramSide,
+        Tab
+    };
     QGroupBox* buildGroup(int gid, BoxKind kind);
     QString itemLabel(const S_ItemsTable& row) const;
     QString eidSuffix(int eid) const;
