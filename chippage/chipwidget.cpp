@@ -173,7 +173,14 @@ int ChipWidget::formatBase(int oid) const
 
 EditItem* ChipWidget::createEditItem(S_ItemsTable row, int orientation)
 {
-    const QVector<S_OptionTable> options = readOptions(row.oid);
+    // Only option lists and input formats have option rows that are used.
+    QVector<S_OptionTable> options;
+    if (row.oid > 0) {
+        if (buildDb)
+            buildDb->findOptionTable(options, row.oid);
+        else
+            options = readOptions(row.oid);
+    }
     auto* item = new EditItem(row.eid, itemLabel(row), row.unit, orientation, nullptr);
     if (isOptionList(row.oid)) {
         for (const S_OptionTable& option : options)
@@ -203,10 +210,9 @@ EditItem* ChipWidget::createEditItem(S_ItemsTable row, int orientation)
 QGroupBox* ChipWidget::buildGroup(int gid, BoxKind kind)
 {
     QVector<S_ItemsTable> groupRows;
-    {
-        DbManager db;
-        db.findItemsTable(groupRows, chip.cid, gid, -1);
-    }
+    DbManager db;
+    db.findItemsTable(groupRows, chip.cid, gid, -1);
+    buildDb = &db;
     auto* grid = new QGridLayout;
     if (kind != BoxKind::Page) {
         grid->setSpacing(0);
@@ -222,6 +228,7 @@ QGroupBox* ChipWidget::buildGroup(int gid, BoxKind kind)
             item->setContentsMargins(0, 0, 0, 0);
         grid->addWidget(item, row.row, row.column, alignment);
     }
+    buildDb = nullptr;
     auto* box = new QGroupBox;
     box->setLayout(grid);
     if (kind != BoxKind::Page)

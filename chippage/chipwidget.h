@@ -8,6 +8,7 @@
 #include <QVector>
 #include <QWidget>
 
+class DbManager;
 class EditItem;
 class QGridLayout;
 class QGroupBox;
@@ -107,4 +108,7 @@ private:
     // Eids whose change is being processed: an item link that leads back to one of them is a
     // cycle in the data and stops there.
     QVector<int> changesInProgress;
+    // While a group box is built, its items read their options over the group's connection
+    // instead of opening the database once per item.
+    DbManager* buildDb = nullptr;
 };
