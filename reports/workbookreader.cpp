@@ -68,6 +68,7 @@ public:
             *error = QStringLiteral("cannot open the part %1").arg(part);
             return false;
         }
+        data->reserve(int(qBound<qint64>(0, file.usize(), 16 * 1024 * 1024)));
         char chunk[65536];
         for (;;) {
             const qint64 n = file.read(chunk, sizeof chunk);
@@ -104,7 +105,9 @@ private:
 class PartReader
 {
 public:
-    explicit PartReader(const QByteArray& data) : xml(data) {}
+    // Names are compared by their local part, whatever prefix a writer chose; resolving namespaces
+    // for every element would cost a good share of the reading time.
+    explicit PartReader(const QByteArray& data) : xml(data) { xml.setNamespaceProcessing(false); }
 
     // The next start or end element; false at the end of the document or on an error.
     bool next()
@@ -116,9 +119,11 @@ public:
                     xml.raiseError(QStringLiteral("nested too deeply"));
                     return false;
                 }
+                setLocal();
                 return true;
             case QXmlStreamReader::EndElement:
                 --depth;
+                setLocal();
                 return true;
             case QXmlStreamReader::DTD:
                 xml.raiseError(QStringLiteral("document type declarations are not accepted"));
@@ -129,14 +134,14 @@ public:
         }
         return false;
     }
-    bool isStart(const char* name) const { return xml.isStartElement() && xml.name() == QLatin1String(name); }
-    bool isEnd(const char* name) const { return xml.isEndElement() && xml.name() == QLatin1String(name); }
+    bool isStart(const char* name) const { return xml.isStartElement() && local == QLatin1String(name); }
+    bool isEnd(const char* name) const { return xml.isEndElement() && local == QLatin1String(name); }
     QString attribute(const char* name) const { return xml.attributes().value(QLatin1String(name)).toString(); }
     // The relationship id attribute, whatever prefix the namespace got.
     QString relationId() const
     {
         for (const QXmlStreamAttribute& a : xml.attributes()) {
-            if (a.name() == QLatin1String("id") && a.namespaceUri().endsWith(QLatin1String("relationships")))
+            if (a.qualifiedName().endsWith(QLatin1String(":id")))
                 return a.value().toString();
         }
         return QString();
@@ -159,6 +164,15 @@ public:
 
     QXmlStreamReader xml;
     int depth = 0;
+    QStringRef local;
+
+private:
+    void setLocal()
+    {
+        const QStringRef name = xml.qualifiedName();
+        const int colon = name.indexOf(QLatin1Char(':'));
+        local = colon < 0 ? name : name.mid(colon + 1);
+    }
 };
 
 bool isTrue(const QString& value, bool absent)
@@ -287,15 +301,39 @@ bool readStyles(const QByteArray& data, QVector<CellFormat>* formats, QString* e
 }
 
 // A cell address "B3" into row and column; false for anything else.
-bool parseCellAddress(const QString& text, int* row, int* column)
+// A cell address "B3" into row and column; false for anything else. Called for every cell, so it
+// works on the attribute text in place.
+bool parseCellAddress(const QStringRef& text, int* row, int* column)
 {
-    if (text.contains(QLatin1Char(':')))
+    const int n = text.size();
+    int i = 0;
+    int c = 0;
+    while (i < n) {
+        ushort u = text.at(i).unicode();
+        if (u >= 'a' && u <= 'z')
+            u -= 'a' - 'A';
+        if (u < 'A' || u > 'Z')
+            break;
+        c = c * 26 + (u - 'A' + 1);
+        if (c > CellRange::kMaxColumn)
+            return false;
+        ++i;
+    }
+    const int letters = i;
+    int r = 0;
+    while (i < n) {
+        const ushort u = text.at(i).unicode();
+        if (u < '0' || u > '9')
+            break;
+        r = r * 10 + (u - '0');
+        if (r > CellRange::kMaxRow)
+            return false;
+        ++i;
+    }
+    if (i != n || letters == 0 || i == letters || r < 1)
         return false;
-    const CellRange range = CellRange::parse(text);
-    if (!range.isValid() || range.isWholeRows() || range.isWholeColumns())
-        return false;
-    *row = range.firstRow();
-    *column = range.firstColumn();
+    *row = r;
+    *column = c;
     return true;
 }
 
@@ -328,7 +366,8 @@ bool readSheet(const QByteArray& data, const QStringList& strings, const QVector
             if (heightOk && isTrue(r.attribute("customHeight"), false) && height >= 0 && height <= 409)
                 sheet->setRowHeight(row, height);
         } else if (r.isStart("c")) {
-            const QString ref = r.attribute("r");
+            const QXmlStreamAttributes attributes = r.xml.attributes();
+            const QStringRef ref = attributes.value(QLatin1String("r"));
             if (ref.isEmpty()) {
                 if (row == 0)
                     row = 1;
@@ -336,10 +375,10 @@ bool readSheet(const QByteArray& data, const QStringList& strings, const QVector
                 if (column > CellRange::kMaxColumn)
                     return fail(QStringLiteral("too many columns"));
             } else if (!parseCellAddress(ref, &row, &column)) {
-                return fail(QStringLiteral("bad cell address %1").arg(ref.left(32)));
+                return fail(QStringLiteral("bad cell address %1").arg(ref.left(32).toString()));
             }
-            const QString type = r.attribute("t");
-            const QString style = r.attribute("s");
+            const QStringRef type = attributes.value(QLatin1String("t"));
+            const QStringRef style = attributes.value(QLatin1String("s"));
             QString raw;
             bool hasRaw = false;
             QString inlineText;

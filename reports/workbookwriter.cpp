@@ -104,7 +104,7 @@ bool openEntry(QuaZip& zip, QuaZipFile& file, const QString& name)
     info.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                         QFileDevice::ReadOther);
     Q_UNUSED(zip);
-    return file.open(QIODevice::WriteOnly, info, nullptr, 0, Z_DEFLATED, 6);
+    return file.open(QIODevice::WriteOnly, info, nullptr, 0, Z_DEFLATED, 1);
 }
 
 void writeContentTypes(QXmlStreamWriter& xml, int sheetCount)
@@ -191,66 +191,110 @@ void writeWorkbookRels(QXmlStreamWriter& xml, int sheetCount)
     xml.writeEndDocument();
 }
 
-void writeText(QXmlStreamWriter& xml, const QString& text)
+// The sheet and string parts carry nearly all the bytes of a workbook; they are formed directly as
+// UTF-8 text, which is several times faster than going through the XML stream writer.
+class XmlBytes
 {
-    xml.writeStartElement(QStringLiteral("t"));
-    if (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace()))
-        xml.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
-    xml.writeCharacters(WorkbookWriter::encodeText(text));
-    xml.writeEndElement();
-}
+public:
+    QByteArray out;
 
-void writeSheetPart(QXmlStreamWriter& xml, const Worksheet& sheet, bool selected, StringTable& strings,
-                    StyleTable& styles)
+    XmlBytes& raw(const char* text)
+    {
+        out.append(text);
+        return *this;
+    }
+    XmlBytes& number(qint64 value)
+    {
+        out.append(QByteArray::number(value));
+        return *this;
+    }
+    // Character data or an attribute value (both quoted the same way here).
+    XmlBytes& text(const QString& value)
+    {
+        const QByteArray utf8 = WorkbookWriter::encodeText(value).toUtf8();
+        const char* p = utf8.constData();
+        const char* end = p + utf8.size();
+        const char* from = p;
+        for (; p < end; ++p) {
+            const char* entity = nullptr;
+            switch (*p) {
+            case '&':
+                entity = "&amp;";
+                break;
+            case '<':
+                entity = "&lt;";
+                break;
+            case '>':
+                entity = "&gt;";
+                break;
+            case '"':
+                entity = "&quot;";
+                break;
+            case '\r':
+                entity = "&#13;";
+                break;
+            default:
+                continue;
+            }
+            out.append(from, int(p - from));
+            out.append(entity);
+            from = p + 1;
+        }
+        out.append(from, int(end - from));
+        return *this;
+    }
+    // A <t> element, keeping leading and trailing blanks.
+    XmlBytes& textElement(const QString& value)
+    {
+        if (!value.isEmpty() && (value.front().isSpace() || value.back().isSpace()))
+            raw("<t xml:space=\"preserve\">");
+        else
+            raw("<t>");
+        return text(value).raw("</t>");
+    }
+};
+
+const char* const kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+
+QByteArray sheetPart(const Worksheet& sheet, bool selected, StringTable& strings, StyleTable& styles)
 {
-    startPart(xml);
-    xml.writeStartElement(QStringLiteral("worksheet"));
-    xml.writeDefaultNamespace(kMainNs);
-    xml.writeNamespace(kRelNs, QStringLiteral("r"));
-
+    XmlBytes x;
+    x.raw(kXmlDeclaration)
+        .raw("<worksheet xmlns=\"")
+        .text(kMainNs)
+        .raw("\" xmlns:r=\"")
+        .text(kRelNs)
+        .raw("\">");
     const CellRange used = sheet.usedRange();
-    xml.writeEmptyElement(QStringLiteral("dimension"));
-    xml.writeAttribute(QStringLiteral("ref"), used.isValid() ? used.toString() : QStringLiteral("A1"));
-
-    xml.writeStartElement(QStringLiteral("sheetViews"));
-    xml.writeEmptyElement(QStringLiteral("sheetView"));
-    if (selected)
-        xml.writeAttribute(QStringLiteral("tabSelected"), QStringLiteral("1"));
-    xml.writeAttribute(QStringLiteral("workbookViewId"), QStringLiteral("0"));
-    xml.writeEndElement();
-
-    xml.writeEmptyElement(QStringLiteral("sheetFormatPr"));
-    xml.writeAttribute(QStringLiteral("defaultRowHeight"), QStringLiteral("15"));
+    x.raw("<dimension ref=\"").text(used.isValid() ? used.toString() : QStringLiteral("A1")).raw("\"/>");
+    x.raw(selected ? "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/></sheetViews>"
+                   : "<sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>");
+    x.raw("<sheetFormatPr defaultRowHeight=\"15\"/>");
 
     const QMap<int, double>& widths = sheet.columnWidths();
     if (!widths.isEmpty()) {
-        xml.writeStartElement(QStringLiteral("cols"));
+        x.raw("<cols>");
         for (auto it = widths.constBegin(); it != widths.constEnd(); ++it) {
-            xml.writeEmptyElement(QStringLiteral("col"));
-            xml.writeAttribute(QStringLiteral("min"), QString::number(it.key()));
-            xml.writeAttribute(QStringLiteral("max"), QString::number(it.key()));
-            xml.writeAttribute(QStringLiteral("width"), QString::number(it.value(), 'g', 15));
+            x.raw("<col min=\"").number(it.key()).raw("\" max=\"").number(it.key()).raw("\" width=\"");
+            x.text(QString::number(it.value(), 'g', 15)).raw("\"");
             if (it.value() == 0)
-                xml.writeAttribute(QStringLiteral("hidden"), QStringLiteral("1"));
-            xml.writeAttribute(QStringLiteral("customWidth"), QStringLiteral("1"));
+                x.raw(" hidden=\"1\"");
+            x.raw(" customWidth=\"1\"/>");
         }
-        xml.writeEndElement();
+        x.raw("</cols>");
     }
 
     // Rows with cells and rows with only a height, in row order.
-    QVector<QString> columnNames;
-    auto columnName = [&](int column) -> const QString& {
-        if (column >= columnNames.size())
-            for (int c = columnNames.size(); c <= column; ++c)
-                columnNames.append(CellRange::columnName(c));
+    QVector<QByteArray> columnNames;
+    auto columnName = [&](int column) -> const QByteArray& {
+        for (int c = columnNames.size(); c <= column; ++c)
+            columnNames.append(CellRange::columnName(c).toLatin1());
         return columnNames[column];
     };
     const QMap<int, double>& heights = sheet.rowHeights();
     auto heightIt = heights.constBegin();
     auto rowIt = sheet.rows().cbegin();
-    const QString t = QStringLiteral("t"), r = QStringLiteral("r"), s = QStringLiteral("s"),
-                  c = QStringLiteral("c"), v = QStringLiteral("v");
-    xml.writeStartElement(QStringLiteral("sheetData"));
+    x.raw("<sheetData>");
     while (rowIt != sheet.rows().cend() || heightIt != heights.constEnd()) {
         int row;
         if (rowIt == sheet.rows().cend())
@@ -259,29 +303,27 @@ void writeSheetPart(QXmlStreamWriter& xml, const Worksheet& sheet, bool selected
             row = rowIt->first;
         else
             row = qMin(rowIt->first, heightIt.key());
-        xml.writeStartElement(QStringLiteral("row"));
-        const QString rowText = QString::number(row);
-        xml.writeAttribute(r, rowText);
+        const QByteArray rowText = QByteArray::number(row);
+        x.raw("<row r=\"").raw(rowText.constData()).raw("\"");
         if (heightIt != heights.constEnd() && heightIt.key() == row) {
-            xml.writeAttribute(QStringLiteral("ht"), QString::number(heightIt.value(), 'g', 15));
-            xml.writeAttribute(QStringLiteral("customHeight"), QStringLiteral("1"));
+            x.raw(" ht=\"").text(QString::number(heightIt.value(), 'g', 15)).raw("\" customHeight=\"1\"");
             ++heightIt;
         }
+        x.raw(">");
         if (rowIt != sheet.rows().cend() && rowIt->first == row) {
             for (const auto& entry : rowIt->second) {
                 const Worksheet::Cell& cell = entry.second;
-                xml.writeStartElement(c);
-                xml.writeAttribute(r, columnName(entry.first) + rowText);
+                x.raw("<c r=\"").raw(columnName(entry.first).constData()).raw(rowText.constData()).raw("\"");
                 if (!cell.format.isDefault())
-                    xml.writeAttribute(s, QString::number(styles.indexOf(cell.format)));
+                    x.raw(" s=\"").number(styles.indexOf(cell.format)).raw("\"");
                 const QVariant& value = cell.value;
                 switch (value.userType()) {
                 case QMetaType::UnknownType:
-                    break;
+                    x.raw("/>");
+                    continue;
                 case QMetaType::Bool:
-                    xml.writeAttribute(t, QStringLiteral("b"));
-                    xml.writeTextElement(v, value.toBool() ? QStringLiteral("1") : QStringLiteral("0"));
-                    break;
+                    x.raw(" t=\"b\"><v>").raw(value.toBool() ? "1" : "0").raw("</v></c>");
+                    continue;
                 case QMetaType::Int:
                 case QMetaType::UInt:
                 case QMetaType::LongLong:
@@ -290,48 +332,33 @@ void writeSheetPart(QXmlStreamWriter& xml, const Worksheet& sheet, bool selected
                 case QMetaType::Float: {
                     const double d = value.toDouble();
                     if (std::isfinite(d)) {
-                        xml.writeTextElement(v, QString::number(d, 'g', QLocale::FloatingPointShortest));
-                        break;
+                        x.raw("><v>").text(QString::number(d, 'g', QLocale::FloatingPointShortest)).raw("</v></c>");
+                        continue;
                     }
                     // A spreadsheet has no infinite numbers: keep the text instead.
-                    xml.writeAttribute(t, s);
-                    xml.writeTextElement(v, QString::number(strings.indexOf(value.toString())));
-                    ++strings.uses;
                     break;
                 }
                 default:
-                    xml.writeAttribute(t, s);
-                    xml.writeTextElement(v, QString::number(strings.indexOf(value.toString())));
-                    ++strings.uses;
                     break;
                 }
-                xml.writeEndElement();
+                ++strings.uses;
+                x.raw(" t=\"s\"><v>").number(strings.indexOf(value.toString())).raw("</v></c>");
             }
             ++rowIt;
         }
-        xml.writeEndElement();
+        x.raw("</row>");
     }
-    xml.writeEndElement();
+    x.raw("</sheetData>");
 
     if (!sheet.merges().isEmpty()) {
-        xml.writeStartElement(QStringLiteral("mergeCells"));
-        xml.writeAttribute(QStringLiteral("count"), QString::number(sheet.merges().size()));
-        for (const CellRange& m : sheet.merges()) {
-            xml.writeEmptyElement(QStringLiteral("mergeCell"));
-            xml.writeAttribute(QStringLiteral("ref"), m.toString());
-        }
-        xml.writeEndElement();
+        x.raw("<mergeCells count=\"").number(sheet.merges().size()).raw("\">");
+        for (const CellRange& m : sheet.merges())
+            x.raw("<mergeCell ref=\"").text(m.toString()).raw("\"/>");
+        x.raw("</mergeCells>");
     }
-
-    xml.writeEmptyElement(QStringLiteral("pageMargins"));
-    xml.writeAttribute(QStringLiteral("left"), QStringLiteral("0.7"));
-    xml.writeAttribute(QStringLiteral("right"), QStringLiteral("0.7"));
-    xml.writeAttribute(QStringLiteral("top"), QStringLiteral("0.75"));
-    xml.writeAttribute(QStringLiteral("bottom"), QStringLiteral("0.75"));
-    xml.writeAttribute(QStringLiteral("header"), QStringLiteral("0.3"));
-    xml.writeAttribute(QStringLiteral("footer"), QStringLiteral("0.3"));
-    xml.writeEndElement();
-    xml.writeEndDocument();
+    x.raw("<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>");
+    x.raw("</worksheet>");
+    return x.out;
 }
 
 void writeStylesPart(QXmlStreamWriter& xml, const StyleTable& styles)
@@ -422,20 +449,24 @@ void writeStylesPart(QXmlStreamWriter& xml, const StyleTable& styles)
     xml.writeEndDocument();
 }
 
-void writeSharedStringsPart(QXmlStreamWriter& xml, const StringTable& strings)
+QByteArray sharedStringsPart(const StringTable& strings)
 {
-    startPart(xml);
-    xml.writeStartElement(QStringLiteral("sst"));
-    xml.writeDefaultNamespace(kMainNs);
-    xml.writeAttribute(QStringLiteral("count"), QString::number(strings.uses));
-    xml.writeAttribute(QStringLiteral("uniqueCount"), QString::number(strings.strings.size()));
-    for (const QString& text : strings.strings) {
-        xml.writeStartElement(QStringLiteral("si"));
-        writeText(xml, text);
-        xml.writeEndElement();
-    }
-    xml.writeEndElement();
-    xml.writeEndDocument();
+    XmlBytes x;
+    x.raw(kXmlDeclaration).raw("<sst xmlns=\"").text(kMainNs).raw("\" count=\"").number(strings.uses);
+    x.raw("\" uniqueCount=\"").number(strings.strings.size()).raw("\">");
+    for (const QString& text : strings.strings)
+        x.raw("<si>").textElement(text).raw("</si>");
+    x.raw("</sst>");
+    return x.out;
+}
+
+// A small part through the XML stream writer.
+QByteArray xmlPart(const std::function<void(QXmlStreamWriter&)>& body)
+{
+    QByteArray text;
+    QXmlStreamWriter xml(&text);
+    body(xml);
+    return xml.hasError() ? QByteArray() : text;
 }
 
 } // namespace
@@ -490,32 +521,31 @@ bool WorkbookWriter::write(const Workbook& book, QIODevice* device, QString* err
     StringTable strings;
     StyleTable styles;
     bool ok = true;
-    auto part = [&](const QString& name, const std::function<void(QXmlStreamWriter&)>& body) {
+    auto part = [&](const QString& name, const QByteArray& text) {
         if (!ok)
             return;
         QuaZipFile file(&zip);
-        if (!openEntry(zip, file, name)) {
+        if (text.isEmpty() || !openEntry(zip, file, name)) {
             ok = false;
             return;
         }
-        QXmlStreamWriter xml(&file);
-        body(xml);
+        ok = file.write(text) == text.size();
         file.close();
-        ok = !xml.hasError() && file.getZipError() == 0;
+        ok = ok && file.getZipError() == 0;
     };
 
     const int n = book.sheetCount();
-    part(QStringLiteral("[Content_Types].xml"), [&](QXmlStreamWriter& x) { writeContentTypes(x, n); });
-    part(QStringLiteral("_rels/.rels"), [&](QXmlStreamWriter& x) { writeRootRels(x); });
-    part(QStringLiteral("xl/workbook.xml"), [&](QXmlStreamWriter& x) { writeWorkbookPart(x, book); });
-    part(QStringLiteral("xl/_rels/workbook.xml.rels"), [&](QXmlStreamWriter& x) { writeWorkbookRels(x, n); });
+    part(QStringLiteral("[Content_Types].xml"), xmlPart([&](QXmlStreamWriter& x) { writeContentTypes(x, n); }));
+    part(QStringLiteral("_rels/.rels"), xmlPart([&](QXmlStreamWriter& x) { writeRootRels(x); }));
+    part(QStringLiteral("xl/workbook.xml"), xmlPart([&](QXmlStreamWriter& x) { writeWorkbookPart(x, book); }));
+    part(QStringLiteral("xl/_rels/workbook.xml.rels"),
+         xmlPart([&](QXmlStreamWriter& x) { writeWorkbookRels(x, n); }));
     for (int i = 0; i < n; ++i) {
-        part(QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1), [&](QXmlStreamWriter& x) {
-            writeSheetPart(x, *book.sheet(i), i == book.activeSheet(), strings, styles);
-        });
+        part(QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1),
+             sheetPart(*book.sheet(i), i == book.activeSheet(), strings, styles));
     }
-    part(QStringLiteral("xl/styles.xml"), [&](QXmlStreamWriter& x) { writeStylesPart(x, styles); });
-    part(QStringLiteral("xl/sharedStrings.xml"), [&](QXmlStreamWriter& x) { writeSharedStringsPart(x, strings); });
+    part(QStringLiteral("xl/styles.xml"), xmlPart([&](QXmlStreamWriter& x) { writeStylesPart(x, styles); }));
+    part(QStringLiteral("xl/sharedStrings.xml"), sharedStringsPart(strings));
 
     zip.close();
     if (!ok || zip.getZipError() != 0)

@@ -5,7 +5,8 @@
   make FILE KIND      writes a fixture workbook with openpyxl (KIND: several)
   raw FILE mixed      writes a hand-made package openpyxl does not produce: inline and rich texts,
                       prefixed element names, cells without addresses, absolute targets
-  rows FILE N COLS    writes N rows of COLS texts with openpyxl, then reads them back; prints seconds
+  rows FILE N COLS    writes N rows of COLS texts with openpyxl, then reads them back; prints the best
+                      seconds of two runs
 """
 import json
 import sys
@@ -135,18 +136,23 @@ def raw(path, kind):
         z.writestr("xl/worksheets/sheet1.xml", SHEET)
 
 
-def rows(path, n, cols):
-    t0 = time.perf_counter()
-    wb = openpyxl.Workbook()
-    ws = wb.active
-    for i in range(n):
-        ws.append(["r%dc%d" % (i, j) for j in range(cols)])
-    wb.save(path)
-    t1 = time.perf_counter()
-    wb = openpyxl.load_workbook(path)
-    count = sum(1 for _ in wb.active.iter_rows(values_only=True))
-    t2 = time.perf_counter()
-    print(json.dumps({"write": t1 - t0, "read": t2 - t1, "rows": count}))
+def rows(path, n, cols, runs=2):
+    best_write = best_read = None
+    count = 0
+    for _ in range(runs):
+        t0 = time.perf_counter()
+        wb = openpyxl.Workbook()
+        ws = wb.active
+        for i in range(n):
+            ws.append(["r%dc%d" % (i, j) for j in range(cols)])
+        wb.save(path)
+        t1 = time.perf_counter()
+        wb = openpyxl.load_workbook(path)
+        count = sum(1 for _ in wb.active.iter_rows(values_only=True))
+        t2 = time.perf_counter()
+        best_write = t1 - t0 if best_write is None else min(best_write, t1 - t0)
+        best_read = t2 - t1 if best_read is None else min(best_read, t2 - t1)
+    print(json.dumps({"write": best_write, "read": best_read, "rows": count}))
 
 
 if __name__ == "__main__":
