@@ -20,40 +20,19 @@ constexpr int kEditorWidth = 140;
 constexpr int kEditorHeight = 23;
 constexpr int kOptionRowHeight = 22;
 
-// Base 16 accepts a leading "0x"; an empty text never reads.
-bool readUnsigned(QString text, int base, quint64& value)
+// Qt's readers: base 16 accepts a leading "0x", unsigned reads refuse a sign, an empty text never reads.
+bool readUnsigned(const QString& text, int base, quint64& value)
 {
-    text = text.trimmed();
-    if (base == 16 && (text.startsWith(QLatin1String("0x")) || text.startsWith(QLatin1String("0X"))))
-        text = text.mid(2);
-    if (text.isEmpty() || text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+')))
-        return false;
     bool ok = false;
     value = text.toULongLong(&ok, base);
     return ok;
 }
 
-bool readSigned(QString text, int base, qint64& value)
+bool readSigned(const QString& text, int base, qint64& value)
 {
-    text = text.trimmed();
-    bool negative = false;
-    if (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+'))) {
-        negative = text.startsWith(QLatin1Char('-'));
-        text = text.mid(1);
-    }
-    quint64 magnitude = 0;
-    if (!readUnsigned(text, base, magnitude))
-        return false;
-    if (negative) {
-        if (magnitude > quint64(1) << 63)
-            return false;
-        value = qint64(0 - magnitude);
-    } else {
-        if (magnitude > quint64(std::numeric_limits<qint64>::max()))
-            return false;
-        value = qint64(magnitude);
-    }
-    return true;
+    bool ok = false;
+    value = text.toLongLong(&ok, base);
+    return ok;
 }
 
 } // namespace
@@ -63,7 +42,8 @@ EditItem::EditItem(int eid, int orientation, QWidget* parent) : QWidget(parent),
     build(orientation);
 }
 
-EditItem::EditItem(int eid, const QString& name, int orientation, QWidget* parent) : QWidget(parent), itemEid(eid)
+EditItem::EditItem(int eid, const QString& name, int orientation, QWidget* parent)
+    : QWidget(parent), itemEid(eid)
 {
     build(orientation);
     nameLabel->setText(name);
@@ -85,8 +65,8 @@ EditItem::EditItem(int eid, const QString& name, const QStringList& items, int o
     addItems(items);
 }
 
-EditItem::EditItem(int eid, const QString& name, const QString& unit, const QStringList& items, int orientation,
-                   QWidget* parent)
+EditItem::EditItem(int eid, const QString& name, const QString& unit, const QStringList& items,
+                   int orientation, QWidget* parent)
     : QWidget(parent), itemEid(eid)
 {
     build(orientation);
@@ -239,8 +219,8 @@ QString EditItem::toHexText(int base, int bits) const
 int EditItem::toInt(int base) const
 {
     qint64 value = 0;
-    if (readSigned(text(), resolveBase(base), value) && value >= std::numeric_limits<int>::min()
-        && value <= std::numeric_limits<int>::max())
+    if (readSigned(text(), resolveBase(base), value) && value >= std::numeric_limits<int>::min() &&
+        value <= std::numeric_limits<int>::max())
         return int(value);
     return isOptionMode() ? combo->currentIndex() : 0;
 }
@@ -269,8 +249,8 @@ float EditItem::toFloat() const
 {
     if (numberBase == 16) {
         qint64 value = 0;
-        if (readSigned(text(), 16, value) && value >= std::numeric_limits<int>::min()
-            && value <= std::numeric_limits<int>::max())
+        if (readSigned(text(), 16, value) && value >= std::numeric_limits<int>::min() &&
+            value <= std::numeric_limits<int>::max())
             return float(int(value));
         return 0.0f;
     }
@@ -364,8 +344,8 @@ int EditItem::itemValue(int index, int base) const
     if (!isOptionMode())
         return -1;
     qint64 value = 0;
-    if (readSigned(combo->itemText(index), resolveBase(base), value) && value >= std::numeric_limits<int>::min()
-        && value <= std::numeric_limits<int>::max())
+    if (readSigned(combo->itemText(index), resolveBase(base), value) &&
+        value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max())
         return int(value);
     return 0;
 }
@@ -424,13 +404,11 @@ void EditItem::setChecked(bool checked)
 
 void EditItem::clear()
 {
-    // Back to line-edit mode before the editors change, so their reports are line-edit reports.
-    showOptions(false);
-    {
-        const QSignalBlocker blocker(combo);
-        combo->clear();
-    }
+    // Back to line-edit mode before the editors change, so their reports are line-edit reports; a
+    // text left in the line edit is not trimmed, as no one typed it.
     ++programmatic;
+    showOptions(false);
+    combo->clear();
     edit->clear();
     --programmatic;
 }
