@@ -1,4 +1,4 @@
-#include "fakevisasupply.h"
+#include "fakevisainstrument.h"
 #include "scpisimulator.h"
 #include "visa.h"
 #include "visaconnection.h"
@@ -61,12 +61,12 @@ private slots:
     void usbtmcMatching();
 
 private:
-    std::shared_ptr<FakeVisaSupply> supply;
+    std::shared_ptr<FakeVisaInstrument> supply;
 };
 
 void TestVisa::init()
 {
-    supply = FakeVisaSupply::create({kSupply});
+    supply = FakeVisaInstrument::create({kSupply});
     visaRegisterBackend(supply);
 }
 

@@ -66,3 +66,4 @@ private:
     QHash<QTcpSocket*, QByteArray> m_lines;
     quint16 m_port = 0;
 };
+Q_DECLARE_METATYPE(ScpiSimulator::Mode)

@@ -1,4 +1,4 @@
-#include "fakevisasupply.h"
+#include "fakevisainstrument.h"
 
 #include "visaconnection.h"
 #include "visaresourcename.h"
@@ -13,7 +13,7 @@ namespace {
 class FakeSession : public VisaConnection
 {
 public:
-    explicit FakeSession(std::shared_ptr<FakeVisaSupply> supply) : m_supply(std::move(supply)) {}
+    explicit FakeSession(std::shared_ptr<FakeVisaInstrument> supply) : m_supply(std::move(supply)) {}
     ~FakeSession() override { m_supply->onClose(); }
 
     ViStatus write(const QByteArray& data, ViUInt32* returned) override
@@ -37,94 +37,95 @@ public:
     }
 
 private:
-    std::shared_ptr<FakeVisaSupply> m_supply;
+    std::shared_ptr<FakeVisaInstrument> m_supply;
     QByteArray m_pending;
 };
 
 } // namespace
 
-std::shared_ptr<FakeVisaSupply> FakeVisaSupply::create(const QStringList& resources, const QByteArray& identity)
+std::shared_ptr<FakeVisaInstrument> FakeVisaInstrument::create(const QStringList& resources, const QByteArray& identity)
 {
-    std::shared_ptr<FakeVisaSupply> supply(new FakeVisaSupply);
+    std::shared_ptr<FakeVisaInstrument> supply(new FakeVisaInstrument);
     supply->m_resources = resources;
     supply->m_identity = identity;
     return supply;
 }
 
-FakeVisaSupply::~FakeVisaSupply() = default;
+FakeVisaInstrument::~FakeVisaInstrument() = default;
 
-void FakeVisaSupply::setResources(const QStringList& resources)
+void FakeVisaInstrument::setResources(const QStringList& resources)
 {
     QMutexLocker lock(&m_mutex);
     m_resources = resources;
 }
 
-void FakeVisaSupply::setIdentity(const QByteArray& identity)
+void FakeVisaInstrument::setIdentity(const QByteArray& identity)
 {
     QMutexLocker lock(&m_mutex);
     m_identity = identity;
 }
 
-void FakeVisaSupply::setAnswer(const QByteArray& query, const QByteArray& answer)
+void FakeVisaInstrument::setAnswer(const QByteArray& query, const QByteArray& answer)
 {
     QMutexLocker lock(&m_mutex);
     m_answers.insert(query, answer);
 }
 
-void FakeVisaSupply::setReadDelay(int ms)
+void FakeVisaInstrument::setReadDelay(int ms)
 {
     QMutexLocker lock(&m_mutex);
     m_delay = ms;
 }
 
-void FakeVisaSupply::setFailWrites(bool fail)
+void FakeVisaInstrument::setFailWrites(bool fail)
 {
     QMutexLocker lock(&m_mutex);
     m_failWrites = fail;
 }
 
-QStringList FakeVisaSupply::commands() const
+QStringList FakeVisaInstrument::commands() const
 {
     QMutexLocker lock(&m_mutex);
     return m_commands;
 }
 
-void FakeVisaSupply::clearLog()
+void FakeVisaInstrument::clearLog()
 {
     QMutexLocker lock(&m_mutex);
     m_commands.clear();
 }
 
-int FakeVisaSupply::openCount() const
+int FakeVisaInstrument::openCount() const
 {
     QMutexLocker lock(&m_mutex);
     return m_opened;
 }
 
-int FakeVisaSupply::openSessions() const
+int FakeVisaInstrument::openSessions() const
 {
     QMutexLocker lock(&m_mutex);
     return m_open;
 }
 
-int FakeVisaSupply::timeoutSet() const
+int FakeVisaInstrument::timeoutSet() const
 {
     QMutexLocker lock(&m_mutex);
     return m_timeout;
 }
 
-bool FakeVisaSupply::claims(const VisaResourceName& name) const
+bool FakeVisaInstrument::claims(const VisaResourceName& name) const
 {
-    return name.kind() == VisaResourceName::UsbInstr;
+    QMutexLocker lock(&m_mutex);
+    return name.kind() == VisaResourceName::UsbInstr || m_resources.contains(name.text(), Qt::CaseInsensitive);
 }
 
-QStringList FakeVisaSupply::find(const QString&)
+QStringList FakeVisaInstrument::find(const QString&)
 {
     QMutexLocker lock(&m_mutex);
     return m_resources;
 }
 
-ViStatus FakeVisaSupply::open(const VisaResourceName& name, ViUInt32, std::unique_ptr<VisaConnection>& connection)
+ViStatus FakeVisaInstrument::open(const VisaResourceName& name, ViUInt32, std::unique_ptr<VisaConnection>& connection)
 {
     QMutexLocker lock(&m_mutex);
     if (!m_resources.contains(name.text(), Qt::CaseInsensitive))
@@ -135,7 +136,7 @@ ViStatus FakeVisaSupply::open(const VisaResourceName& name, ViUInt32, std::uniqu
     return VI_SUCCESS;
 }
 
-ViStatus FakeVisaSupply::onWrite(const QByteArray& data)
+ViStatus FakeVisaInstrument::onWrite(const QByteArray& data)
 {
     QMutexLocker lock(&m_mutex);
     m_commands << QString::fromLatin1(data);
@@ -147,7 +148,7 @@ ViStatus FakeVisaSupply::onWrite(const QByteArray& data)
     return VI_SUCCESS;
 }
 
-ViStatus FakeVisaSupply::onRead(ViByte* buffer, ViUInt32 count, ViUInt32* returned, QByteArray& pending)
+ViStatus FakeVisaInstrument::onRead(ViByte* buffer, ViUInt32 count, ViUInt32* returned, QByteArray& pending)
 {
     int delay;
     {
@@ -170,13 +171,13 @@ ViStatus FakeVisaSupply::onRead(ViByte* buffer, ViUInt32 count, ViUInt32* return
     return pending.isEmpty() ? VI_SUCCESS : VI_SUCCESS_MAX_CNT;
 }
 
-void FakeVisaSupply::onTimeout(int ms)
+void FakeVisaInstrument::onTimeout(int ms)
 {
     QMutexLocker lock(&m_mutex);
     m_timeout = ms;
 }
 
-void FakeVisaSupply::onClose()
+void FakeVisaInstrument::onClose()
 {
     QMutexLocker lock(&m_mutex);
     --m_open;

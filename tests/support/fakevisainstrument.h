@@ -9,17 +9,18 @@
 
 #include <memory>
 
-// A USB power supply behind the VISA layer, registered in-process. It claims every USB INSTR
-// name; only the names in its resource list can be opened and are found by a search. Queries
+// An instrument behind the VISA layer, registered in-process: the USB power supply, or a GPIB
+// signal generator. It claims every USB INSTR name and the names in its resource list; only the
+// names in its resource list can be opened and are found by a search. Queries
 // ("...?") are answered with the identity ("*IDN?") or the answer set for them, "0" otherwise;
 // every write is recorded as one command. The answer can come late (sleeping in the read, as a
 // slow instrument makes a real VISA read wait).
-class FakeVisaSupply : public VisaBackend, public std::enable_shared_from_this<FakeVisaSupply>
+class FakeVisaInstrument : public VisaBackend, public std::enable_shared_from_this<FakeVisaInstrument>
 {
 public:
-    static std::shared_ptr<FakeVisaSupply> create(const QStringList& resources,
+    static std::shared_ptr<FakeVisaInstrument> create(const QStringList& resources,
                                                   const QByteArray& identity = "RIGOL TECHNOLOGIES,DP832,DP8A0001,00.01");
-    ~FakeVisaSupply() override;
+    ~FakeVisaInstrument() override;
 
     void setResources(const QStringList& resources);
     void setIdentity(const QByteArray& identity);
@@ -45,7 +46,7 @@ public:
     void onClose();
 
 private:
-    FakeVisaSupply() = default;
+    FakeVisaInstrument() = default;
 
     mutable QMutex m_mutex;
     QStringList m_resources;
