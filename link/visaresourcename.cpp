@@ -5,7 +5,7 @@
 
 namespace {
 
-// "0x1AB1" or "6833"; false when the text is no 16-bit number.
+// "0x1234" or "4660"; false when the text is no 16-bit number.
 bool parseUsbId(const QString& text, quint16& out)
 {
     bool ok = false;

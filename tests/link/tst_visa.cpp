@@ -13,7 +13,7 @@
 
 namespace {
 
-const char* kSupply = "USB0::0x1AB1::0x0E11::DP8A0001::INSTR";
+const char* kSupply = "USB0::0x1234::0x5678::SN000001::INSTR";
 
 QByteArray readAnswer(ViSession vi, ViUInt32 count, ViStatus* status)
 {
@@ -91,7 +91,7 @@ void TestVisa::sessionsAndClose()
 
     QCOMPARE(writeText(vi, "*IDN?\n"), VI_SUCCESS);
     ViStatus status;
-    QCOMPARE(readAnswer(vi, 255, &status), QByteArray("RIGOL TECHNOLOGIES,DP832,DP8A0001,00.01\n"));
+    QCOMPARE(readAnswer(vi, 255, &status), QByteArray("ACME,DP8-TEST,SN000001,1.0\n"));
     QCOMPARE(status, VI_SUCCESS);
 
     QCOMPARE(viClose(vi), VI_SUCCESS);
@@ -119,7 +119,7 @@ void TestVisa::badArguments()
     QCOMPARE(viOpenDefaultRM(&rm), VI_SUCCESS);
     QCOMPARE(viOpen(rm, "not a resource", VI_NULL, 0, &vi), VI_ERROR_INV_RSRC_NAME);
     QCOMPARE(vi, ViSession(0));
-    QCOMPARE(viOpen(rm, "USB0::0x1AB1::0x0E11::OTHER::INSTR", VI_NULL, 0, &vi), VI_ERROR_RSRC_NFOUND);
+    QCOMPARE(viOpen(rm, "USB0::0x1234::0x5678::OTHER::INSTR", VI_NULL, 0, &vi), VI_ERROR_RSRC_NFOUND);
     QCOMPARE(viOpen(rm + 1000, kSupply, VI_NULL, 0, &vi), VI_ERROR_INV_SESSION);
     QCOMPARE(viOpen(rm, kSupply, VI_NULL, 0, nullptr), VI_ERROR_USER_BUF);
     // A resource manager is not an instrument.
@@ -149,8 +149,8 @@ void TestVisa::gpibNeedsSystemLibrary()
 
 void TestVisa::findAndFindNext()
 {
-    const QStringList names = {kSupply, "USB0::0x1AB1::0x0E11::DP8B0002::INSTR", "GPIB0::5::INSTR",
-                               "USB0::0x0957::0x1796::MY0001::INSTR"};
+    const QStringList names = {kSupply, "USB0::0x1234::0x5678::SN000002::INSTR", "GPIB0::5::INSTR",
+                               "USB0::0x2345::0x6789::MY0001::INSTR"};
     supply->setResources(names);
     ViSession rm = 0;
     QCOMPARE(viOpenDefaultRM(&rm), VI_SUCCESS);
@@ -174,7 +174,7 @@ void TestVisa::findAndFindNext()
 
 void TestVisa::findTruncatesDescription()
 {
-    const QString longName = "USB0::0x1AB1::0x0E11::" + QString(300, 'S') + "::INSTR";
+    const QString longName = "USB0::0x1234::0x5678::" + QString(300, 'S') + "::INSTR";
     supply->setResources({longName});
     ViSession rm = 0;
     QCOMPARE(viOpenDefaultRM(&rm), VI_SUCCESS);
@@ -322,20 +322,20 @@ void TestVisa::usbtmcMatching()
     QVERIFY(QDir().mkpath(cls + "/usbtmc1/device") && QDir().mkpath(cls + "/usbtmc0/device") &&
             QDir().mkpath(cls + "/lp0/device") && QDir().mkpath(cls + "/usbtmc2/device") && QDir().mkpath(dev));
     // usbtmc1: the supply; usbtmc0: another instrument; usbtmc2: attributes missing; lp0: not usbtmc.
-    QVERIFY(writeFile(cls + "/usbtmc1/idVendor", "1ab1\n") && writeFile(cls + "/usbtmc1/idProduct", "0e11\n") &&
-            writeFile(cls + "/usbtmc1/serial", "DP8A0001\n"));
-    QVERIFY(writeFile(cls + "/usbtmc0/idVendor", "0957\n") && writeFile(cls + "/usbtmc0/idProduct", "1796\n") &&
+    QVERIFY(writeFile(cls + "/usbtmc1/idVendor", "1234\n") && writeFile(cls + "/usbtmc1/idProduct", "5678\n") &&
+            writeFile(cls + "/usbtmc1/serial", "SN000001\n"));
+    QVERIFY(writeFile(cls + "/usbtmc0/idVendor", "2345\n") && writeFile(cls + "/usbtmc0/idProduct", "6789\n") &&
             writeFile(cls + "/usbtmc0/serial", "MY0001\n"));
-    QVERIFY(writeFile(cls + "/lp0/idVendor", "1ab1\n") && writeFile(cls + "/lp0/idProduct", "0e11\n"));
+    QVERIFY(writeFile(cls + "/lp0/idVendor", "1234\n") && writeFile(cls + "/lp0/idProduct", "5678\n"));
     QVERIFY(writeFile(dev + "/usbtmc1", "ABCDEFGH") && writeFile(dev + "/usbtmc0", "other"));
 
     VisaUsbtmcBackend backend(cls, dev);
     QCOMPARE(backend.find("USB?*::INSTR"),
-             (QStringList{"USB0::0x0957::0x1796::MY0001::INSTR", "USB0::0x1AB1::0x0E11::DP8A0001::INSTR"}));
+             (QStringList{"USB0::0x2345::0x6789::MY0001::INSTR", "USB0::0x1234::0x5678::SN000001::INSTR"}));
 
     std::unique_ptr<VisaConnection> c;
     // Ids compare as numbers; the serial number exactly.
-    QCOMPARE(backend.open(VisaResourceName::parse("USB1::6833::3601::DP8A0001::INSTR"), 0, c), VI_SUCCESS);
+    QCOMPARE(backend.open(VisaResourceName::parse("USB1::4660::22136::SN000001::INSTR"), 0, c), VI_SUCCESS);
     QVERIFY(c);
     QByteArray buffer(16, '\0');
     ViUInt32 n = 0;
@@ -352,9 +352,9 @@ void TestVisa::usbtmcMatching()
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("ABCDEFGH*IDN?"));
 
-    QCOMPARE(backend.open(VisaResourceName::parse("USB0::0x1AB1::0x0E11::dp8a0001::INSTR"), 0, c),
+    QCOMPARE(backend.open(VisaResourceName::parse("USB0::0x1234::0x5678::sn000001::INSTR"), 0, c),
              VI_ERROR_RSRC_NFOUND);
-    QCOMPARE(backend.open(VisaResourceName::parse("USB0::0x1AB1::0x0E12::DP8A0001::INSTR"), 0, c),
+    QCOMPARE(backend.open(VisaResourceName::parse("USB0::0x1234::0x5679::SN000001::INSTR"), 0, c),
              VI_ERROR_RSRC_NFOUND);
     QVERIFY(!c);
 }

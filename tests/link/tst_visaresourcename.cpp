@@ -44,9 +44,9 @@ void TestVisaResourceName::parse_data()
     QTest::newRow("empty") << "" << int(R::Invalid) << "" << 0 << -1;
     QTest::newRow("unknown interface") << "FOO0::1::INSTR" << int(R::Invalid) << "" << 0 << -1;
     QTest::newRow("path text") << "/dev/usbtmc0" << int(R::Invalid) << "" << 0 << -1;
-    QTest::newRow("usb missing class") << "USB0::0x1AB1::0x0E11::DP8A0001" << int(R::Invalid) << "" << 0 << -1;
-    QTest::newRow("usb bad vendor") << "USB0::0x1G00::0x0E11::X::INSTR" << int(R::Invalid) << "" << 0 << -1;
-    QTest::newRow("usb vendor too big") << "USB0::0x10000::0x0E11::X::INSTR" << int(R::Invalid) << "" << 0 << -1;
+    QTest::newRow("usb missing class") << "USB0::0x1234::0x5678::SN000001" << int(R::Invalid) << "" << 0 << -1;
+    QTest::newRow("usb bad vendor") << "USB0::0x1G00::0x5678::X::INSTR" << int(R::Invalid) << "" << 0 << -1;
+    QTest::newRow("usb vendor too big") << "USB0::0x10000::0x5678::X::INSTR" << int(R::Invalid) << "" << 0 << -1;
 }
 
 void TestVisaResourceName::parse()
@@ -67,20 +67,20 @@ void TestVisaResourceName::parse()
 
 void TestVisaResourceName::usbFields()
 {
-    const VisaResourceName a = VisaResourceName::parse("USB0::0x1AB1::0x0E11::DP8A0001::INSTR");
+    const VisaResourceName a = VisaResourceName::parse("USB0::0x1234::0x5678::SN000001::INSTR");
     QCOMPARE(int(a.kind()), int(VisaResourceName::UsbInstr));
-    QCOMPARE(a.vendorId(), quint16(0x1AB1));
-    QCOMPARE(a.productId(), quint16(0x0E11));
-    QCOMPARE(a.serialNumber(), QStringLiteral("DP8A0001"));
+    QCOMPARE(a.vendorId(), quint16(0x1234));
+    QCOMPARE(a.productId(), quint16(0x5678));
+    QCOMPARE(a.serialNumber(), QStringLiteral("SN000001"));
     QCOMPARE(a.usbInterface(), -1);
 
     // Decimal ids, an interface number and a different board all name the same kind of thing.
-    const VisaResourceName b = VisaResourceName::parse("usb2::6833::3601::dp8a0001::0::instr");
+    const VisaResourceName b = VisaResourceName::parse("usb2::4660::22136::sn000001::0::instr");
     QCOMPARE(int(b.kind()), int(VisaResourceName::UsbInstr));
     QCOMPARE(b.board(), 2);
-    QCOMPARE(b.vendorId(), quint16(0x1AB1));
-    QCOMPARE(b.productId(), quint16(0x0E11));
-    QCOMPARE(b.serialNumber(), QStringLiteral("dp8a0001"));
+    QCOMPARE(b.vendorId(), quint16(0x1234));
+    QCOMPARE(b.productId(), quint16(0x5678));
+    QCOMPARE(b.serialNumber(), QStringLiteral("sn000001"));
     QCOMPARE(b.usbInterface(), 0);
 }
 
@@ -90,10 +90,10 @@ void TestVisaResourceName::expression_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("matches");
 
-    const QString usb = "USB0::0x1AB1::0x0E11::DP8A0001::INSTR";
+    const QString usb = "USB0::0x1234::0x5678::SN000001::INSTR";
     QTest::newRow("usb any") << "USB?*::INSTR" << usb << true;
     QTest::newRow("usb any lower case") << "usb?*::instr" << usb << true;
-    QTest::newRow("usb no tail") << "USB?*::INSTR" << "USB0::0x1AB1::0x0E11::DP8A0001::RAW" << false;
+    QTest::newRow("usb no tail") << "USB?*::INSTR" << "USB0::0x1234::0x5678::SN000001::RAW" << false;
     QTest::newRow("usb one char only") << "USB?::INSTR" << usb << false;
     // "?*" is any run of characters, the empty one included; a lone "?" is exactly one.
     QTest::newRow("question star may be empty") << "USB?*::INSTR" << "USB::INSTR" << true;

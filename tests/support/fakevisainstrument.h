@@ -19,7 +19,7 @@ class FakeVisaInstrument : public VisaBackend, public std::enable_shared_from_th
 {
 public:
     static std::shared_ptr<FakeVisaInstrument> create(const QStringList& resources,
-                                                  const QByteArray& identity = "RIGOL TECHNOLOGIES,DP832,DP8A0001,00.01");
+                                                  const QByteArray& identity = "ACME,DP8-TEST,SN000001,1.0");
     ~FakeVisaInstrument() override;
 
     void setResources(const QStringList& resources);
