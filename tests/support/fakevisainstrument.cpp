@@ -143,7 +143,7 @@ ViStatus FakeVisaInstrument::onWrite(const QByteArray& data)
     if (m_failWrites)
         return VI_ERROR_IO;
     const QByteArray command = data.trimmed();
-    if (command.endsWith('?'))
+    if (command.contains('?'))
         m_lastAnswer = command == "*IDN?" ? m_identity + '\n' : m_answers.value(command, "0") + '\n';
     return VI_SUCCESS;
 }

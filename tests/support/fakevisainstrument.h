@@ -11,9 +11,9 @@
 
 // An instrument behind the VISA layer, registered in-process: the USB power supply, or a GPIB
 // signal generator. It claims every USB INSTR name and the names in its resource list; only the
-// names in its resource list can be opened and are found by a search. Queries
-// ("...?") are answered with the identity ("*IDN?") or the answer set for them, "0" otherwise;
-// every write is recorded as one command. The answer can come late (sleeping in the read, as a
+// names in its resource list can be opened and are found by a search. Queries (commands with a
+// "?") are answered with the identity ("*IDN?") or the answer set for them, "0" otherwise; every
+// write is recorded as one command. The answer can come late (sleeping in the read, as a
 // slow instrument makes a real VISA read wait).
 class FakeVisaInstrument : public VisaBackend, public std::enable_shared_from_this<FakeVisaInstrument>
 {
