@@ -117,6 +117,19 @@ void FakeUpdateServer::respond(QTcpSocket* socket, const Answer& answer)
             body = body.left(body.size() / 2);
     }
     socket->write(head);
+    if (answer.fault == Fault::UnknownLength) {
+        // Half now, the rest a little later: the client sees progress before it knows the size.
+        socket->write(body.left(body.size() / 2));
+        QPointer<QTcpSocket> guard(socket);
+        const QByteArray rest = body.mid(body.size() / 2);
+        QTimer::singleShot(100, this, [guard, rest] {
+            if (guard) {
+                guard->write(rest);
+                guard->disconnectFromHost();
+            }
+        });
+        return;
+    }
     socket->write(body);
     socket->disconnectFromHost();
 }

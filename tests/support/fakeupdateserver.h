@@ -24,7 +24,7 @@ public:
         Slow,          // answers after delayMs
         Stall,         // reads the request and never answers
         Truncate,      // announces the whole body, sends half of it and closes
-        UnknownLength, // no Content-Length: the body ends when the connection closes
+        UnknownLength, // no Content-Length, half the body at once and the rest later, then close
     };
     struct Answer
     {
