@@ -140,7 +140,7 @@ void FakeUpdateServer::setAnswer(const QString& cmd, const Answer& answer)
     answers.insert(cmd, answer);
 }
 
-void FakeUpdateServer::setVersion(const QString& version, const QString& notes)
+FakeUpdateServer::Answer FakeUpdateServer::versionAnswer(const QString& version, const QString& notes)
 {
     QJsonObject pairVersion{{QStringLiteral("oid"), QStringLiteral("1004")}, {QStringLiteral("value"), version}};
     QJsonObject pairNotes{{QStringLiteral("oid"), QStringLiteral("1006")}, {QStringLiteral("value"), notes}};
@@ -153,7 +153,12 @@ void FakeUpdateServer::setVersion(const QString& version, const QString& notes)
                      {QStringLiteral("data"), QJsonArray{element}}};
     Answer a;
     a.body = QJsonDocument(root).toJson();
-    setAnswer(QStringLiteral("21"), a);
+    return a;
+}
+
+void FakeUpdateServer::setVersion(const QString& version, const QString& notes)
+{
+    setAnswer(QStringLiteral("21"), versionAnswer(version, notes));
 }
 
 void FakeUpdateServer::setPackage(const QString& cmd, const QByteArray& package, const QByteArray& disposition)

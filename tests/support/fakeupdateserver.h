@@ -52,6 +52,7 @@ public:
     void setAnswer(const QString& cmd, const Answer& answer);
     // The version query's reply in the server's JSON form.
     void setVersion(const QString& version, const QString& notes);
+    static Answer versionAnswer(const QString& version, const QString& notes);
     void setPackage(const QString& cmd, const QByteArray& package, const QByteArray& disposition);
 
     QList<Request> requests() const;
