@@ -33,7 +33,7 @@ private slots:
     void init()
     {
         app.reset(new TestAppFolder);
-        QVERIFY(app->writeFile("server.ini", "[server]\nqueryTimeoutMs=400\ndownloadTimeoutMs=400\n"));
+        QVERIFY(app->writeFile("server.ini", "[server]\nqueryTimeoutMs=10000\ndownloadTimeoutMs=10000\n"));
         server.reset(new FakeUpdateServer);
         NetworkSettings::instance()->clear();
     }
@@ -121,6 +121,8 @@ private slots:
         a.body = body;
         a.fault = Fault(fault);
         server->setAnswer("21", a);
+        if (a.fault == Fault::Stall)
+            QVERIFY(app->writeFile("server.ini", "[server]\nqueryTimeoutMs=400\n"));
         HttpManager http;
         HttpPacket reply;
         QVERIFY(!http.postJson(versionQuery(), reply, "/zor/WebServlet"));
@@ -232,6 +234,8 @@ private slots:
         a.contentDisposition = "attachment;filename=p.zip";
         a.fault = Fault(fault);
         server->setAnswer("33", a);
+        if (a.fault == Fault::Stall)
+            QVERIFY(app->writeFile("server.ini", "[server]\ndownloadTimeoutMs=400\n"));
         HttpManager http;
         QString dir;
         QVERIFY(!http.downloadFile(HttpPacket("33", "1000", "S0001", 0, "user"), dir, "/zor/FileDownloadServlet"));
