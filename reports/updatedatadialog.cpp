@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -70,8 +71,9 @@ void UpdateDataDialog::onDataFilePost()
     HttpManager http;
     connect(&http, &HttpManager::downloadProgressChanged, this, &UpdateDataDialog::onUpdateDownloadProgress);
     QString dir;
+    QPointer<UpdateDataDialog> self(this);
     bool ok = http.downloadFile(request, dir, ServerPath::dataDownload());
-    if (stopped)
+    if (!self || stopped)
         return;
     // Only a package signed by the publisher may be unpacked over the application folder.
     if (ok)

@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -142,7 +143,11 @@ void UpdateDialog::onNewestVersionPost()
     progressTimer->start();
 
     QString newest, notes, error;
-    if (queryNewestVersion(newest, notes, error)) {
+    QPointer<UpdateDialog> self(this);
+    const bool ok = queryNewestVersion(newest, notes, error);
+    if (!self)
+        return; // the window went away while the query waited
+    if (ok) {
         statusLabel->setText(QString());
         const QString installed = installedVersion();
         newestVersionLabel->setText(newest);
@@ -183,8 +188,9 @@ void UpdateDialog::onClickedUpdateBtn()
     HttpManager http;
     connect(&http, &HttpManager::downloadProgressChanged, this, &UpdateDialog::onUpdateDownloadProgress);
     QString dir;
+    QPointer<UpdateDialog> self(this);
     bool ok = http.downloadFile(request, dir, ServerPath::fileDownload());
-    if (!busy)
+    if (!self || !busy)
         return; // the user stopped the update while it downloaded
     // Only a package signed by the publisher goes to the updater (which checks it once more).
     if (ok)

@@ -294,6 +294,20 @@ private slots:
         QCOMPARE(launches.quits, 0);
     }
 
+    // The owner may delete the dialog while its query waits (the main window closes meanwhile).
+    void deletedWhileQuerying()
+    {
+        FakeUpdateServer::Answer slow = FakeUpdateServer::versionAnswer("V2.70", "n");
+        slow.fault = Fault::Slow;
+        slow.delayMs = 500;
+        server->setAnswer("21", slow);
+        QPointer<UpdateDialog> dialog = new UpdateDialog;
+        QTimer::singleShot(300, [&] { delete dialog.data(); });
+        QTRY_VERIFY(dialog.isNull());
+        QTRY_COMPARE_WITH_TIMEOUT(server->count("21"), 1, 5000);
+        QTest::qWait(600); // the query ends after its window is gone
+    }
+
     void closeWhenIdleAsksNothing()
     {
         server->setVersion("V2.68", "");
