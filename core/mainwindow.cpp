@@ -1,12 +1,17 @@
 #include "mainwindow.h"
 
+#include "checknetworkthread.h"
 #include "chipswidget.h"
 #include "configmanager.h"
 #include "dbmanager.h"
 #include "listwidget.h"
+#include "networksettings.h"
 #include "printwidget.h"
+#include "scope.h"
 #include "serialmanager.h"
 #include "shellsettings.h"
+#include "signalgenerator.h"
+#include "updatedialog.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -113,8 +118,58 @@ void MainWindow::createStatusBar()
     bar->addPermanentWidget(urlLabel);
 }
 
+namespace {
+
+QString signalConnectedText(const S_NetworkTable& entry)
+{
+    if (SignalGenerator::isGpibEntry(entry))
+        return entry.idn + QStringLiteral(":GPIB0::") + QString::number(entry.port) + QStringLiteral("::INSTR");
+    return QStringLiteral("%1:%2:%3  ").arg(entry.idn, entry.ip, QString::number(entry.port));
+}
+
+} // namespace
+
 void MainWindow::addInstrumentLabels()
 {
+    // Asking a facade for its state creates it, with its worker where it has one.
+    const QString signalStart = QStringLiteral("Signal:Unconnected  ");
+    QLabel* signalLabel = addConnectionLabel(QStringLiteral("signalLabel"), signalStart);
+    SignalGenerator* generator = SignalGenerator::instance();
+    if (generator->isConnected())
+        signalLabel->setText(signalConnectedText(generator->networkTable()));
+    connect(generator, &SignalGenerator::connected, this, [signalLabel](ConnectStatus status) {
+        const S_NetworkTable entry = SignalGenerator::instance()->networkTable();
+        switch (status) {
+        case ConnectStatusConnecting:
+            signalLabel->setText(QStringLiteral("%1:Connecting  ").arg(entry.idn));
+            break;
+        case ConnectStatusConnected:
+            signalLabel->setText(signalConnectedText(entry));
+            break;
+        default:
+            signalLabel->setText(QStringLiteral("%1:Unconnected  ").arg(entry.idn));
+            break;
+        }
+    });
+
+    const QString scopeStart = QStringLiteral("Scope:Unconnected  ");
+    QLabel* scopeLabel = addConnectionLabel(QStringLiteral("scopeLabel"), scopeStart);
+    Scope* scope = Scope::instance();
+    if (scope->isConnected())
+        scopeLabel->setText(QStringLiteral("Scope:%1  ").arg(scope->peerAddress()));
+    connect(scope, &Scope::connected, this, [scopeLabel, scopeStart](ConnectStatus status) {
+        switch (status) {
+        case ConnectStatusConnecting:
+            scopeLabel->setText(QStringLiteral("Scope:Connecting  "));
+            break;
+        case ConnectStatusConnected:
+            scopeLabel->setText(QStringLiteral("Scope:%1  ").arg(Scope::instance()->peerAddress()));
+            break;
+        default:
+            scopeLabel->setText(scopeStart);
+            break;
+        }
+    });
 }
 
 void MainWindow::checkChip(const S_ChipsTable& chip)
@@ -134,11 +189,37 @@ void MainWindow::onSelectChipsSystemAction()
 
 void MainWindow::startNetworkCheck()
 {
+    auto* check = new CheckNetworkThread(nullptr);
+    connect(check, &CheckNetworkThread::statusChanged, this, &MainWindow::onNetworkChanged);
+    check->start(QThread::InheritPriority);
 }
 
 void MainWindow::onNetworkChanged(bool online)
 {
-    Q_UNUSED(online)
+    if (checkUpdateAction)
+        checkUpdateAction->setEnabled(online);
+    if (ConfigManager::instance()->config().dataUpdate) {
+        if (!online) {
+            if (dataUpdateAction)
+                dataUpdateAction->setEnabled(false);
+            return;
+        }
+        if (dataUpdateAction &&
+            NetworkSettings::instance()->value(QStringLiteral("network_auth")) == QLatin1String("admin"))
+            dataUpdateAction->setEnabled(true);
+    } else if (!online) {
+        return;
+    }
+
+    // A window that was closed before the check came back stays closed: no update offer pops up
+    // from a hidden window.
+    if (!chipsWidget)
+        return;
+    auto* dialog = new UpdateDialog(this);
+    if (dialog->hasNewVersion())
+        dialog->open();
+    else
+        dialog->deleteLater(); // never shown: it must not run its own version query in the background
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -93,6 +93,8 @@ void TestListWidget::initTestCase()
     folder = std::make_unique<TestAppFolder>();
     QVERIFY(folder->buildDatabaseFromFiles(
         {QStringLiteral("data/base.sql"), QStringLiteral("tests/support/fixtures/shellchips.sql")}));
+    // No update server to look for: the main windows' network checks end at once, offline.
+    QVERIFY(folder->writeFile(QStringLiteral("server.ini"), "[server]\nlanHost=\npublicPingHost=\n"));
     ConfigManager::instance();
 }
 

@@ -61,6 +61,8 @@ void TestProgram::initTestCase()
     folder = std::make_unique<TestAppFolder>();
     QVERIFY(folder->buildDatabaseFromFiles(
         {QStringLiteral("data/base.sql"), QStringLiteral("tests/support/fixtures/shellchips.sql")}));
+    // No update server to look for: the main windows' network checks end at once, offline.
+    QVERIFY(folder->writeFile(QStringLiteral("server.ini"), "[server]\nlanHost=\npublicPingHost=\n"));
     ConfigManager::instance();
 }
 
@@ -167,7 +169,10 @@ void TestProgram::firstWindow()
     QCOMPARE(qobject_cast<MainWindow*>(first.get()) != nullptr, mainFlag);
 
     // The chip check runs 10 ms after construction.
-    QTest::qWait(100);
+    if (mainFlag && mainTitle.isEmpty())
+        QTRY_VERIFY(!first->isVisible());
+    else
+        QTest::qWait(100);
 
     QStringList visibleMains;
     int visibleLists = 0;
