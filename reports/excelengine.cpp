@@ -85,7 +85,7 @@ QList<QList<QVariant>> ExcelEngine::readAll()
     if (!sheet)
         return rows;
     const CellRange used = sheet->usedRange();
-    if (!used.isValid())
+    if (!used.isValid() || used.cellCount() > kMaxReadCells)
         return rows;
     const int first = used.firstColumn();
     const int width = used.lastColumn() - first + 1;
