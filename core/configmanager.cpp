@@ -208,8 +208,12 @@ bool ConfigManager::setChip(const QString& chip)
 }
 
 // Written to a temporary file and renamed, so an interrupted write never leaves the settings missing.
-bool ConfigManager::save(const QDomDocument& doc, const QString& filePath) const
+bool ConfigManager::save(QDomDocument doc, const QString& filePath) const
 {
+    // The parser hands the declaration back with single quotes; keep the file's own form stable.
+    QDomNode first = doc.firstChild();
+    if (first.isProcessingInstruction() && first.nodeName() == QLatin1String("xml"))
+        first.setNodeValue(QStringLiteral("version=\"1.0\" encoding=\"UTF-8\""));
     QSaveFile file(filePath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return false;

@@ -50,7 +50,7 @@ private:
     void readMenuElement(const QDomElement& root, bool admin);
     void readDebugElement(const QDomElement& root, bool admin);
     bool checkRootElement(const QDomElement& root) const;
-    bool save(const QDomDocument& doc, const QString& filePath) const;
+    bool save(QDomDocument doc, const QString& filePath) const;
 
     S_Config cfg;
     QString path;
