@@ -11,7 +11,8 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
-CheckNetworkThread::CheckNetworkThread(QObject* parent) : QThread(parent), pinger(std::make_shared<SystemPinger>())
+CheckNetworkThread::CheckNetworkThread(QObject* parent)
+    : QThread(parent), pinger(std::make_shared<SystemPinger>())
 {
     // Nobody else holds on to the thread after its single pass.
     connect(this, &QThread::finished, this, &QObject::deleteLater);

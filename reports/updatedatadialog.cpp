@@ -47,7 +47,8 @@ UpdateDataDialog::UpdateDataDialog(QWidget* parent) : QDialog(parent)
 
 bool UpdateDataDialog::isDataInUse()
 {
-    return hasFileInUse(appFilePath(QStringLiteral("document"))) || hasFileInUse(appFilePath(QStringLiteral("data")));
+    return hasFileInUse(appFilePath(QStringLiteral("document"))) ||
+           hasFileInUse(appFilePath(QStringLiteral("data")));
 }
 
 void UpdateDataDialog::start()
@@ -162,14 +163,15 @@ void UpdateDataDialog::onUpdatePrepare()
     }
     removeDirContents(temp);
 
-    ProcessLauncher::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+    ProcessLauncher::startDetached(QCoreApplication::applicationFilePath(),
+                                   QCoreApplication::arguments().mid(1));
     ProcessLauncher::quitApplication();
 }
 
 void UpdateDataDialog::closeEvent(QCloseEvent* event)
 {
-    QMessageBox box(QMessageBox::Warning, tr("Tips"), tr("ZAVIX is updating data,Please confirm stop updating!"),
-                    QMessageBox::NoButton, this);
+    QMessageBox box(QMessageBox::Warning, tr("Tips"),
+                    tr("ZAVIX is updating data,Please confirm stop updating!"), QMessageBox::NoButton, this);
     QPushButton* ok = box.addButton(tr("OK"), QMessageBox::AcceptRole);
     box.addButton(tr("Cancel"), QMessageBox::RejectRole);
     box.setDefaultButton(ok);
