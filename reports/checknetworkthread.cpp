@@ -48,7 +48,7 @@ void CheckNetworkThread::run()
         if (!ping(a.pingHost))
             continue;
         const QString base = QStringLiteral("http://%1:%2").arg(a.host).arg(a.port);
-        if (!postProbe(base + ServerPath::web(), server.probeTimeoutMs))
+        if (!postProbe(base + commandPath(ServerCommand::Probe), server.probeTimeoutMs))
             continue;
         settings->setValue(QStringLiteral("zor_url"), base);
         settings->setValue(QStringLiteral("network_status"), QStringLiteral("1"));

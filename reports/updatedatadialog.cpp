@@ -67,13 +67,13 @@ void UpdateDataDialog::onDataFilePost()
         return;
     statusLabel->setText(tr("Downloading..."));
     HttpPacket request;
-    request.setCmd(ServerCommand::downloadData());
-    request.addItem(ServerOid::softwareId(), ServerOid::softwareIdValue(), 0);
+    request.setCmd(commandText(ServerCommand::DownloadData));
+    request.addItem(oidText(ServerOid::SoftwareId), softwareIdValue(), 0);
     HttpManager http;
     connect(&http, &HttpManager::downloadProgressChanged, this, &UpdateDataDialog::onUpdateDownloadProgress);
     QString dir;
     QPointer<UpdateDataDialog> self(this);
-    bool ok = http.downloadFile(request, dir, ServerPath::dataDownload());
+    bool ok = http.downloadFile(request, dir, commandPath(ServerCommand::DownloadData));
     if (!self || stopped)
         return;
     // Only a package signed by the publisher may be unpacked over the application folder.
