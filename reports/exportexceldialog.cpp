@@ -80,8 +80,7 @@ QString ExportExcelDialog::chooseSaveFileName(const QString& caption, const QStr
     return dialog.selectedFiles().value(0);
 }
 
-bool ExportExcelDialog::exportExcel(const QList<QStringList>& rows, QString fileName,
-                                    const QString& sheetName)
+bool ExportExcelDialog::exportExcel(const QList<QStringList>& rows, QString fileName, const QString& sheetName)
 {
     if (fileName.isEmpty())
         fileName = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));

@@ -136,10 +136,7 @@ public:
     }
     bool isStart(const char* name) const { return xml.isStartElement() && local == QLatin1String(name); }
     bool isEnd(const char* name) const { return xml.isEndElement() && local == QLatin1String(name); }
-    QString attribute(const char* name) const
-    {
-        return xml.attributes().value(QLatin1String(name)).toString();
-    }
+    QString attribute(const char* name) const { return xml.attributes().value(QLatin1String(name)).toString(); }
     // The relationship id attribute, whatever prefix the namespace got.
     QString relationId() const
     {
@@ -201,9 +198,8 @@ QString relsOf(const QString& part)
 // the package give an empty name.
 QString resolveTarget(const QString& folder, const QString& target)
 {
-    QString path = target.startsWith(QLatin1Char('/'))
-                       ? target.mid(1)
-                       : (folder.isEmpty() ? target : folder + QLatin1Char('/') + target);
+    QString path = target.startsWith(QLatin1Char('/')) ? target.mid(1)
+                                                       : (folder.isEmpty() ? target : folder + QLatin1Char('/') + target);
     path = QDir::cleanPath(path);
     if (path.startsWith(QLatin1String("..")) || path.startsWith(QLatin1Char('/')))
         return QString();
@@ -219,8 +215,7 @@ bool readRelationships(const QByteArray& data, const QString& folder, QHash<QStr
             continue;
         if (r.attribute("TargetMode").compare(QLatin1String("External"), Qt::CaseInsensitive) == 0)
             continue;
-        rels->insert(r.attribute("Id"),
-                     Relationship{r.attribute("Type"), resolveTarget(folder, r.attribute("Target"))});
+        rels->insert(r.attribute("Id"), Relationship{r.attribute("Type"), resolveTarget(folder, r.attribute("Target"))});
     }
     if (r.hasError()) {
         *error = r.errorString();
@@ -283,8 +278,7 @@ bool readStyles(const QByteArray& data, QVector<CellFormat>* formats, QString* e
         } else if (inFonts && font && r.isStart("sz")) {
             bool ok = false;
             const double size = r.attribute("val").toDouble(&ok);
-            font->size =
-                ok && size >= 1 && size <= 409 && std::lround(size) != 11 ? int(std::lround(size)) : 0;
+            font->size = ok && size >= 1 && size <= 409 && std::lround(size) != 11 ? int(std::lround(size)) : 0;
         } else if (inCellXfs && r.isStart("xf")) {
             formats->append(CellFormat());
             format = &formats->last();

@@ -22,13 +22,11 @@ namespace {
 const QString kMainNs = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
 const QString kRelNs = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
 const QString kPackageRelNs = QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
-const QString kDocRelType =
-    QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/");
+const QString kDocRelType = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/");
 
 bool isHex(QChar c)
 {
-    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
-           (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
            (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
 }
 
@@ -41,8 +39,7 @@ bool looksLikeEscape(const QString& text, int i)
 
 QString escapeOf(ushort code)
 {
-    return QStringLiteral("_x%1_").arg(
-        QString::number(code, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+    return QStringLiteral("_x%1_").arg(QString::number(code, 16).toUpper().rightJustified(4, QLatin1Char('0')));
 }
 
 // Shared strings in the order of first use.
@@ -335,9 +332,7 @@ QByteArray sheetPart(const Worksheet& sheet, bool selected, StringTable& strings
                 case QMetaType::Float: {
                     const double d = value.toDouble();
                     if (std::isfinite(d)) {
-                        x.raw("><v>")
-                            .text(QString::number(d, 'g', QLocale::FloatingPointShortest))
-                            .raw("</v></c>");
+                        x.raw("><v>").text(QString::number(d, 'g', QLocale::FloatingPointShortest)).raw("</v></c>");
                         continue;
                     }
                     // A spreadsheet has no infinite numbers: keep the text instead.
@@ -361,8 +356,7 @@ QByteArray sheetPart(const Worksheet& sheet, bool selected, StringTable& strings
             x.raw("<mergeCell ref=\"").text(m.toString()).raw("\"/>");
         x.raw("</mergeCells>");
     }
-    x.raw("<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
-          "footer=\"0.3\"/>");
+    x.raw("<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>");
     x.raw("</worksheet>");
     return x.out;
 }
@@ -541,11 +535,9 @@ bool WorkbookWriter::write(const Workbook& book, QIODevice* device, QString* err
     };
 
     const int n = book.sheetCount();
-    part(QStringLiteral("[Content_Types].xml"),
-         xmlPart([&](QXmlStreamWriter& x) { writeContentTypes(x, n); }));
+    part(QStringLiteral("[Content_Types].xml"), xmlPart([&](QXmlStreamWriter& x) { writeContentTypes(x, n); }));
     part(QStringLiteral("_rels/.rels"), xmlPart([&](QXmlStreamWriter& x) { writeRootRels(x); }));
-    part(QStringLiteral("xl/workbook.xml"),
-         xmlPart([&](QXmlStreamWriter& x) { writeWorkbookPart(x, book); }));
+    part(QStringLiteral("xl/workbook.xml"), xmlPart([&](QXmlStreamWriter& x) { writeWorkbookPart(x, book); }));
     part(QStringLiteral("xl/_rels/workbook.xml.rels"),
          xmlPart([&](QXmlStreamWriter& x) { writeWorkbookRels(x, n); }));
     for (int i = 0; i < n; ++i) {
