@@ -109,6 +109,26 @@ private slots:
         QVERIFY(r.body.contains("\"user\": \"user\""));
     }
 
+    // A reply without the version oid (the second element has one, under another key): no update.
+    void replyWithoutVersion()
+    {
+        FakeUpdateServer::Answer a;
+        a.body = R"({"cmd":"21","result":"0","user":"user","len":"2","data":[
+            {"len":"2","oidData":[{"oid":"1006","value":"notes only"}]},
+            {"len":"2","oidData":[{"oid":"1004","value":"V9.99"}]}]})";
+        server->setAnswer("21", a);
+        {
+            UpdateDialog silent;
+            QVERIFY(!silent.hasNewVersion());
+        }
+        const int before = server->count("21");
+        UpdateDialog dialog;
+        waitForQuery(dialog, before);
+        QCOMPARE(child<QLabel>(dialog, "newestVersionLabel")->text(), QString());
+        QVERIFY(!child<QPushButton>(dialog, "updateBtn")->isEnabled());
+        QCOMPARE(status(dialog), QString());
+    }
+
     void queryFails()
     {
         NetworkSettings::instance()->setValue("network_status", "0");
