@@ -161,7 +161,8 @@ private slots:
         QVERIFY(app->writeFile("tempFile/old/leftover.txt", "old"));
         HttpManager http;
         QString dir;
-        const bool ok = http.downloadFile(HttpPacket("33", "1000", "S0001", 0, "user"), dir, "/zor/FileDownloadServlet");
+        const bool ok =
+            http.downloadFile(HttpPacket("33", "1000", "S0001", 0, "user"), dir, "/zor/FileDownloadServlet");
         QCOMPARE(dir, app->filePath("tempFile"));
         QCOMPARE(ok, !name.isEmpty());
         QStringList files = QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
@@ -200,7 +201,8 @@ private slots:
         HttpManager http;
         QSignalSpy spy(&http, &HttpManager::downloadProgressChanged);
         QString dir = app->filePath("elsewhere/dl");
-        QVERIFY(http.downloadFile(HttpPacket("35", "1000", "S0001", 0, "user"), dir, "/zor/DataDownloadServlet"));
+        QVERIFY(
+            http.downloadFile(HttpPacket("35", "1000", "S0001", 0, "user"), dir, "/zor/DataDownloadServlet"));
         QCOMPARE(QFileInfo(dir + "/big.zip").size(), qint64(3 << 20));
         QVERIFY(!spy.isEmpty());
         int unknown = 0;
@@ -238,7 +240,8 @@ private slots:
             QVERIFY(app->writeFile("server.ini", "[server]\ndownloadTimeoutMs=400\n"));
         HttpManager http;
         QString dir;
-        QVERIFY(!http.downloadFile(HttpPacket("33", "1000", "S0001", 0, "user"), dir, "/zor/FileDownloadServlet"));
+        QVERIFY(!http.downloadFile(HttpPacket("33", "1000", "S0001", 0, "user"), dir,
+                                   "/zor/FileDownloadServlet"));
         QVERIFY(!http.errorString().isEmpty());
     }
 
@@ -248,7 +251,8 @@ private slots:
         QVERIFY(app->writeFile("blocker", "a file where the folder should be"));
         HttpManager http;
         QString dir = app->filePath("blocker");
-        QVERIFY(!http.downloadFile(HttpPacket("33", "1000", "S0001", 0, "user"), dir, "/zor/FileDownloadServlet"));
+        QVERIFY(!http.downloadFile(HttpPacket("33", "1000", "S0001", 0, "user"), dir,
+                                   "/zor/FileDownloadServlet"));
         QCOMPARE(server->requests().size(), 0);
     }
 };
