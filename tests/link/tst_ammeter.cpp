@@ -193,10 +193,11 @@ void TestAmmeter::lateAnswerIsNotTaken()
 {
     sim->setReading("1.0");
     QVERIFY(meter->manualConnect(link, 500));
-    sim->setMode(AmmeterSimulator::Late, 250);
+    // Late well beyond both tries (the first and the retry after the reopen).
+    sim->setMode(AmmeterSimulator::Late, 600);
     QString answer;
     QVERIFY(!meter->writeReadData("READ?\n", answer, 80));
-    QTest::qWait(700); // both late answers are in the port now
+    QTest::qWait(1600); // both late answers are in the port now
     sim->setMode(AmmeterSimulator::Normal);
     sim->setReading("7.0");
     QVERIFY(meter->writeReadData("READ?\n", answer, 500));

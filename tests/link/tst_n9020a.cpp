@@ -296,8 +296,8 @@ void TestN9020A::autoConnectCycles()
         DbManager db;
         QVERIFY(db.findConfigFlag(2));
     }
-    QTRY_VERIFY_WITH_TIMEOUT(sa->isConnected(), 6000);
-    QVERIFY(sa->isConnected(c.host(), c.port()));
+    // The socket counts as connected while an entry is being identified too: wait for the right one.
+    QTRY_VERIFY_WITH_TIMEOUT(sa->isConnected(c.host(), c.port()), 6000);
     QCOMPARE(a.connectionCount(), 1);
     QCOMPARE(b.connectionCount(), 1);
     // Connected: the poll leaves the link alone.

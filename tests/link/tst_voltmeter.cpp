@@ -297,7 +297,7 @@ void TestVoltmeter::presenceBySerialNumber()
     QVERIFY(changed.isEmpty());
     supply->setResources({"USB0::0x1234::0x5678::OTHER::INSTR"});
     QTRY_VERIFY_WITH_TIMEOUT(!meter->isConnected(), 2500);
-    QCOMPARE(changed.size(), 1);
+    QTRY_COMPARE(changed.size(), 1); // the flag drops before the queued announcement arrives
     QCOMPARE(changed.at(0).at(0).toBool(), false);
     QCOMPARE(supply->openSessions(), 0);
 }
