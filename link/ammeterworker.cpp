@@ -159,11 +159,12 @@ void AmmeterWorker::onCheckConnect()
         triedPorts.clear();
 }
 
-bool AmmeterWorker::reopenAndRewrite(const QByteArray& bytes, const QString& cmd)
+bool AmmeterWorker::reopenAndRewrite(const QByteArray& bytes, const QString& cmd, const char* function)
 {
+    const QString className = QString::fromLatin1(metaObject()->className());
     port->close();
     if (!port->open(QIODevice::ReadWrite)) {
-        ZAVIX_LOG_FAILURE(tr("Ammeter try open com is failed"));
+        logFailure(__LINE__, className, QString::fromLatin1(function), tr("Ammeter try open com is failed"));
         // A port that cannot be reopened is a lost connection, not a connected-but-closed one
         // (announced once: a port error may have ended it already).
         if (isConnected())
@@ -171,7 +172,9 @@ bool AmmeterWorker::reopenAndRewrite(const QByteArray& bytes, const QString& cmd
         return false;
     }
     port->write(bytes);
-    AMMETER_TRAFFIC(tr("[%1] Ammeter Rewrite Data [Len:%2]: %3").arg(portName()).arg(cmd.length()).arg(cmd));
+    appendLog(QString::fromLatin1(kTrafficLog),
+              failureLine(__LINE__, className, QString::fromLatin1(function),
+                          tr("[%1] Ammeter Rewrite Data [Len:%2]: %3").arg(portName()).arg(cmd.length()).arg(cmd)));
     return true;
 }
 
@@ -187,7 +190,7 @@ void AmmeterWorker::onWriteData(quint32 requestId, const QString& cmd, int timeo
         bool ok = port->isOpen() && (port->bytesToWrite() == 0 || port->waitForBytesWritten(timeout));
         if (!ok) {
             ZAVIX_LOG_FAILURE(tr("Ammeter write data is timeout"));
-            if (reopenAndRewrite(bytes, cmd)) {
+            if (reopenAndRewrite(bytes, cmd, __func__)) {
                 ok = port->bytesToWrite() == 0 || port->waitForBytesWritten(timeout);
                 if (!ok)
                     ZAVIX_LOG_FAILURE(tr("Ammeter try write data is timeout"));
@@ -214,7 +217,7 @@ void AmmeterWorker::onWriteReadData(quint32 requestId, const QString& cmd, int t
         bool ok = port->isOpen() && readLine(received, timeout);
         if (!ok) {
             ZAVIX_LOG_FAILURE(tr("Ammeter wait for ready read is timeout"));
-            if (reopenAndRewrite(bytes, cmd)) {
+            if (reopenAndRewrite(bytes, cmd, __func__)) {
                 ok = readLine(received, timeout);
                 if (!ok)
                     ZAVIX_LOG_FAILURE(tr("Ammeter try wait for ready read is timeout"));

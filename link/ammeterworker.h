@@ -54,7 +54,8 @@ private:
     // Waits up to `timeout` ms for the first bytes, then (within the same time) for the line end.
     bool readLine(QByteArray& received, int timeout);
     // The retry after a failed wait: close, reopen, send again. False when the reopen failed.
-    bool reopenAndRewrite(const QByteArray& bytes, const QString& cmd);
+    // Its log lines name `function`, the request being served.
+    bool reopenAndRewrite(const QByteArray& bytes, const QString& cmd, const char* function);
 
     QSerialPort* port;
     QMap<int, QString> models;

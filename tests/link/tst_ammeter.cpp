@@ -28,6 +28,7 @@ private slots:
     void retryAfterTimeout();
     void lateAnswerIsNotTaken();
     void refusedWhileDisconnected();
+    void failedReopenDisconnects();
     void unplugged();
     void autoConnectKeepsLinkThenScans();
 
@@ -179,7 +180,8 @@ void TestAmmeter::retryAfterTimeout()
     QCOMPARE(answer, QString("0.002\r\n"));
     QCOMPARE(sim->commands(), (QStringList{"*IDN?", "READ?", "READ?"}));
     QVERIFY(debugLog().contains("AmmeterWorker::onWriteReadData() Ammeter wait for ready read is timeout"));
-    QVERIFY(trafficLog().contains(QString("[%1] Ammeter Rewrite Data [Len:6]: READ?\n").arg(link).toUtf8()));
+    QVERIFY(trafficLog().contains(
+        QString("AmmeterWorker::onWriteReadData() [%1] Ammeter Rewrite Data [Len:6]: READ?\n").arg(link).toUtf8()));
     QVERIFY(meter->isConnected());
 
     // Both tries unanswered: false, and the current reads 0.
@@ -213,6 +215,26 @@ void TestAmmeter::refusedWhileDisconnected()
     QVERIFY(sim->commands().isEmpty());
     QCOMPARE(debugLog().count("Ammeter::writeReadData() Can not connect devices"), 2);
     QCOMPARE(debugLog().count("Ammeter::writeData() Can not connect devices"), 1);
+}
+
+void TestAmmeter::failedReopenDisconnects()
+{
+    QVERIFY(meter->manualConnect(link, 500));
+    QSignalSpy changed(meter, &Ammeter::connectChanged);
+    sim->ignoreNext(1);
+    sim->removeLink();
+    QString answer;
+    QVERIFY(!meter->writeReadData("READ?\n", answer, 100));
+    QTRY_VERIFY(!meter->isConnected());
+    QTest::qWait(1200); // the presence poll must not announce the loss a second time
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.at(0).at(0).toBool(), false);
+    // Normally the request's reopen finds the port gone; the poll may be first, then the request
+    // meets a closed link.
+    const QByteArray log = debugLog();
+    QVERIFY2(log.contains("AmmeterWorker::onWriteReadData() Ammeter try open com is failed") ||
+                 log.contains("AmmeterWorker::onWriteReadData() Ammeter is not connect"),
+             log.constData());
 }
 
 void TestAmmeter::unplugged()
