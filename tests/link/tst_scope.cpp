@@ -189,8 +189,8 @@ void TestScope::autoScanTriesEntriesInTurn()
     QVERIFY(storedFlag());
     QSignalSpy spy(scope, &Scope::connected);
     // One entry per one-second tick, in stored order, until one answers as the oscilloscope.
-    QTRY_VERIFY_WITH_TIMEOUT(scope->isConnected(), 6000);
-    QVERIFY(scope->isConnected(c.host(), c.port()));
+    // The socket counts as connected while an entry is being identified too: wait for the right one.
+    QTRY_VERIFY_WITH_TIMEOUT(scope->isConnected(c.host(), c.port()), 6000);
     QCOMPARE(a.connectionCount(), 1);
     QCOMPARE(b.connectionCount(), 1);
     QCOMPARE(c.connectionCount(), 1);

@@ -50,6 +50,11 @@ void AmmeterSimulator::vanish()
     m_master = m_slave = -1;
 }
 
+void AmmeterSimulator::removeLink()
+{
+    QFile::remove(m_link);
+}
+
 void AmmeterSimulator::setIdentity(const QByteArray& identity)
 {
     QMutexLocker lock(&m_mutex);

@@ -28,6 +28,8 @@ public:
     QString linkPath() const { return m_link; }
     // Removes the link and closes the master.
     void vanish();
+    // Removes only the link: an open port keeps working, a reopen by name fails.
+    void removeLink();
 
     void setIdentity(const QByteArray& identity);
     void setRange(const QByteArray& range);
