@@ -34,9 +34,10 @@ private:
     void poll()
     {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || box == current)
+        // Boxes on the stack may reuse an address: mark the one answered, not its pointer.
+        if (!box || box->property("answered").toBool())
             return;
-        current = box;
+        box->setProperty("answered", true);
         Box seen;
         seen.title = box->windowTitle();
         seen.text = box->text();
@@ -57,5 +58,4 @@ private:
 
     QTimer timer;
     QStringList answers;
-    QMessageBox* current = nullptr;
 };
