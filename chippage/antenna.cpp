@@ -4,7 +4,8 @@
 #include <QPainter>
 #include <QPen>
 
-Antenna::Antenna(int directionValue, QWidget* parent) : QWidget(parent), w(80), h(80), direction(directionValue)
+Antenna::Antenna(int directionValue, QWidget* parent)
+    : QWidget(parent), w(80), h(80), direction(directionValue)
 {
     QWidget::setFixedSize(w, h);
 }

@@ -86,7 +86,8 @@ QVector<S_OptionTable> readOptions(int oid)
 
 } // namespace
 
-ChipWidget::ChipWidget(S_ChipsTable chipRecord, QWidget* parent) : QWidget(parent), chip(std::move(chipRecord))
+ChipWidget::ChipWidget(S_ChipsTable chipRecord, QWidget* parent)
+    : QWidget(parent), chip(std::move(chipRecord))
 {
 }
 
@@ -120,9 +121,7 @@ QGroupBox* ChipWidget::createTabGroupBox(int gid)
     return buildGroup(gid, BoxKind::Tab);
 }
 
-void ChipWidget::createExtraWidgets()
-{
-}
+void ChipWidget::createExtraWidgets() {}
 
 void ChipWidget::editItemChangedHook(EditItem* item, QString text, int index)
 {
@@ -149,17 +148,19 @@ void ChipWidget::loadDefaultRegisters()
 
 bool ChipWidget::editItem2RegData(EditItem* item, S_ItemsTable row)
 {
-    debugPrintf("[%s::%s] : Software not implemented, unable to export configuration [Eid:0x%04X][Name:%s]  \n",
-                partNumber().constData(), "editItem2RegData", item ? item->eid() : row.eid,
-                row.name.toUtf8().constData());
+    debugPrintf(
+        "[%s::%s] : Software not implemented, unable to export configuration [Eid:0x%04X][Name:%s]  \n",
+        partNumber().constData(), "editItem2RegData", item ? item->eid() : row.eid,
+        row.name.toUtf8().constData());
     return false;
 }
 
 void ChipWidget::regData2editItem(const S_RegData& regData, EditItem* item)
 {
     Q_UNUSED(regData)
-    debugPrintf("[%s::%s] : [Eid:0x%04X] Software not implemented, configuration cannot be updated to control\n",
-                partNumber().constData(), "regData2editItem", item ? item->eid() : 0);
+    debugPrintf(
+        "[%s::%s] : [Eid:0x%04X] Software not implemented, configuration cannot be updated to control\n",
+        partNumber().constData(), "regData2editItem", item ? item->eid() : 0);
 }
 
 bool ChipWidget::setChipConfig(S_RegData regData, QString& error)
@@ -235,7 +236,14 @@ int ChipWidget::formatBase(int oid) const
 
 EditItem* ChipWidget::createEditItem(S_ItemsTable row, int orientation)
 {
-    const QVector<S_OptionTable> options = readOptions(row.oid);
+    // Only option lists and input formats have option rows that are used.
+    QVector<S_OptionTable> options;
+    if (row.oid > 0) {
+        if (buildDb)
+            buildDb->findOptionTable(options, row.oid);
+        else
+            options = readOptions(row.oid);
+    }
     auto* item = new EditItem(row.eid, itemLabel(row), row.unit, orientation, nullptr);
     if (isOptionList(row.oid)) {
         for (const S_OptionTable& option : options)
@@ -252,7 +260,8 @@ EditItem* ChipWidget::createEditItem(S_ItemsTable row, int orientation)
     if (!row.value.isEmpty())
         item->setText(row.value);
     if (row.oid >= kFormatOid && !options.isEmpty() && !options.first().pattern.isEmpty()) {
-        item->setValidator(new QRegularExpressionValidator(QRegularExpression(options.first().pattern), this));
+        item->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(options.first().pattern), this));
     }
     // Connected last: building the item must not report changes to the page.
     connect(item, &EditItem::editChanged, this, &ChipWidget::onEditItemChanged);
@@ -264,10 +273,9 @@ EditItem* ChipWidget::createEditItem(S_ItemsTable row, int orientation)
 QGroupBox* ChipWidget::buildGroup(int gid, BoxKind kind)
 {
     QVector<S_ItemsTable> groupRows;
-    {
-        DbManager db;
-        db.findItemsTable(groupRows, chip.cid, gid, -1);
-    }
+    DbManager db;
+    db.findItemsTable(groupRows, chip.cid, gid, -1);
+    buildDb = &db;
     auto* grid = new QGridLayout;
     if (kind != BoxKind::Page) {
         grid->setSpacing(0);
@@ -283,6 +291,7 @@ QGroupBox* ChipWidget::buildGroup(int gid, BoxKind kind)
             item->setContentsMargins(0, 0, 0, 0);
         grid->addWidget(item, row.row, row.column, alignment);
     }
+    buildDb = nullptr;
     auto* box = new QGroupBox;
     box->setLayout(grid);
     if (kind != BoxKind::Page)
@@ -302,9 +311,10 @@ EditItem* ChipWidget::getEditItem(int eid) const
 {
     EditItem* item = items.value(eid, nullptr);
     if (!item) {
-        qDebug() << "EditItems not find:" << chip.name << QStringLiteral("0x%1").arg(eid, 4, 16, QLatin1Char('0'));
-        debugPrintf("[%s::%s] : EditItems not find Eid [Eid:0x%04X] \n", partNumber().constData(), "getEditItem",
-                    eid);
+        qDebug() << "EditItems not find:" << chip.name
+                 << QStringLiteral("0x%1").arg(eid, 4, 16, QLatin1Char('0'));
+        debugPrintf("[%s::%s] : EditItems not find Eid [Eid:0x%04X] \n", partNumber().constData(),
+                    "getEditItem", eid);
     }
     return item;
 }
@@ -421,7 +431,8 @@ void ChipWidget::setItemMinimum(int eid, const QString& min, int base)
 
 bool ChipWidget::isItemEnabled(const EditItem* item)
 {
-    return item && !item->testAttribute(Qt::WA_Disabled);
+    // WA_Disabled is also set by a disabled ancestor; WA_ForceDisabled only by the item's own setEnabled.
+    return item && !item->testAttribute(Qt::WA_ForceDisabled);
 }
 
 void ChipWidget::onEditItemChanged(EditItem* item, QString text, int index)
@@ -482,7 +493,8 @@ void ChipWidget::applyItemLink(EditItem* target, S_ItemsLinkTable link)
         if (target->count() > 0)
             target->clear();
         if (!options.isEmpty() && !options.first().pattern.isEmpty())
-            target->setValidator(new QRegularExpressionValidator(QRegularExpression(options.first().pattern), this));
+            target->setValidator(
+                new QRegularExpressionValidator(QRegularExpression(options.first().pattern), this));
     }
 
     const S_ItemsTable own = rows.value(target->eid());
@@ -541,8 +553,8 @@ void ChipWidget::refreshItemLinks(QVector<int> gids)
     }
     QVector<int> sources;
     for (const S_ItemsLinkTable& row : qAsConst(links)) {
-        if (items.contains(row.activeEid) && gids.contains(rows.value(row.activeEid).gid)
-            && !sources.contains(row.activeEid))
+        if (items.contains(row.activeEid) && gids.contains(rows.value(row.activeEid).gid) &&
+            !sources.contains(row.activeEid))
             sources.append(row.activeEid);
     }
     std::sort(sources.begin(), sources.end());

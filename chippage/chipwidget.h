@@ -8,6 +8,7 @@
 #include <QVector>
 #include <QWidget>
 
+class DbManager;
 class EditItem;
 class QGridLayout;
 class QGroupBox;
@@ -87,7 +88,12 @@ public slots:
     void onEditItemChanged(EditItem* item, QString text, int index);
 
 private:
-    enum class BoxKind { Page, DiagramSide, Tab };
+    enum class BoxKind
+    {
+        Page,
+        DiagramSide,
+        Tab
+    };
     QGroupBox* buildGroup(int gid, BoxKind kind);
     QString itemLabel(const S_ItemsTable& row) const;
     QString eidSuffix(int eid) const;
@@ -102,4 +108,7 @@ private:
     // Eids whose change is being processed: an item link that leads back to one of them is a
     // cycle in the data and stops there.
     QVector<int> changesInProgress;
+    // While a group box is built, its items read their options over the group's connection
+    // instead of opening the database once per item.
+    DbManager* buildDb = nullptr;
 };

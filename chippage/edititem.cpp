@@ -63,7 +63,8 @@ EditItem::EditItem(int eid, int orientation, QWidget* parent) : QWidget(parent),
     build(orientation);
 }
 
-EditItem::EditItem(int eid, const QString& name, int orientation, QWidget* parent) : QWidget(parent), itemEid(eid)
+EditItem::EditItem(int eid, const QString& name, int orientation, QWidget* parent)
+    : QWidget(parent), itemEid(eid)
 {
     build(orientation);
     nameLabel->setText(name);
@@ -85,8 +86,8 @@ EditItem::EditItem(int eid, const QString& name, const QStringList& items, int o
     addItems(items);
 }
 
-EditItem::EditItem(int eid, const QString& name, const QString& unit, const QStringList& items, int orientation,
-                   QWidget* parent)
+EditItem::EditItem(int eid, const QString& name, const QString& unit, const QStringList& items,
+                   int orientation, QWidget* parent)
     : QWidget(parent), itemEid(eid)
 {
     build(orientation);
@@ -239,8 +240,8 @@ QString EditItem::toHexText(int base, int bits) const
 int EditItem::toInt(int base) const
 {
     qint64 value = 0;
-    if (readSigned(text(), resolveBase(base), value) && value >= std::numeric_limits<int>::min()
-        && value <= std::numeric_limits<int>::max())
+    if (readSigned(text(), resolveBase(base), value) && value >= std::numeric_limits<int>::min() &&
+        value <= std::numeric_limits<int>::max())
         return int(value);
     return isOptionMode() ? combo->currentIndex() : 0;
 }
@@ -269,8 +270,8 @@ float EditItem::toFloat() const
 {
     if (numberBase == 16) {
         qint64 value = 0;
-        if (readSigned(text(), 16, value) && value >= std::numeric_limits<int>::min()
-            && value <= std::numeric_limits<int>::max())
+        if (readSigned(text(), 16, value) && value >= std::numeric_limits<int>::min() &&
+            value <= std::numeric_limits<int>::max())
             return float(int(value));
         return 0.0f;
     }
@@ -364,8 +365,8 @@ int EditItem::itemValue(int index, int base) const
     if (!isOptionMode())
         return -1;
     qint64 value = 0;
-    if (readSigned(combo->itemText(index), resolveBase(base), value) && value >= std::numeric_limits<int>::min()
-        && value <= std::numeric_limits<int>::max())
+    if (readSigned(combo->itemText(index), resolveBase(base), value) &&
+        value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max())
         return int(value);
     return 0;
 }

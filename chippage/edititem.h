@@ -20,7 +20,8 @@ public:
     EditItem(int eid, int orientation, QWidget* parent = nullptr);
     EditItem(int eid, const QString& name, int orientation, QWidget* parent = nullptr);
     EditItem(int eid, const QString& name, const QString& unit, int orientation, QWidget* parent = nullptr);
-    EditItem(int eid, const QString& name, const QStringList& items, int orientation, QWidget* parent = nullptr);
+    EditItem(int eid, const QString& name, const QStringList& items, int orientation,
+             QWidget* parent = nullptr);
     EditItem(int eid, const QString& name, const QString& unit, const QStringList& items, int orientation,
              QWidget* parent = nullptr);
     ~EditItem() override;

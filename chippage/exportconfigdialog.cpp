@@ -35,9 +35,7 @@ bool writeWhole(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
-ExportConfigDialog::ExportConfigDialog() : QDialog(nullptr)
-{
-}
+ExportConfigDialog::ExportConfigDialog() : QDialog(nullptr) {}
 
 ExportConfigDialog::~ExportConfigDialog() = default;
 
@@ -56,7 +54,8 @@ bool ExportConfigDialog::exportConfig(S_ChipsTable chip, S_RegData data)
 {
     QSettings settings(QStringLiteral("config"), QStringLiteral("zavix"));
     const QString lastPath = settings.value(QStringLiteral("last_config_path"), QString()).toString();
-    const QString proposal = lastPath.isEmpty() ? QStringLiteral("rfconfig") : lastPath + QStringLiteral("/rfconfig");
+    const QString proposal =
+        lastPath.isEmpty() ? QStringLiteral("rfconfig") : lastPath + QStringLiteral("/rfconfig");
     const QString caption = QStringLiteral("please save data config file");
     UiPrompter* prompter = UiPrompter::instance();
 
@@ -78,9 +77,9 @@ bool ExportConfigDialog::exportConfig(S_ChipsTable chip, S_RegData data)
             // Asking to open a file that was never written would show a stale or missing file.
             prompter->warning(this, QStringLiteral("Tips"),
                               QStringLiteral("Write %1 is failed,please try again later！\n").arg(fileName));
-        } else if (prompter->warning(this, QStringLiteral("Tips"), QStringLiteral("Do you want to open %1").arg(fileName),
-                                     QMessageBox::Ok | QMessageBox::Cancel)
-                   == QMessageBox::Ok) {
+        } else if (prompter->warning(this, QStringLiteral("Tips"),
+                                     QStringLiteral("Do you want to open %1").arg(fileName),
+                                     QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok) {
             QDesktopServices::openUrl(QUrl::fromLocalFile(path));
         }
     }
@@ -96,8 +95,8 @@ QString ExportConfigDialog::headerText(const QString& fileName, const S_RegData&
     text += QStringLiteral(" * @File     \t: ") + fileName + QLatin1Char('\n');
     text += QStringLiteral(" * @Author  \t: ZAVIX\n");
     text += QStringLiteral(" * @Version \t: ") + version + QStringLiteral(" \n");
-    text += QStringLiteral(" * @Date    \t: ") + time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))
-            + QLatin1Char('\n');
+    text += QStringLiteral(" * @Date    \t: ") + time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")) +
+            QLatin1Char('\n');
     text += QStringLiteral(" * @Brief   \t: ZAVIX\n");
     text += QStringLiteral(" * ") + kNoticeOwner + QLatin1Char('\n');
     text += QStringLiteral(" * ") + kNoticeRights + QLatin1Char('\n');

@@ -4,7 +4,8 @@
 #include <QPainter>
 #include <QPen>
 
-Line::Line(int orientationValue, QWidget* parent) : QWidget(parent), w(80), h(30), orientation(orientationValue)
+Line::Line(int orientationValue, QWidget* parent)
+    : QWidget(parent), w(80), h(30), orientation(orientationValue)
 {
     QWidget::setFixedSize(w, h);
 }

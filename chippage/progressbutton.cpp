@@ -19,7 +19,8 @@ ProgressButton::~ProgressButton() = default;
 void ProgressButton::setUp()
 {
     setStyleSheet(QStringLiteral(
-        "QPushButton {    background-color: #3498db;    border: none;    border-radius: 40px;    color: white;"
+        "QPushButton {    background-color: #3498db;    border: none;    border-radius: 40px;    color: "
+        "white;"
         "    font-weight: bold;}QPushButton:hover {    background-color: #2980b9;}QPushButton:pressed {"
         "    background-color: #21618c;}"));
     animation = new QPropertyAnimation(this, "progress", this);

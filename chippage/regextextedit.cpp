@@ -4,9 +4,7 @@
 #include <QMimeData>
 #include <QTextCursor>
 
-RegexTextEdit::RegexTextEdit(const QString& text, QWidget* parent) : QTextEdit(text, parent)
-{
-}
+RegexTextEdit::RegexTextEdit(const QString& text, QWidget* parent) : QTextEdit(text, parent) {}
 
 RegexTextEdit::~RegexTextEdit() = default;
 

@@ -38,8 +38,8 @@ QMessageBox::StandardButton UiPrompter::warning(QWidget* parent, const QString& 
     return QMessageBox::warning(parent, title, text, buttons, defaultButton);
 }
 
-QMessageBox::StandardButton UiPrompter::information(QWidget* parent, const QString& title, const QString& text,
-                                                    QMessageBox::StandardButtons buttons,
+QMessageBox::StandardButton UiPrompter::information(QWidget* parent, const QString& title,
+                                                    const QString& text, QMessageBox::StandardButtons buttons,
                                                     QMessageBox::StandardButton defaultButton)
 {
     return QMessageBox::information(parent, title, text, buttons, defaultButton);

@@ -20,10 +20,12 @@ public:
                                     const QString& filter);
     virtual QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
                                     const QString& filter);
-    virtual QMessageBox::StandardButton warning(QWidget* parent, const QString& title, const QString& text,
-                                                QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                                                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
-    virtual QMessageBox::StandardButton information(QWidget* parent, const QString& title, const QString& text,
-                                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                                                    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    virtual QMessageBox::StandardButton
+    warning(QWidget* parent, const QString& title, const QString& text,
+            QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+            QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    virtual QMessageBox::StandardButton
+    information(QWidget* parent, const QString& title, const QString& text,
+                QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 };

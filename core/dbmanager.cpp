@@ -124,8 +124,8 @@ QVector<QVariantList> configRows(const QVector<S_ConfigTable>& rows)
 
 DbManager::DbManager(QObject* parent) : QObject(parent)
 {
-    connectionName = QStringLiteral("sqlite3_") +
-                     QString::number(reinterpret_cast<quintptr>(QThread::currentThread()));
+    connectionName =
+        QStringLiteral("sqlite3_") + QString::number(reinterpret_cast<quintptr>(QThread::currentThread()));
     open(appFilePath(QStringLiteral("data/zavix.db")));
 }
 
@@ -164,7 +164,8 @@ bool DbManager::findChipsTable(QVector<S_ChipsTable>& out, int cid, const QStrin
         addFilter(where, values, "\"cid\" = ?", cid);
     if (!name.isEmpty())
         addFilter(where, values, "\"name\" = ?", text(name));
-    const QString sql = QStringLiteral("SELECT * FROM \"chipsTable\"") + where + QStringLiteral(" ORDER BY \"cid\"");
+    const QString sql =
+        QStringLiteral("SELECT * FROM \"chipsTable\"") + where + QStringLiteral(" ORDER BY \"cid\"");
 
     QSqlQuery query(db);
     if (!run(query, sql, values)) {
@@ -201,7 +202,8 @@ bool DbManager::findGroupTable(QVector<S_GroupTable>& out, int cid, int page)
         addFilter(where, values, "\"cid\" = ?", cid);
     if (page != -1)
         addFilter(where, values, "\"page\" = ?", page);
-    const QString sql = QStringLiteral("SELECT * FROM \"groupTable\"") + where + QStringLiteral(" ORDER BY rowid");
+    const QString sql =
+        QStringLiteral("SELECT * FROM \"groupTable\"") + where + QStringLiteral(" ORDER BY rowid");
 
     QSqlQuery query(db);
     if (!run(query, sql, values)) {
@@ -231,7 +233,8 @@ bool DbManager::findItemsTable(QVector<S_ItemsTable>& out, int cid, int gid, int
         addFilter(where, values, "\"gid\" = ?", gid);
     if (eid != -1)
         addFilter(where, values, "\"eid\" = ?", eid);
-    const QString sql = QStringLiteral("SELECT * FROM \"itemsTable\"") + where + QStringLiteral(" ORDER BY rowid");
+    const QString sql =
+        QStringLiteral("SELECT * FROM \"itemsTable\"") + where + QStringLiteral(" ORDER BY rowid");
 
     QSqlQuery query(db);
     if (!run(query, sql, values)) {
@@ -264,7 +267,8 @@ bool DbManager::findOptionTable(QVector<S_OptionTable>& out, int oid)
     QVariantList values;
     if (oid >= 0)
         addFilter(where, values, "\"oid\" = ?", oid);
-    const QString sql = QStringLiteral("SELECT * FROM \"optionTable\"") + where + QStringLiteral(" ORDER BY rowid");
+    const QString sql =
+        QStringLiteral("SELECT * FROM \"optionTable\"") + where + QStringLiteral(" ORDER BY rowid");
 
     QSqlQuery query(db);
     if (!run(query, sql, values)) {
@@ -290,7 +294,8 @@ bool DbManager::findTabLinkTable(QVector<S_TabLinkTable>& out, int cid, int eid)
         addFilter(where, values, "\"cid\" = ?", cid);
     if (eid != -1)
         addFilter(where, values, "\"eid\" = ?", eid);
-    const QString sql = QStringLiteral("SELECT * FROM \"tabLinkTable\"") + where + QStringLiteral(" ORDER BY rowid");
+    const QString sql =
+        QStringLiteral("SELECT * FROM \"tabLinkTable\"") + where + QStringLiteral(" ORDER BY rowid");
 
     QSqlQuery query(db);
     if (!run(query, sql, values)) {
@@ -396,7 +401,8 @@ bool DbManager::findParamTable(QVector<S_ParamTable>& out, int cid, int groups, 
     QString where;
     QVariantList values;
     paramFilters(where, values, cid, groups, key, addr);
-    const QString sql = QStringLiteral("SELECT * FROM \"paramTable\"") + where + QStringLiteral(" ORDER BY rowid");
+    const QString sql =
+        QStringLiteral("SELECT * FROM \"paramTable\"") + where + QStringLiteral(" ORDER BY rowid");
 
     QSqlQuery query(db);
     if (!run(query, sql, values)) {
@@ -456,7 +462,8 @@ bool DbManager::findTestTable(QVector<S_TestTable>& out, int cid, int eid)
         addFilter(where, values, "\"cid\" = ?", cid);
     if (eid != -1)
         addFilter(where, values, "\"eid\" = ?", eid);
-    const QString sql = QStringLiteral("SELECT * FROM \"testTable\"") + where + QStringLiteral(" ORDER BY rowid");
+    const QString sql =
+        QStringLiteral("SELECT * FROM \"testTable\"") + where + QStringLiteral(" ORDER BY rowid");
 
     QSqlQuery query(db);
     if (!run(query, sql, values)) {
@@ -493,8 +500,9 @@ bool DbManager::addTestTable(const QVector<S_TestTable>& rows)
 
 bool DbManager::updateTestTable(const S_TestTable& row)
 {
-    const QString sql = QStringLiteral("UPDATE \"testTable\" SET \"enable\" = ?, \"data\" = ?, \"dataString\" = ?, "
-                                       "\"remark\" = ? WHERE \"cid\" = ? AND \"eid\" = ?");
+    const QString sql =
+        QStringLiteral("UPDATE \"testTable\" SET \"enable\" = ?, \"data\" = ?, \"dataString\" = ?, "
+                       "\"remark\" = ? WHERE \"cid\" = ? AND \"eid\" = ?");
     QSqlQuery query(db);
     if (!run(query, sql, {row.enable, row.data, text(row.dataString), text(row.remark), row.cid, row.eid})) {
         ZAVIX_LOG_FAILURE(execFailure(query, sql));
@@ -547,8 +555,8 @@ bool DbManager::findConfigTable(QVector<S_ConfigTable>& out, const QString& type
 
 bool DbManager::addConfigTable(const QVector<S_ConfigTable>& rows)
 {
-    const QString failure =
-        runTransaction(db, QString(), {}, QString::fromLatin1(kInsertConfig), configRows(rows), kCommitConfig);
+    const QString failure = runTransaction(db, QString(), {}, QString::fromLatin1(kInsertConfig),
+                                           configRows(rows), kCommitConfig);
     if (!failure.isNull()) {
         ZAVIX_LOG_FAILURE(failure);
         return false;
@@ -585,8 +593,9 @@ bool DbManager::setConfigFlag(uint kind, bool on)
     S_ConfigTable row;
     row.type = key;
     row.c1 = on ? QStringLiteral("1") : QStringLiteral("0");
-    const QString failure = runTransaction(db, QString::fromLatin1(kDeleteConfig), {key},
-                                           QString::fromLatin1(kInsertConfig), configRows({row}), kCommitConfig);
+    const QString failure =
+        runTransaction(db, QString::fromLatin1(kDeleteConfig), {key}, QString::fromLatin1(kInsertConfig),
+                       configRows({row}), kCommitConfig);
     if (!failure.isNull()) {
         ZAVIX_LOG_FAILURE(failure);
         return false;
@@ -608,8 +617,9 @@ bool DbManager::setNetworkTable(const QVector<S_NetworkTable>& rows, uint kind)
         c.remark = n.remark;
         configs.append(c);
     }
-    const QString failure = runTransaction(db, QString::fromLatin1(kDeleteConfig), {key},
-                                           QString::fromLatin1(kInsertConfig), configRows(configs), kCommitConfig);
+    const QString failure =
+        runTransaction(db, QString::fromLatin1(kDeleteConfig), {key}, QString::fromLatin1(kInsertConfig),
+                       configRows(configs), kCommitConfig);
     if (!failure.isNull()) {
         ZAVIX_LOG_FAILURE(failure);
         return false;
@@ -634,8 +644,9 @@ bool DbManager::setUsbTable(const QVector<S_UsbTable>& rows, uint kind)
         c.remark = u.remark;
         configs.append(c);
     }
-    const QString failure = runTransaction(db, QString::fromLatin1(kDeleteConfig), {key},
-                                           QString::fromLatin1(kInsertConfig), configRows(configs), kCommitConfig);
+    const QString failure =
+        runTransaction(db, QString::fromLatin1(kDeleteConfig), {key}, QString::fromLatin1(kInsertConfig),
+                       configRows(configs), kCommitConfig);
     if (!failure.isNull()) {
         ZAVIX_LOG_FAILURE(failure);
         return false;
@@ -705,7 +716,8 @@ bool DbManager::findMapTable(QHash<QString, QString>& out, const QString& groups
     QVariantList values;
     if (!groups.isEmpty())
         addFilter(where, values, "\"groups\" = ?", text(groups));
-    const QString sql = QStringLiteral("SELECT * FROM \"mapTable\"") + where + QStringLiteral(" ORDER BY rowid");
+    const QString sql =
+        QStringLiteral("SELECT * FROM \"mapTable\"") + where + QStringLiteral(" ORDER BY rowid");
 
     QSqlQuery query(db);
     if (!run(query, sql, values)) {
@@ -738,7 +750,8 @@ bool DbManager::updateMapTable(const QString& key, const QString& value, const Q
 
 bool DbManager::addMapTable(const QString& key, const QString& value, const QString& groups)
 {
-    const QString sql = QStringLiteral("INSERT INTO \"mapTable\" (\"key\", \"value\", \"groups\") VALUES (?, ?, ?)");
+    const QString sql =
+        QStringLiteral("INSERT INTO \"mapTable\" (\"key\", \"value\", \"groups\") VALUES (?, ?, ?)");
     QSqlQuery query(db);
     if (!run(query, sql, {text(key), text(value), text(groups)})) {
         ZAVIX_LOG_FAILURE(execFailure(query, sql));
@@ -752,8 +765,8 @@ bool DbManager::addMapTable(const QString& key, const QString& value, const QStr
 bool DbManager::findListNameTable(QStringList& out, int cid)
 {
     // Each name once, in the order of its first row.
-    const QString sql =
-        QStringLiteral("SELECT \"name\" FROM \"listTable\" WHERE \"cid\" = ? GROUP BY \"name\" ORDER BY MIN(rowid)");
+    const QString sql = QStringLiteral(
+        "SELECT \"name\" FROM \"listTable\" WHERE \"cid\" = ? GROUP BY \"name\" ORDER BY MIN(rowid)");
     QSqlQuery query(db);
     if (!run(query, sql, {cid})) {
         ZAVIX_LOG_FAILURE(execFailure(query, sql));
@@ -771,7 +784,8 @@ bool DbManager::findListTable(QMap<int, QString>& out, int cid, const QString& n
     addFilter(where, values, "\"cid\" = ?", cid);
     if (!name.isEmpty())
         addFilter(where, values, "\"name\" = ?", text(name));
-    const QString sql = QStringLiteral("SELECT * FROM \"listTable\"") + where + QStringLiteral(" ORDER BY rowid");
+    const QString sql =
+        QStringLiteral("SELECT * FROM \"listTable\"") + where + QStringLiteral(" ORDER BY rowid");
 
     QSqlQuery query(db);
     if (!run(query, sql, values)) {

@@ -35,14 +35,15 @@ QString row(const S_ChipsTable& r)
 
 QString row(const S_GroupTable& r)
 {
-    return join({QString::number(r.cid), QString::number(r.gid), QString::number(r.type), r.title, r.tabText, r.c5});
+    return join(
+        {QString::number(r.cid), QString::number(r.gid), QString::number(r.type), r.title, r.tabText, r.c5});
 }
 
 QString row(const S_ItemsTable& r)
 {
-    return join({QString::number(r.cid), QString::number(r.gid), QString::number(r.eid), QString::number(r.oid),
-                 QString::number(r.row), QString::number(r.column), QString::number(r.enable), r.name, r.min, r.max,
-                 r.value, r.unit, r.remark});
+    return join({QString::number(r.cid), QString::number(r.gid), QString::number(r.eid),
+                 QString::number(r.oid), QString::number(r.row), QString::number(r.column),
+                 QString::number(r.enable), r.name, r.min, r.max, r.value, r.unit, r.remark});
 }
 
 QString row(const S_OptionTable& r)
@@ -52,33 +53,33 @@ QString row(const S_OptionTable& r)
 
 QString row(const S_TabLinkTable& r)
 {
-    return join({QString::number(r.cid), QString::number(r.c1), QString::number(r.eid), QString::number(r.index),
-                 QString::number(r.gid), r.remark});
+    return join({QString::number(r.cid), QString::number(r.c1), QString::number(r.eid),
+                 QString::number(r.index), QString::number(r.gid), r.remark});
 }
 
 QString row(const S_ItemsLinkTable& r)
 {
     return join({QString::number(r.cid), QString::number(r.c1), QString::number(r.activeEid),
-                 QString::number(r.index), QString::number(r.eid), QString::number(r.oid), QString::number(r.enable),
-                 r.name, r.min, r.max, r.value, r.unit, r.remark});
+                 QString::number(r.index), QString::number(r.eid), QString::number(r.oid),
+                 QString::number(r.enable), r.name, r.min, r.max, r.value, r.unit, r.remark});
 }
 
 QString row(const S_RegisterTable& r)
 {
-    return join({QString::number(r.cid), QString::number(r.rid), QString::number(r.addr), QString::number(r.value),
-                 r.remark});
+    return join({QString::number(r.cid), QString::number(r.rid), QString::number(r.addr),
+                 QString::number(r.value), r.remark});
 }
 
 QString row(const S_ParamTable& r)
 {
-    return join({QString::number(r.cid), QString::number(r.groups), QString::number(r.key), QString::number(r.addr),
-                 QString::number(r.value), r.remark});
+    return join({QString::number(r.cid), QString::number(r.groups), QString::number(r.key),
+                 QString::number(r.addr), QString::number(r.value), r.remark});
 }
 
 QString row(const S_TestTable& r)
 {
-    return join({QString::number(r.cid), QString::number(r.eid), QString::number(r.enable), QString::number(r.data),
-                 r.dataString, r.remark});
+    return join({QString::number(r.cid), QString::number(r.eid), QString::number(r.enable),
+                 QString::number(r.data), r.dataString, r.remark});
 }
 
 QString row(const S_ConfigTable& r)
@@ -93,7 +94,8 @@ QString row(const S_NetworkTable& r)
 
 QString row(const S_UsbTable& r)
 {
-    return join({r.deviceName, r.interfaceType, r.vendorId, r.productId, r.serialNumber, r.deviceType, r.remark});
+    return join(
+        {r.deviceName, r.interfaceType, r.vendorId, r.productId, r.serialNumber, r.deviceType, r.remark});
 }
 
 template <typename T> QStringList rows(const QVector<T>& v)
@@ -151,7 +153,8 @@ bool runFind(DbManager& db, const QString& call, const QVariantList& a, QStringL
     }
     if (call == QLatin1String("param")) {
         QVector<S_ParamTable> v;
-        const bool ok = db.findParamTable(v, a.at(0).toInt(), a.at(1).toInt(), a.at(2).toInt(), a.at(3).toInt());
+        const bool ok =
+            db.findParamTable(v, a.at(0).toInt(), a.at(1).toInt(), a.at(2).toInt(), a.at(3).toInt());
         out = rows(v);
         return ok;
     }
@@ -252,10 +255,12 @@ private slots:
     void finds();
     void findsAppend();
     void integerColumnHoldingText();
+    void documentLookupFailure();
 
     void writersKeepRows_data();
     void writersKeepRows();
     void writerAfterFailure();
+    void commitFailure();
 
     void paramDeleteAndAdd();
     void testTableWriters();
@@ -273,6 +278,7 @@ private slots:
 private:
     QStringList logLines() const;
     QString logPath() const { return folder->filePath(QStringLiteral("log/debugLog.txt")); }
+    QString templatePath() const { return folder->filePath(QStringLiteral("fixture.db")); }
 
     std::unique_ptr<TestAppFolder> folder;
 };
@@ -287,13 +293,19 @@ void TestDbManager::initTestCase()
     QVERIFY(folder->writeConfig(configXml(QString(), QStringLiteral("<file>true</file>"),
                                           QStringLiteral("<user>tester</user><pwd>246810</pwd>"))));
     QVERIFY(ConfigManager::instance()->config().file);
+
+    QFile fixture(sourceFilePath(QStringLiteral("tests/support/fixtures/dbmanager.sql")));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    QVERIFY(folder->buildDatabase({QString::fromUtf8(fixture.readAll())}));
+    QVERIFY(QFile::copy(folder->databasePath(), templatePath()));
 }
 
 void TestDbManager::init()
 {
-    QFile fixture(sourceFilePath(QStringLiteral("tests/support/fixtures/dbmanager.sql")));
-    QVERIFY(fixture.open(QIODevice::ReadOnly));
-    QVERIFY(folder->buildDatabase({QString::fromUtf8(fixture.readAll())}));
+    // Every test starts from a fresh copy of the fixture database.
+    QFile::remove(folder->databasePath());
+    QVERIFY(QFile::copy(templatePath(), folder->databasePath()));
+    QFile::setPermissions(folder->databasePath(), QFile::ReadOwner | QFile::WriteOwner);
     QFile::remove(logPath());
 }
 
@@ -312,8 +324,8 @@ void TestDbManager::finds_data()
     QTest::addColumn<QStringList>("expected");
 
     const QString chip3 = QStringLiteral("3|2|ZX'300|Tx|868M|OOK|10k|SOP8|16|0|quote|");
-    const QString chip7 =
-        QStringLiteral("7|1|ZX7001|TRx|433M|FSK|100k|QFN20|3|11|seven|Datasheet=zx7.pdf,Manual=zx7-manual.pdf");
+    const QString chip7 = QStringLiteral(
+        "7|1|ZX7001|TRx|433M|FSK|100k|QFN20|3|11|seven|Datasheet=zx7.pdf,Manual=zx7-manual.pdf");
     const QString chip9 = QStringLiteral("9|1|ZX9009|TRx|2.4G|GFSK|1M|QFN32|0|0||Errata=zx9-errata.pdf");
 
     QTest::newRow("chips: list sorted by cid, flag 0 hidden")
@@ -329,7 +341,8 @@ void TestDbManager::finds_data()
 
     QTest::newRow("group: chip, any page")
         << "group" << QVariantList{7, -1} << QStringList{"7|2|1|Power||x", "7|1|3|Radio|RF|"};
-    QTest::newRow("group: chip and page 1") << "group" << QVariantList{7, 1} << QStringList{"7|1|3|Radio|RF|"};
+    QTest::newRow("group: chip and page 1")
+        << "group" << QVariantList{7, 1} << QStringList{"7|1|3|Radio|RF|"};
     QTest::newRow("group: any chip, page 0")
         << "group" << QVariantList{-1, 0} << QStringList{"7|2|1|Power||x", "3|1|2|Beside||"};
 
@@ -347,11 +360,12 @@ void TestDbManager::finds_data()
         << "option" << QVariantList{-1}
         << QStringList{"1|0|Low|", "0|0|zero|", "1|0|High|", "61440|16||^[0-9A-F]{1,2}$"};
     QTest::newRow("option: 0 gives only list 0") << "option" << QVariantList{0} << QStringList{"0|0|zero|"};
-    QTest::newRow("option: list in row order") << "option" << QVariantList{1} << QStringList{"1|0|Low|", "1|0|High|"};
+    QTest::newRow("option: list in row order")
+        << "option" << QVariantList{1} << QStringList{"1|0|Low|", "1|0|High|"};
     QTest::newRow("option: unknown list") << "option" << QVariantList{2} << QStringList{};
 
-    QTest::newRow("tabLink: chip")
-        << "tabLink" << QVariantList{7, -1} << QStringList{"7|0|4097|0|1|a", "7|0|4097|1|2|b", "7|0|4098|0|3|"};
+    QTest::newRow("tabLink: chip") << "tabLink" << QVariantList{7, -1}
+                                   << QStringList{"7|0|4097|0|1|a", "7|0|4097|1|2|b", "7|0|4098|0|3|"};
     QTest::newRow("tabLink: chip and selector")
         << "tabLink" << QVariantList{7, 4097} << QStringList{"7|0|4097|0|1|a", "7|0|4097|1|2|b"};
     QTest::newRow("itemsLink: chip and source")
@@ -363,28 +377,32 @@ void TestDbManager::finds_data()
     QTest::newRow("reg: chip and rid") << "reg" << QVariantList{7, 2} << QStringList{"7|2|256|52|r1"};
 
     QTest::newRow("param: group index of a chip")
-        << "param" << QVariantList{7, 0, 255, 255} << QStringList{"7|0|0|1|0|Defaults", "7|0|0|2|1|Power table"};
+        << "param" << QVariantList{7, 0, 255, 255}
+        << QStringList{"7|0|0|1|0|Defaults", "7|0|0|2|1|Power table"};
     QTest::newRow("param: one preset")
         << "param" << QVariantList{7, 1, 0, 255} << QStringList{"7|1|0|16|170|", "7|1|0|17|187|"};
     QTest::newRow("param: one address of a group")
         << "param" << QVariantList{7, 1, 255, 16} << QStringList{"7|1|0|16|170|", "7|1|1|16|204|"};
-    QTest::newRow("param: signed key") << "param" << QVariantList{7, 2, -5, 255} << QStringList{"7|2|-5|16|1|"};
+    QTest::newRow("param: signed key")
+        << "param" << QVariantList{7, 2, -5, 255} << QStringList{"7|2|-5|16|1|"};
     QTest::newRow("param: groups -1 is a value, not any")
         << "param" << QVariantList{7, -1, 255, 255} << QStringList{"7|-1|0|16|2|minus"};
     QTest::newRow("param: group index of every chip")
         << "param" << QVariantList{-1, 0, 255, 255}
         << QStringList{"7|0|0|1|0|Defaults", "7|0|0|2|1|Power table", "3|0|0|1|0|Other chip"};
 
-    QTest::newRow("test: chip") << "test" << QVariantList{7, -1} << QStringList{"7|64256|1|10|ten|", "7|64257|0|20||x"};
+    QTest::newRow("test: chip") << "test" << QVariantList{7, -1}
+                                << QStringList{"7|64256|1|10|ten|", "7|64257|0|20||x"};
     QTest::newRow("test: eid across chips")
         << "test" << QVariantList{-1, 64256} << QStringList{"7|64256|1|10|ten|", "3|64256|1|30||"};
 
-    QTest::newRow("config: one key")
-        << "config" << QVariantList{QStringLiteral("usb_0005")}
-        << QStringList{"usb_0005|PSU|USB0|0x1234|0x5678|SN1|INSTR|bench"};
-    QTest::newRow("config: empty key matches nothing") << "config" << QVariantList{QString()} << QStringList{};
+    QTest::newRow("config: one key") << "config" << QVariantList{QStringLiteral("usb_0005")}
+                                     << QStringList{"usb_0005|PSU|USB0|0x1234|0x5678|SN1|INSTR|bench"};
+    QTest::newRow("config: empty key matches nothing")
+        << "config" << QVariantList{QString()} << QStringList{};
     QTest::newRow("network: port parsed, letters give 0")
-        << "network" << QVariantList{2u} << QStringList{"ACME,SA1|192.168.0.7|5025|lab", "ACME,SA2|0.0.0.0|0|"};
+        << "network" << QVariantList{2u}
+        << QStringList{"ACME,SA1|192.168.0.7|5025|lab", "ACME,SA2|0.0.0.0|0|"};
     QTest::newRow("network: kind without rows") << "network" << QVariantList{3u} << QStringList{};
     QTest::newRow("usb: entry") << "usb" << QVariantList{5u}
                                 << QStringList{"PSU|USB0|0x1234|0x5678|SN1|INSTR|bench"};
@@ -394,16 +412,19 @@ void TestDbManager::finds_data()
     QTest::newRow("flag: missing row is off") << "flag" << QVariantList{4u} << QStringList{"off"};
     QTest::newRow("flag: empty text is off") << "flag" << QVariantList{5u} << QStringList{"off"};
 
-    QTest::newRow("mapKey: version") << "mapKey" << QVariantList{QStringLiteral("software_ver")} << QStringList{"V2.68"};
-    QTest::newRow("mapKey: last row wins") << "mapKey" << QVariantList{QStringLiteral("twice")} << QStringList{"second"};
-    QTest::newRow("mapKey: absent is null") << "mapKey" << QVariantList{QStringLiteral("nope")} << QStringList{"<null>"};
+    QTest::newRow("mapKey: version") << "mapKey" << QVariantList{QStringLiteral("software_ver")}
+                                     << QStringList{"V2.68"};
+    QTest::newRow("mapKey: last row wins")
+        << "mapKey" << QVariantList{QStringLiteral("twice")} << QStringList{"second"};
+    QTest::newRow("mapKey: absent is null")
+        << "mapKey" << QVariantList{QStringLiteral("nope")} << QStringList{"<null>"};
     QTest::newRow("mapGroup: later key replaces")
         << "mapGroup" << QVariantList{QStringLiteral("docs7")}
         << QStringList{"Datasheet=zx7.pdf", "Manual=zx7-manual.pdf"};
     QTest::newRow("mapGroup: empty reads all")
         << "mapGroup" << QVariantList{QString()}
-        << QStringList{"Datasheet=zx7.pdf", "Errata=zx9-errata.pdf", "Manual=zx7-manual.pdf", "software_ver=V2.68",
-                       "twice=second"};
+        << QStringList{"Datasheet=zx7.pdf", "Errata=zx9-errata.pdf", "Manual=zx7-manual.pdf",
+                       "software_ver=V2.68", "twice=second"};
 
     QTest::newRow("listNames: distinct in first-row order")
         << "listNames" << QVariantList{7} << QStringList{"beta", "alpha"};
@@ -455,22 +476,45 @@ void TestDbManager::integerColumnHoldingText()
     QCOMPARE(items.first().column, 0);
 }
 
+void TestDbManager::documentLookupFailure()
+{
+    // Without mapTable the chips are still listed; each document lookup logs its own failure.
+    QVERIFY(folder->runSql(QStringLiteral("DROP TABLE \"mapTable\";")));
+    DbManager db;
+    QVector<S_ChipsTable> chips;
+    QVERIFY(db.findChipsTable(chips, -1, QString()));
+    QCOMPARE(chips.size(), 3);
+    for (const S_ChipsTable& chip : chips)
+        QVERIFY(chip.documents.isEmpty());
+    const QStringList lines = logLines();
+    QCOMPARE(lines.size(), 2); // chips 7 and 9 have a document group, chip 3 has none
+    for (const QString& line : lines)
+        QVERIFY2(
+            line.contains(QStringLiteral("DbManager::findMapTable() Exec sql is failed[error:no such table")),
+            qPrintable(line));
+}
+
 void TestDbManager::writersKeepRows_data()
 {
     QTest::addColumn<Writer>("writer");
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("error");
 
     auto param = [](const QString& remark) { return S_ParamTable{3, 4, 0, 1, 2, remark}; };
     QTest::newRow("addParamTable") << Writer([=](DbManager& db) {
         return db.addParamTable({param("a"), param("FAIL"), param("c")});
     }) << "paramTable"
-                                   << "addParamTable";
-    auto test = [](const QString& remark) { return S_TestTable{3, 64300, 1, 5, QStringLiteral("s"), remark}; };
+                                   << "addParamTable"
+                                   << "forced failure";
+    auto test = [](const QString& remark) {
+        return S_TestTable{3, 64300, 1, 5, QStringLiteral("s"), remark};
+    };
     QTest::newRow("addTestTable") << Writer([=](DbManager& db) {
         return db.addTestTable({test("a"), test("FAIL"), test("c")});
     }) << "testTable"
-                                  << "addTestTable";
+                                  << "addTestTable"
+                                  << "forced failure";
     auto config = [](const QString& remark) {
         S_ConfigTable c;
         c.type = QStringLiteral("extra");
@@ -480,21 +524,34 @@ void TestDbManager::writersKeepRows_data()
     QTest::newRow("addConfigTable") << Writer([=](DbManager& db) {
         return db.addConfigTable({config("a"), config("FAIL"), config("c")});
     }) << "configTable"
-                                    << "addConfigTable";
+                                    << "addConfigTable"
+                                    << "forced failure";
     QTest::newRow("addListTable") << Writer([](DbManager& db) {
         return db.addListTable(
             7, QStringLiteral("new"),
             {{1, QStringLiteral("a")}, {2, QStringLiteral("FAIL")}, {3, QStringLiteral("c")}});
     }) << "listTable"
-                                  << "addListTable";
+                                  << "addListTable"
+                                  << "forced failure";
     QTest::newRow("setConfigFlag") << Writer([](DbManager& db) { return db.setConfigFlag(6, false); })
                                    << "configTable"
-                                   << "setConfigFlag";
-    auto net = [](const QString& remark) { return S_NetworkTable{QStringLiteral("ID"), QStringLiteral("10.0.0.1"), 1, remark}; };
+                                   << "setConfigFlag"
+                                   << "forced failure";
+    // A '%1' inside the driver's text must reach the log as it is.
+    QTest::newRow("addListTable, error text with a place marker") << Writer([](DbManager& db) {
+        return db.addListTable(7, QStringLiteral("new"),
+                               {{1, QStringLiteral("a")}, {2, QStringLiteral("PCT")}});
+    }) << "listTable"
+                                                                  << "addListTable"
+                                                                  << "100%1 full";
+    auto net = [](const QString& remark) {
+        return S_NetworkTable{QStringLiteral("ID"), QStringLiteral("10.0.0.1"), 1, remark};
+    };
     QTest::newRow("setNetworkTable") << Writer([=](DbManager& db) {
         return db.setNetworkTable({net("a"), net("FAIL"), net("c")}, 2);
     }) << "configTable"
-                                     << "setNetworkTable";
+                                     << "setNetworkTable"
+                                     << "forced failure";
     auto usb = [](const QString& remark) {
         S_UsbTable u;
         u.deviceName = QStringLiteral("D");
@@ -504,7 +561,8 @@ void TestDbManager::writersKeepRows_data()
     QTest::newRow("setUsbTable") << Writer([=](DbManager& db) {
         return db.setUsbTable({usb("a"), usb("FAIL"), usb("c")}, 5);
     }) << "configTable"
-                                 << "setUsbTable";
+                                 << "setUsbTable"
+                                 << "forced failure";
 }
 
 void TestDbManager::writersKeepRows()
@@ -512,6 +570,7 @@ void TestDbManager::writersKeepRows()
     QFETCH(Writer, writer);
     QFETCH(QString, table);
     QFETCH(QString, method);
+    QFETCH(QString, error);
 
     const QStringList before = tableRows(folder->databasePath(), table);
     QVERIFY(!before.isEmpty());
@@ -523,10 +582,11 @@ void TestDbManager::writersKeepRows()
 
     const QStringList lines = logLines();
     QCOMPARE(lines.size(), 1);
-    const QRegularExpression pattern(QStringLiteral("^\\[Qt\\]\\[[-0-9 :]+\\]\\[Line:\\d+\\] DbManager::%1\\(\\) "
-                                                    "Exec sql is failed\\[error:forced failure[^\\]]*\\]"
-                                                    "\\[sql:INSERT INTO \"%2\" .*\\]$")
-                                         .arg(method, table));
+    const QRegularExpression pattern(
+        QStringLiteral("^\\[Qt\\]\\[[-0-9 :]+\\]\\[Line:\\d+\\] DbManager::%1\\(\\) "
+                       "Exec sql is failed\\[error:%2[^\\]]*\\]"
+                       "\\[sql:INSERT INTO \"%3\" .*\\]$")
+            .arg(method, QRegularExpression::escape(error), table));
     QVERIFY2(pattern.match(lines.first()).hasMatch(), qPrintable(lines.first()));
 }
 
@@ -542,17 +602,60 @@ void TestDbManager::writerAfterFailure()
     QCOMPARE(logLines().size(), 1);
 }
 
+void TestDbManager::commitFailure()
+{
+    // A reader of another connection holds its lock, so the commit cannot get the file; SQLite gives
+    // up after the driver's busy timeout.
+    const QStringList before = tableRows(folder->databasePath(), QStringLiteral("testTable"));
+    {
+        QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+        holder.setDatabaseName(folder->databasePath());
+        QVERIFY(holder.open());
+        QVERIFY(holder.transaction());
+        QSqlQuery read(holder);
+        QVERIFY(read.exec(QStringLiteral("SELECT count(*) FROM \"testTable\"")));
+        QVERIFY(read.next());
+
+        DbManager db;
+        QVERIFY(!db.addTestTable({S_TestTable{3, 64300, 1, 1, QString(), QString()}}));
+
+        read.finish();
+        QVERIFY(holder.commit());
+        holder.close();
+        QCOMPARE(tableRows(folder->databasePath(), QStringLiteral("testTable")), before);
+
+        // The failed transaction does not linger: the same object writes once the lock is gone.
+        QVERIFY(db.addTestTable({S_TestTable{3, 64301, 1, 1, QString(), QString()}}));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    QCOMPARE(tableRows(folder->databasePath(), QStringLiteral("testTable")).size(), before.size() + 1);
+
+    const QStringList lines = logLines();
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(
+        lines.first().contains(QStringLiteral("DbManager::addTestTable() Db commit data is failed [error:")),
+        qPrintable(lines.first()));
+    QVERIFY2(lines.first().endsWith(
+                 QStringLiteral("][sql:INSERT INTO \"testTable\" (\"cid\", \"eid\", \"enable\", "
+                                "\"data\", \"dataString\", \"remark\") VALUES (?, ?, ?, ?, ?, ?)]")),
+             qPrintable(lines.first()));
+}
+
 void TestDbManager::paramDeleteAndAdd()
 {
     DbManager db;
     // Replacing one group as the default parameter dialog does.
     QVERIFY(db.delParamTable(7, 1, 255, 255));
-    QVERIFY(db.addParamTable({S_ParamTable{7, 1, 0, 20, 1, QString()}, S_ParamTable{7, 1, 0, 21, 2, QStringLiteral("r")}}));
+    QVERIFY(db.addParamTable(
+        {S_ParamTable{7, 1, 0, 20, 1, QString()}, S_ParamTable{7, 1, 0, 21, 2, QStringLiteral("r")}}));
     QVector<S_ParamTable> got;
     QVERIFY(db.findParamTable(got, 7, 1, 255, 255));
     QCOMPARE(rows(got), (QStringList{"7|1|0|20|1|", "7|1|0|21|2|r"}));
     // A null remark is stored as an empty text, not NULL.
-    QCOMPARE(tableRows(folder->databasePath(), QStringLiteral("paramTable")).filter(QStringLiteral("7|1|0|20|")).size(), 1);
+    QCOMPARE(tableRows(folder->databasePath(), QStringLiteral("paramTable"))
+                 .filter(QStringLiteral("7|1|0|20|"))
+                 .size(),
+             1);
 
     QVERIFY(db.addParamTable({}));
     QVERIFY(db.delParamTable(-1, 255, 255, 255));
@@ -573,7 +676,8 @@ void TestDbManager::testTableWriters()
 
     QVERIFY(db.delTestTable(7, 64257));
     QVERIFY(db.delTestTable(3, -1));
-    QCOMPARE(tableRows(folder->databasePath(), QStringLiteral("testTable")), QStringList{"7|64256|0|99|new|rm"});
+    QCOMPARE(tableRows(folder->databasePath(), QStringLiteral("testTable")),
+             QStringList{"7|64256|0|99|new|rm"});
 }
 
 void TestDbManager::configFlagRoundTrip()
@@ -592,22 +696,25 @@ void TestDbManager::configFlagRoundTrip()
     QCOMPARE(rows(got), QStringList{"config_flag_0004||0|||||"});
     // Kind numbers are written as four upper-case hex digits.
     QVERIFY(db.setConfigFlag(0xab, true));
-    QCOMPARE(tableRows(folder->databasePath(), QStringLiteral("configTable")).filter(QStringLiteral("config_flag_00AB")),
+    QCOMPARE(tableRows(folder->databasePath(), QStringLiteral("configTable"))
+                 .filter(QStringLiteral("config_flag_00AB")),
              QStringList{"config_flag_00AB||1|||||"});
 }
 
 void TestDbManager::networkRoundTrip()
 {
     DbManager db;
-    const QVector<S_NetworkTable> entries{{QStringLiteral("ACME,SA9"), QStringLiteral("127.0.0.1"), 5025, QString()},
-                                          {QStringLiteral("GPIB"), QStringLiteral("0.0.0.0"), 7, QStringLiteral("r")}};
+    const QVector<S_NetworkTable> entries{
+        {QStringLiteral("ACME,SA9"), QStringLiteral("127.0.0.1"), 5025, QString()},
+        {QStringLiteral("GPIB"), QStringLiteral("0.0.0.0"), 7, QStringLiteral("r")}};
     QVERIFY(db.setNetworkTable(entries, 2));
     QVector<S_NetworkTable> got;
     QVERIFY(db.findNetworkTable(got, 2));
     QCOMPARE(rows(got), rows(entries));
     QVector<S_ConfigTable> raw;
     QVERIFY(db.findConfigTable(raw, QStringLiteral("network_0002")));
-    QCOMPARE(rows(raw), (QStringList{"network_0002||ACME,SA9|127.0.0.1|5025|||", "network_0002||GPIB|0.0.0.0|7|||r"}));
+    QCOMPARE(rows(raw),
+             (QStringList{"network_0002||ACME,SA9|127.0.0.1|5025|||", "network_0002||GPIB|0.0.0.0|7|||r"}));
 
     // An empty list removes the kind's rows and still succeeds.
     QVERIFY(db.setNetworkTable({}, 2));
@@ -623,10 +730,16 @@ void TestDbManager::networkRoundTrip()
 void TestDbManager::usbRoundTrip()
 {
     DbManager db;
-    S_UsbTable a{QStringLiteral("Scope"), QStringLiteral("USB0"), QStringLiteral("0x0AAD"), QStringLiteral("0x01D6"),
-                 QStringLiteral("SN9"), QStringLiteral("INSTR"), QStringLiteral("desk")};
-    S_UsbTable b{QStringLiteral("Other"), QStringLiteral("USB1"), QStringLiteral("1"), QStringLiteral("2"),
-                 QStringLiteral("3"), QStringLiteral("INSTR"), QString()};
+    S_UsbTable a{QStringLiteral("Scope"),  QStringLiteral("USB0"), QStringLiteral("0x0AAD"),
+                 QStringLiteral("0x01D6"), QStringLiteral("SN9"),  QStringLiteral("INSTR"),
+                 QStringLiteral("desk")};
+    S_UsbTable b{QStringLiteral("Other"),
+                 QStringLiteral("USB1"),
+                 QStringLiteral("1"),
+                 QStringLiteral("2"),
+                 QStringLiteral("3"),
+                 QStringLiteral("INSTR"),
+                 QString()};
     QVERIFY(db.setUsbTable({a, b}, 6));
     QVERIFY(db.setUsbTable({b}, 5));
     QVector<S_UsbTable> got;
@@ -702,7 +815,8 @@ void TestDbManager::connectionPerThread()
     QString workerName;
     bool workerOk = false;
     QThread* worker = QThread::create([&] {
-        workerName = QStringLiteral("sqlite3_") + QString::number(reinterpret_cast<quintptr>(QThread::currentThread()));
+        workerName = QStringLiteral("sqlite3_") +
+                     QString::number(reinterpret_cast<quintptr>(QThread::currentThread()));
         DbManager db;
         workerReady.release();
         QVector<S_NetworkTable> entries;
@@ -717,8 +831,8 @@ void TestDbManager::connectionPerThread()
 
     {
         DbManager db;
-        const QString mainName =
-            QStringLiteral("sqlite3_") + QString::number(reinterpret_cast<quintptr>(QThread::currentThread()));
+        const QString mainName = QStringLiteral("sqlite3_") +
+                                 QString::number(reinterpret_cast<quintptr>(QThread::currentThread()));
         QVERIFY(mainName != workerName);
         const QStringList names = QSqlDatabase::connectionNames();
         QVERIFY(names.contains(mainName));
@@ -751,9 +865,11 @@ void TestDbManager::missingDatabaseFile()
     QVERIFY(QFile::exists(folder->databasePath()));
     const QStringList lines = logLines();
     QCOMPARE(lines.size(), 5);
-    QVERIFY2(lines.at(0).contains(QStringLiteral("DbManager::findChipsTable() Exec sql is failed[error:no such table")),
+    QVERIFY2(lines.at(0).contains(
+                 QStringLiteral("DbManager::findChipsTable() Exec sql is failed[error:no such table")),
              qPrintable(lines.at(0)));
-    QVERIFY2(lines.at(0).endsWith(QStringLiteral("[sql:SELECT * FROM \"chipsTable\" WHERE \"flag\" = 1 ORDER BY \"cid\"]")),
+    QVERIFY2(lines.at(0).endsWith(
+                 QStringLiteral("[sql:SELECT * FROM \"chipsTable\" WHERE \"flag\" = 1 ORDER BY \"cid\"]")),
              qPrintable(lines.at(0)));
     QVERIFY(lines.at(1).contains(QStringLiteral("DbManager::findMapTable()")));
     QVERIFY(lines.at(2).contains(QStringLiteral("DbManager::findConfigTable()")));
@@ -774,8 +890,10 @@ void TestDbManager::unopenableDatabase()
     setAppFolder(folder->path());
     const QStringList lines = logLines();
     QCOMPARE(lines.size(), 3);
-    QVERIFY2(lines.at(0).endsWith(QStringLiteral("DbManager::open() Open sqlite3 db is failed![%1/data/zavix.db]").arg(missing)),
-             qPrintable(lines.at(0)));
+    QVERIFY2(
+        lines.at(0).endsWith(
+            QStringLiteral("DbManager::open() Open sqlite3 db is failed![%1/data/zavix.db]").arg(missing)),
+        qPrintable(lines.at(0)));
     QVERIFY(lines.at(1).contains(QStringLiteral("DbManager::findGroupTable() Exec sql is failed")));
     QVERIFY(lines.at(2).contains(QStringLiteral("DbManager::addParamTable() Exec sql is failed")));
     // The next object of the thread replaces the connection left behind and works normally.
