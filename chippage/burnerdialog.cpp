@@ -49,9 +49,6 @@ BurnerDialog::BurnerDialog(S_ChipsTable chipRecord, QWidget* parent) : QDialog(p
 {
     setWindowTitle(tr("Burner Configuration"));
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
-    // The page host disables itself while the page runs a download; the dialog is a window of its
-    // own and must stay usable when the page shows it.
-    setEnabled(true);
 
     auto* layout = new QVBoxLayout(this);
     rowsLayout = new QVBoxLayout;
