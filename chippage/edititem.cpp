@@ -20,40 +20,19 @@ constexpr int kEditorWidth = 140;
 constexpr int kEditorHeight = 23;
 constexpr int kOptionRowHeight = 22;
 
-// Base 16 accepts a leading "0x"; an empty text never reads.
-bool readUnsigned(QString text, int base, quint64& value)
+// Qt's readers: base 16 accepts a leading "0x", unsigned reads refuse a sign, an empty text never reads.
+bool readUnsigned(const QString& text, int base, quint64& value)
 {
-    text = text.trimmed();
-    if (base == 16 && (text.startsWith(QLatin1String("0x")) || text.startsWith(QLatin1String("0X"))))
-        text = text.mid(2);
-    if (text.isEmpty() || text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+')))
-        return false;
     bool ok = false;
     value = text.toULongLong(&ok, base);
     return ok;
 }
 
-bool readSigned(QString text, int base, qint64& value)
+bool readSigned(const QString& text, int base, qint64& value)
 {
-    text = text.trimmed();
-    bool negative = false;
-    if (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+'))) {
-        negative = text.startsWith(QLatin1Char('-'));
-        text = text.mid(1);
-    }
-    quint64 magnitude = 0;
-    if (!readUnsigned(text, base, magnitude))
-        return false;
-    if (negative) {
-        if (magnitude > quint64(1) << 63)
-            return false;
-        value = qint64(0 - magnitude);
-    } else {
-        if (magnitude > quint64(std::numeric_limits<qint64>::max()))
-            return false;
-        value = qint64(magnitude);
-    }
-    return true;
+    bool ok = false;
+    value = text.toLongLong(&ok, base);
+    return ok;
 }
 
 } // namespace
@@ -425,13 +404,11 @@ void EditItem::setChecked(bool checked)
 
 void EditItem::clear()
 {
-    // Back to line-edit mode before the editors change, so their reports are line-edit reports.
-    showOptions(false);
-    {
-        const QSignalBlocker blocker(combo);
-        combo->clear();
-    }
+    // Back to line-edit mode before the editors change, so their reports are line-edit reports; a
+    // text left in the line edit is not trimmed, as no one typed it.
     ++programmatic;
+    showOptions(false);
+    combo->clear();
     edit->clear();
     --programmatic;
 }

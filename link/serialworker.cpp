@@ -78,7 +78,7 @@ void SerialWorker::onPortError(QSerialPort::SerialPortError error)
     if (!port->isOpen())
         return;
     portLost = true;
-    ZAVIX_LOG_FAILURE(QStringLiteral("Serial port is lost[COM:%1][error:%2]").arg(portName(), port->errorString()));
+    ZAVIX_LOG_FAILURE(QStringLiteral("Serial port is lost[COM:%1][error:%2]").arg(portName()).arg(int(error)));
     dropLink();
 }
 

@@ -30,6 +30,7 @@ private slots:
     void conversions();
     void settingTheSameTextReportsNothing();
     void checkBoxEnablesEditors();
+    void fixedSizesAndOptionRows();
 };
 
 void TestEditItem::toHexText_data()
@@ -370,6 +371,24 @@ void TestEditItem::checkBoxEnablesEditors()
     item.setChecked(true);
     QVERIFY(item.lineEdit()->isEnabled());
     QCOMPARE(spy.count(), 0);
+}
+
+void TestEditItem::fixedSizesAndOptionRows()
+{
+    EditItem twoRows(0x10E, QStringLiteral("Value"), Qt::Vertical);
+    QCOMPARE(twoRows.minimumSize(), QSize(185, 50));
+    QCOMPARE(twoRows.maximumSize(), QSize(185, 50));
+    QCOMPARE(twoRows.lineEdit()->minimumSize(), QSize(140, 23));
+    QCOMPARE(twoRows.comboBox()->maximumSize(), QSize(140, 23));
+    QCOMPARE(twoRows.comboBox()->maxVisibleItems(), 8);
+    EditItem oneRow(0x10F, QStringLiteral("Value"), QStringList{"a", "b"}, Qt::Horizontal);
+    QVERIFY(oneRow.maximumSize() != QSize(185, 50));
+    QAbstractItemDelegate* delegate = oneRow.comboBox()->itemDelegate();
+    QVERIFY(delegate);
+    QCOMPARE(delegate->parent(), oneRow.comboBox());
+    QStyleOptionViewItem option;
+    option.initFrom(oneRow.comboBox());
+    QCOMPARE(delegate->sizeHint(option, oneRow.comboBox()->model()->index(1, 0)).height(), 22);
 }
 
 QTEST_MAIN(TestEditItem)
