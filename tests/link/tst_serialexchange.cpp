@@ -60,6 +60,7 @@ private slots:
     void refusedWhenNotConnected();
     void secondBlockingCallIsRefused();
     void stopTaviEndsTheExchange();
+    void failedReopenDisconnects();
     void vanishedPortIsReportedOnce();
     void vanishingDuringExchangeEndsTheTries();
 
@@ -427,6 +428,30 @@ void TstSerialExchange::stopTaviEndsTheExchange()
     QVERIFY(!link->writeReadTavi(readRegisters({1}), response, 3, 3000));
     // Given up during the first try: no retries followed.
     QCOMPARE(sim->frameCount(), 1 + 1);
+}
+
+void TstSerialExchange::failedReopenDisconnects()
+{
+    QVERIFY(connectBoard());
+    sim->setFault(BoardSimulator::Fault::Silence);
+    QSignalSpy changed(link, &SerialManager::connectChanged);
+    // While the first try waits, the port's name comes to point at something that is no terminal:
+    // still listed, but the reopen after the failed try cannot succeed.
+    QTimer::singleShot(100, this, [&] {
+        QVERIFY(QFile::remove(port));
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), port));
+    });
+    TaviPacket response;
+    QVERIFY(!link->writeReadTavi(readRegisters({1}), response, 3, 300));
+    QCOMPARE(sim->frameCount(), 1 + 1);
+    QCOMPARE(countLines("debugLog.txt", QStringLiteral("Serial open Com[%1] failed try again.").arg(port)), 1);
+    // Never "connected" on a closed port.
+    QVERIFY(!link->isConnected());
+    QTRY_COMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toBool(), false);
+    QCOMPARE(changed.at(0).at(1).toInt(), 1);
+    QVERIFY(!link->writeReadTavi(readRegisters({1}), response, 1, 100));
+    QCOMPARE(countLines("debugLog.txt", "Serial port is not connect device!"), 1);
 }
 
 void TstSerialExchange::vanishedPortIsReportedOnce()
