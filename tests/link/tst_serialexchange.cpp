@@ -372,15 +372,19 @@ void TstSerialExchange::itemsHelpersReportReplies()
     QCOMPARE(items.at(0).reply, 0);
 
     sim->setReplyCode(0x000C, 3);
+    sim->setItemData(0x0010, QByteArray::fromHex("c8c9ca"));
     TaviItemList query;
     query.addItem(0x1010);
     query.addItem(0x000C);
+    query.addItem(0x0010);
     QVERIFY(!link->getItems(query));
     // Replaced by the response all the same.
-    QCOMPARE(query.size(), 2);
+    QCOMPARE(query.size(), 3);
     QCOMPARE(query.at(0).value(), 0x5Au);
     QCOMPARE(query.at(1).reply, 3);
     QCOMPARE(query.at(1).value(), 3u);
+    QCOMPARE(query.itemData(0x0010).toHex(), QByteArray("c8c9ca"));
+    QCOMPARE(query.at(2).len, 3);
 }
 
 void TstSerialExchange::emptyRequestSendsNothing()

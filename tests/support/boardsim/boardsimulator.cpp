@@ -170,6 +170,12 @@ void BoardSimulator::setByteTime(int byteTimeNs)
     byteTime = qMax(0, byteTimeNs);
 }
 
+void BoardSimulator::setItemData(int oid, const QByteArray& data)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    memory.insert(oid, data);
+}
+
 void BoardSimulator::setRegister(int address, quint8 value)
 {
     std::lock_guard<std::mutex> lock(mutex);
