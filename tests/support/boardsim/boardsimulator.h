@@ -26,7 +26,8 @@
 class BoardSimulator
 {
 public:
-    enum class Fault {
+    enum class Fault
+    {
         None,
         Silence,   // never answer
         BadCrc,    // answers carry a wrong CRC
