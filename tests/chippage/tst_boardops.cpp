@@ -3,7 +3,7 @@
 #include "boardfixture.h"
 #include "burnerdialog.h"
 #include "chipwidget.h"
-#include "modalanswerer.h"
+#include "boxanswerer.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -218,7 +218,7 @@ void TstBoardOps::silentDownload()
 {
     ChipWidget page(chipRecord(6));
     DialogWatch watch;
-    ModalAnswerer answerer;
+    BoxAnswerer answerer;
     const int before = fixture.board->frameCount();
     QString error = QStringLiteral("earlier");
     QVERIFY(page.downloadConfig(image(0x1A5C, {{0x00, 0x12}, {0x05, 0xAB}}), error, false));
@@ -234,7 +234,7 @@ void TstBoardOps::silentDownload()
 void TstBoardOps::silentDownloadFailureReportsBoardText()
 {
     ChipWidget page(chipRecord(6));
-    ModalAnswerer answerer;
+    BoxAnswerer answerer;
     fixture.board->setReplyCode(9, 4);
     const int before = fixture.board->frameCount();
     QString error;

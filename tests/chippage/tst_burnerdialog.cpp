@@ -5,7 +5,7 @@
 #include "chipswidget.h"
 #include "edititem.h"
 #include "exportconfigdialog.h"
-#include "modalanswerer.h"
+#include "boxanswerer.h"
 #include "uiprompter.h"
 
 #include "utils.h"
@@ -317,7 +317,7 @@ void TstBurnerDialog::headerRoundTrip()
     for (auto it = sent.cbegin(); it != sent.cend(); ++it)
         expected += QString::asprintf(" %x:%02x", 0x1000 + it.key(), it.value());
 
-    ModalAnswerer answerer;
+    BoxAnswerer answerer;
     if (!answer.isEmpty())
         answerer.queue(answer);
     BurnerDialog dialog(chip, nullptr);
@@ -355,7 +355,7 @@ void TstBurnerDialog::shortHeaderHasNoQuestion()
 {
     QVERIFY(fixture.folder.writeFile(QStringLiteral("short.h"),
                                      "const unsigned char rf_config[][2] = \n{\n    {0x01, 0x20},\n    {0x00, 0x10},\n}; \n"));
-    ModalAnswerer answerer;
+    BoxAnswerer answerer;
     BurnerDialog dialog(chipRecord(100), nullptr);
     dialog.addConfigFileRow();
     prompter.choices.append(fixture.folder.filePath(QStringLiteral("short.h")));
@@ -425,7 +425,7 @@ void TstBurnerDialog::failureMessages()
     if (replyCode != 0)
         fixture.board->setReplyCode(replyOid, replyCode);
 
-    ModalAnswerer answerer;
+    BoxAnswerer answerer;
     BurnerDialog dialog(chipRecord(100), nullptr);
     dialog.addConfigFileRow();
     dialog.addAddrRulesRows();
@@ -461,7 +461,7 @@ void TstBurnerDialog::failureMessages()
 void TstBurnerDialog::cancelledLoadForgetsEarlierChoice()
 {
     QVERIFY(fixture.folder.writeFile(QStringLiteral("cfg.h"), "{0x00, 0x12},\n"));
-    ModalAnswerer answerer;
+    BoxAnswerer answerer;
     BurnerDialog dialog(chipRecord(100), nullptr);
     dialog.addConfigFileRow();
     prompter.choices = QStringList{fixture.folder.filePath(QStringLiteral("cfg.h")), QString()};

@@ -8,7 +8,7 @@
 #include "dbmanager.h"
 #include "edititem.h"
 #include "exportconfigdialog.h"
-#include "modalanswerer.h"
+#include "boxanswerer.h"
 #include "uiprompter.h"
 #include "utils.h"
 
@@ -484,7 +484,7 @@ void TstChipsWidget::setPressed()
     QVERIFY(host);
     if (code)
         fixture.board->setReplyCode(9, code);
-    ModalAnswerer answerer;
+    BoxAnswerer answerer;
     QList<bool> finished;
     int boxesAtFinish = -1;
     connect(host.get(), &ChipsWidget::setBtnClickedFinished, this, [&](int operation, bool result) {
@@ -521,7 +521,7 @@ void TstChipsWidget::startAndBurnPressed()
     QVERIFY(host);
     const quint16 crc = crcOf(kPreset.values());
 
-    ModalAnswerer answerer;
+    BoxAnswerer answerer;
     int before = fixture.board->frameCount();
     hostButton(*host, QStringLiteral("Start"))->click();
     QCOMPARE(framesSince(*fixture.board, before), QStringList{"2|7:64 3:01 9:04 4:01"});
@@ -559,7 +559,7 @@ void TstChipsWidget::downloadPressed()
     for (auto it = kPreset.cbegin(); it != kPreset.cend(); ++it)
         data += QString::asprintf(" %x:%02x", 0x1000 + it.key(), it.value());
 
-    ModalAnswerer answerer;
+    BoxAnswerer answerer;
     int before = fixture.board->frameCount();
     hostButton(*host, QStringLiteral("Download"))->click();
     QCOMPARE(framesSince(*fixture.board, before), (QStringList{data, "2|8:03"}));
@@ -598,7 +598,7 @@ void TstChipsWidget::customDownloadThroughShownDialog()
         QTest::mouseClick(hostButton(*dialog, QStringLiteral("Download")), Qt::LeftButton);
     });
     poll.start();
-    ModalAnswerer answerer;
+    BoxAnswerer answerer;
     const int before = fixture.board->frameCount();
     host->customDownload();
     UiPrompter::setInstance(nullptr);
@@ -617,7 +617,7 @@ void TstChipsWidget::silentBoardGivesGenericMessage()
     auto host = connectedHost();
     QVERIFY(host);
     fixture.board->setSilentFrom(fixture.board->frameCount());
-    ModalAnswerer answerer;
+    BoxAnswerer answerer;
     QSignalSpy finished(host.get(), &ChipsWidget::setBtnClickedFinished);
     // The product's three tries of 3000 ms: the one slow case of this suite.
     hostButton(*host, QStringLiteral("Set"))->click();

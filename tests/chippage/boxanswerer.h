@@ -9,7 +9,7 @@
 // Answers the message boxes the code under test opens modally: each box met is recorded (title,
 // text, button texts) and the button named by the next queued answer is clicked ("OK" when the
 // queue is empty).
-class ModalAnswerer : public QObject
+class BoxAnswerer : public QObject
 {
 public:
     struct Box
@@ -20,7 +20,7 @@ public:
         int icon = 0;
     };
 
-    ModalAnswerer()
+    BoxAnswerer()
     {
         timer.setInterval(5);
         connect(&timer, &QTimer::timeout, this, [this]() { poll(); });
