@@ -492,12 +492,13 @@ void TstChipsWidget::setPressed()
         finished.append(result);
         boxesAtFinish = answerer.boxes.size();
     });
+    // The request leaves while the host is disabled.
     bool disabledDuring = false;
-    fixture.board->setAnswerDelay(150);
-    QTimer::singleShot(50, this, [&]() { disabledDuring = !host->isEnabled(); });
+    const QMetaObject::Connection probe = connect(SerialManager::instance(), &SerialManager::writtenTavi, this,
+                                                  [&]() { disabledDuring = !host->isEnabled(); });
     const int before = fixture.board->frameCount();
     QTest::mouseClick(hostButton(*host, QStringLiteral("Set")), Qt::LeftButton);
-    fixture.board->setAnswerDelay(0);
+    disconnect(probe);
 
     QCOMPARE(finished, QList<bool>{ok});
     QCOMPARE(boxesAtFinish, 0); // the finish signal comes before the warning
