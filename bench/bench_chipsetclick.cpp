@@ -41,13 +41,15 @@ std::string largeChipRows()
 {
     std::ostringstream sql;
     sql << "BEGIN;\n";
-    sql << "INSERT INTO chipsTable VALUES (" << kLargeChip << ", 1, 'ZX110', 'Bench', '', '', '', '', 31, '', 0, '', 1);\n";
+    sql << "INSERT INTO chipsTable VALUES (" << kLargeChip
+        << ", 1, 'ZX110', 'Bench', '', '', '', '', 31, '', 0, '', 1);\n";
     sql << "INSERT INTO groupTable VALUES (" << kLargeChip << ", 1, 1, 'Main', '', '', 1, 0);\n";
-    sql << "INSERT INTO itemsTable VALUES (" << kLargeChip << ", 1, 257, 0, 0, 0, 1, 'Level', '0', '10', '5', '', '', 1);\n";
+    sql << "INSERT INTO itemsTable VALUES (" << kLargeChip
+        << ", 1, 257, 0, 0, 0, 1, 'Level', '0', '10', '5', '', '', 1);\n";
     sql << "INSERT INTO paramTable VALUES (" << kLargeChip << ", 0, 0, 1, 0, 'Default');\n";
     for (int addr = 0; addr < 256; ++addr)
-        sql << "INSERT INTO paramTable VALUES (" << kLargeChip << ", 1, 0, " << addr << ", " << (addr * 7) % 256
-            << ", '');\n";
+        sql << "INSERT INTO paramTable VALUES (" << kLargeChip << ", 1, 0, " << addr << ", "
+            << (addr * 7) % 256 << ", '');\n";
     sql << "COMMIT;\n";
     return sql.str();
 }
@@ -63,10 +65,11 @@ struct Fixture
         QDir(dir.path()).mkpath(QStringLiteral("data"));
         setAppFolder(dir.path());
         std::string error;
-        ok = runSqlScripts((dir.path() + QStringLiteral("/data/zavix.db")).toStdString(),
-                           {readFile(ZAVIX_SOURCE_DIR "/data/schema.sql"), readFile(ZAVIX_SOURCE_DIR "/data/base.sql"),
-                            readFile(ZAVIX_SOURCE_DIR "/tests/support/fixtures/pagehost.sql"), largeChipRows()},
-                           error);
+        ok = runSqlScripts(
+            (dir.path() + QStringLiteral("/data/zavix.db")).toStdString(),
+            {readFile(ZAVIX_SOURCE_DIR "/data/schema.sql"), readFile(ZAVIX_SOURCE_DIR "/data/base.sql"),
+             readFile(ZAVIX_SOURCE_DIR "/tests/support/fixtures/pagehost.sql"), largeChipRows()},
+            error);
         if (!ok)
             return;
         board = std::make_unique<BoardSimulator>(dir.path() + QStringLiteral("/board"));
@@ -104,8 +107,8 @@ void BM_SetClick(benchmark::State& state)
                      qOverload<bool, int>(&ChipsWidget::onBtnStatusChanged));
     // The host dropped the link as it was built; connect again once the worker has done so.
     fixture->board->setByteTime(0);
-    if (!QTest::qWaitFor([link]() { return !link->isConnected(); }, 3000)
-        || !link->manualConnect(fixture->board->linkPath())) {
+    if (!QTest::qWaitFor([link]() { return !link->isConnected(); }, 3000) ||
+        !link->manualConnect(fixture->board->linkPath())) {
         state.SkipWithError("no board link");
         return;
     }
@@ -150,7 +153,10 @@ void BM_SetClick(benchmark::State& state)
     state.SetLabel(cid == kFixtureChip ? "fixture chip image" : "256-register image");
 }
 
-BENCHMARK(BM_SetClick)->Arg(kFixtureChip)->Arg(kLargeChip)->UseManualTime()
+BENCHMARK(BM_SetClick)
+    ->Arg(kFixtureChip)
+    ->Arg(kLargeChip)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20)
     ->Repetitions(5)

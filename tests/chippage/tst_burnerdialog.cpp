@@ -1,11 +1,11 @@
 // The burner dialog against the simulated board: its rows, the address rules and custom address
 // frames, the header loader with its File CRC check, and every message it reports.
 #include "boardfixture.h"
+#include "boxanswerer.h"
 #include "burnerdialog.h"
 #include "chipswidget.h"
 #include "edititem.h"
 #include "exportconfigdialog.h"
-#include "boxanswerer.h"
 #include "uiprompter.h"
 
 #include "utils.h"
@@ -149,20 +149,27 @@ void TstBurnerDialog::parseConfigFile_data()
     QTest::addColumn<bool>("armed");
     QTest::addColumn<int>("storedCrc");
 
-    QTest::newRow("header lines") << QByteArray(" * File CRC         = 0x1A5C\n{\n    {0x00, 0x12},\n    {0x05, 0xAB},\n}; \n")
-                                  << "0:12 5:ab" << true << 0x1A5C;
-    QTest::newRow("no prefix and blanks") << QByteArray("File CRC= 1a5c \r\n  { 10 ,  0x7 },\r\n")
-                                          << "10:7" << true << 0x1A5C;
-    QTest::newRow("low 16 bits of the crc") << QByteArray("File CRC = 0x12345\n{1,2},\n") << "1:2" << true << 0x2345;
-    QTest::newRow("garbage crc stores 0 unarmed") << QByteArray("File CRC = zz\n{1,2},\n") << "1:2" << false << 0;
-    QTest::newRow("equals first is no crc line") << QByteArray("=File CRC 0x10\n{1,2},\n") << "1:2" << false << 0;
-    QTest::newRow("no comma behind the brace") << QByteArray("{0x01, 0x02}\n{0x03, 0x04},\n") << "3:4" << false << 0;
+    QTest::newRow("header lines")
+        << QByteArray(" * File CRC         = 0x1A5C\n{\n    {0x00, 0x12},\n    {0x05, 0xAB},\n}; \n")
+        << "0:12 5:ab" << true << 0x1A5C;
+    QTest::newRow("no prefix and blanks")
+        << QByteArray("File CRC= 1a5c \r\n  { 10 ,  0x7 },\r\n") << "10:7" << true << 0x1A5C;
+    QTest::newRow("low 16 bits of the crc")
+        << QByteArray("File CRC = 0x12345\n{1,2},\n") << "1:2" << true << 0x2345;
+    QTest::newRow("garbage crc stores 0 unarmed")
+        << QByteArray("File CRC = zz\n{1,2},\n") << "1:2" << false << 0;
+    QTest::newRow("equals first is no crc line")
+        << QByteArray("=File CRC 0x10\n{1,2},\n") << "1:2" << false << 0;
+    QTest::newRow("no comma behind the brace")
+        << QByteArray("{0x01, 0x02}\n{0x03, 0x04},\n") << "3:4" << false << 0;
     QTest::newRow("later line replaces") << QByteArray("{1,2},\n{1,9},\n") << "1:9" << false << 0;
-    QTest::newRow("unreadable numbers are 0") << QByteArray("{zz,0x12},\n{0x02,qq},\n") << "0:12 2:0" << false << 0;
+    QTest::newRow("unreadable numbers are 0")
+        << QByteArray("{zz,0x12},\n{0x02,qq},\n") << "0:12 2:0" << false << 0;
     QTest::newRow("one part only") << QByteArray("{0x12},\n") << "" << false << 0;
-    QTest::newRow("full address kept") << QByteArray("{0x1FF, 0x2},\n{0x0FF, 0x1},\n") << "ff:1 1ff:2" << false << 0;
-    QTest::newRow("array head and braces") << QByteArray("const unsigned char rf_config[][2] = \n{\n}; \n") << ""
-                                           << false << 0;
+    QTest::newRow("full address kept")
+        << QByteArray("{0x1FF, 0x2},\n{0x0FF, 0x1},\n") << "ff:1 1ff:2" << false << 0;
+    QTest::newRow("array head and braces")
+        << QByteArray("const unsigned char rf_config[][2] = \n{\n}; \n") << "" << false << 0;
 }
 
 void TstBurnerDialog::parseConfigFile()
@@ -353,8 +360,9 @@ void TstBurnerDialog::headerRoundTrip()
 
 void TstBurnerDialog::shortHeaderHasNoQuestion()
 {
-    QVERIFY(fixture.folder.writeFile(QStringLiteral("short.h"),
-                                     "const unsigned char rf_config[][2] = \n{\n    {0x01, 0x20},\n    {0x00, 0x10},\n}; \n"));
+    QVERIFY(fixture.folder.writeFile(
+        QStringLiteral("short.h"),
+        "const unsigned char rf_config[][2] = \n{\n    {0x01, 0x20},\n    {0x00, 0x10},\n}; \n"));
     BoxAnswerer answerer;
     BurnerDialog dialog(chipRecord(100), nullptr);
     dialog.addConfigFileRow();
@@ -368,15 +376,16 @@ void TstBurnerDialog::shortHeaderHasNoQuestion()
     const char values[] = {0x10, 0x20};
     const quint16 crc = quint16(crc16(values, 2, 0xFFFF));
     QCOMPARE(framesSince(*fixture.board, before),
-             (QStringList{QStringLiteral("2|7:64 3:02 9:10 5:%1 1000:10 1001:20").arg(crc, 4, 16, QLatin1Char('0')),
-                          "2|8:03"}));
+             (QStringList{
+                 QStringLiteral("2|7:64 3:02 9:10 5:%1 1000:10 1001:20").arg(crc, 4, 16, QLatin1Char('0')),
+                 "2|8:03"}));
 }
 
 void TstBurnerDialog::failureMessages_data()
 {
     QTest::addColumn<QString>("configFile"); // "" none chosen, "-" no config row
     QTest::addColumn<QByteArray>("configText");
-    QTest::addColumn<QString>("addrFile");    // "" none chosen, "-" no custom rule
+    QTest::addColumn<QString>("addrFile"); // "" none chosen, "-" no custom rule
     QTest::addColumn<QByteArray>("addrText");
     QTest::addColumn<int>("replyOid");
     QTest::addColumn<int>("replyCode");
@@ -385,22 +394,22 @@ void TstBurnerDialog::failureMessages_data()
 
     const QByteArray good = "{0x00, 0x12},\n";
     const QString failed = QStringLiteral("Download is failed,please try again later\uFF01\n");
-    QTest::newRow("no config file chosen") << "" << good << "-" << QByteArray() << 0 << 0
-                                           << "please choose config file!" << 0;
+    QTest::newRow("no config file chosen")
+        << "" << good << "-" << QByteArray() << 0 << 0 << "please choose config file!" << 0;
     QTest::newRow("config file missing") << "missing.h" << QByteArray() << "-" << QByteArray() << 0 << 0
                                          << "The config file is not exists!" << 0;
     QTest::newRow("config file without registers")
         << "cfg.h" << QByteArray("/* nothing */\n") << "-" << QByteArray() << 0 << 0
         << "The config file is error, Please choose new config file and try again later!" << 0;
-    QTest::newRow("no custom file chosen") << "cfg.h" << good << "" << QByteArray() << 0 << 0
-                                           << "please choose custom addr file!" << 2;
+    QTest::newRow("no custom file chosen")
+        << "cfg.h" << good << "" << QByteArray() << 0 << 0 << "please choose custom addr file!" << 2;
     QTest::newRow("custom file missing") << "cfg.h" << good << "missing.h" << QByteArray() << 0 << 0
                                          << "The custom addr file is not exists!" << 2;
-    QTest::newRow("custom file without address") << "cfg.h" << good << "addr.h" << QByteArray("zz;\n") << 0 << 0
-                                                 << "The custom addr file is error!" << 2;
+    QTest::newRow("custom file without address") << "cfg.h" << good << "addr.h" << QByteArray("zz;\n") << 0
+                                                 << 0 << "The custom addr file is error!" << 2;
     QTest::newRow("code 1 on the data") << "cfg.h" << good << "-" << QByteArray() << 9 << 1 << failed << 1;
-    QTest::newRow("code 4 on the rule") << "cfg.h" << good << "-" << QByteArray() << 10 << 4
-                                        << "Not connected to the chip!" << 2;
+    QTest::newRow("code 4 on the rule")
+        << "cfg.h" << good << "-" << QByteArray() << 10 << 4 << "Not connected to the chip!" << 2;
     QTest::newRow("code 3 on a custom frame") << "cfg.h" << good << "addr.h" << QByteArray("10;\n") << 0 << 3
                                               << "This function is not supported in this version!" << 3;
     QTest::newRow("code 6 on closing") << "cfg.h" << good << "-" << QByteArray() << 8 << 6

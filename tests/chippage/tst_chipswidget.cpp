@@ -1,6 +1,7 @@
 // The page host: factory, layout from the database, assembly with its CRCs, the button state
 // machine, the tab slots, and the buttons pressed against the simulated board.
 #include "boardfixture.h"
+#include "boxanswerer.h"
 #include "burnerdialog.h"
 #include "chipswidget.h"
 #include "chipwidget.h"
@@ -8,7 +9,6 @@
 #include "dbmanager.h"
 #include "edititem.h"
 #include "exportconfigdialog.h"
-#include "boxanswerer.h"
 #include "uiprompter.h"
 #include "utils.h"
 
@@ -91,7 +91,10 @@ QString setFrame(int operation, quint16 crc)
 class ScriptedPrompter : public UiPrompter
 {
 public:
-    QString getOpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return path; }
+    QString getOpenFileName(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        return path;
+    }
     QString path;
 };
 
@@ -194,11 +197,12 @@ void TstChipsWidget::layoutFromDatabase()
     QVERIFY(!tabs->isHidden());
     // The selector's first option links tabs A and C.
     QCOMPARE(tabTexts(host), (QStringList{" TabA ", " TabC "}));
-    QCOMPARE(tabs->styleSheet(),
-             QStringLiteral("QTabBar::tab {height: 16px;   border: 1px solid #C4C4C3;   border-bottom: none;   "
-                            "border-top-left-radius: 4px;   border-top-right-radius: 4px;   padding: 5px;}"
-                            "QTabBar::tab:selected {   border-color: #9B9B9B;   background: white;}"
-                            "QTabWidget::pane {   border: 1px solid #C4C4C3;   top: -1px;   background: white;}"));
+    QCOMPARE(
+        tabs->styleSheet(),
+        QStringLiteral("QTabBar::tab {height: 16px;   border: 1px solid #C4C4C3;   border-bottom: none;   "
+                       "border-top-left-radius: 4px;   border-top-right-radius: 4px;   padding: 5px;}"
+                       "QTabBar::tab:selected {   border-color: #9B9B9B;   background: white;}"
+                       "QTabWidget::pane {   border: 1px solid #C4C4C3;   top: -1px;   background: white;}"));
     const QList<QGroupBox*> boxes = host.findChildren<QGroupBox*>();
     QStringList titles;
     for (QGroupBox* box : boxes) {
@@ -278,7 +282,8 @@ void TstChipsWidget::assembly()
     const QStringList lines = data.comment.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2); // the plain page converts no item: "Chip" and "File CRC"
     QCOMPARE(lines.first(), ChipWidget::exportLine("Chip", "ZX100", "").chopped(1));
-    QCOMPARE(lines.last(), ChipWidget::exportLine("File CRC", QString::asprintf("0x%04X", crc), "").chopped(1));
+    QCOMPARE(lines.last(),
+             ChipWidget::exportLine("File CRC", QString::asprintf("0x%04X", crc), "").chopped(1));
     QCOMPARE(lines.last().indexOf(QLatin1String("= ")), 59);
     // Every press assembles afresh: a second assembly gives the same configuration.
     const S_RegData again = host.assembleConfig();
@@ -296,10 +301,12 @@ void TstChipsWidget::noIdCrcBeforeFileCrc()
     const S_RegData data = host.assembleConfig();
     const QStringList lines = data.comment.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 3);
-    QCOMPARE(lines.at(1), ChipWidget::exportLine("NO ID CRC", QString::asprintf("0x%04X", crcOf({0x12, 0x00, 0xA5, 0, 0})), "")
+    QCOMPARE(lines.at(1), ChipWidget::exportLine(
+                              "NO ID CRC", QString::asprintf("0x%04X", crcOf({0x12, 0x00, 0xA5, 0, 0})), "")
                               .chopped(1));
-    QCOMPARE(lines.at(2), ChipWidget::exportLine("File CRC", QString::asprintf("0x%04X", crcOf(kPreset.values())), "")
-                              .chopped(1));
+    QCOMPARE(lines.at(2),
+             ChipWidget::exportLine("File CRC", QString::asprintf("0x%04X", crcOf(kPreset.values())), "")
+                 .chopped(1));
     QCOMPARE(data.crc, crcOf(kPreset.values()));
 }
 
@@ -353,7 +360,8 @@ void TstChipsWidget::buttonStates_data()
     QTest::addColumn<QList<int>>("statuses");
     QTest::addColumn<bool>("exportEnabled");
 
-    QTest::newRow("set and start") << 100 << true << Reports{{true, 0x06}} << "Set Start" << QList<int>{0x07} << true;
+    QTest::newRow("set and start") << 100 << true << Reports{{true, 0x06}} << "Set Start" << QList<int>{0x07}
+                                   << true;
     QTest::newRow("then invalid") << 100 << true << Reports{{true, 0x06}, {false, 0}} << ""
                                   << QList<int>{0x07, 0x00} << false;
     QTest::newRow("no operation bit") << 100 << true << Reports{{true, 1}} << "" << QList<int>{0x01} << true;
@@ -361,18 +369,20 @@ void TstChipsWidget::buttonStates_data()
                                << QList<int>{0x1F} << true;
     QTest::newRow("link dropped") << 100 << true << Reports{{true, 0x1E}, {false, 1}} << ""
                                   << QList<int>{0x1F, 0x01} << true;
-    QTest::newRow("invalid, then link") << 100 << false << Reports{{true, 0x1E}} << "" << QList<int>{0x00} << false;
-    QTest::newRow("valid again") << 100 << false << Reports{{true, 0x1E}, {true, 0}} << "Set Start Burn Download"
-                                 << QList<int>{0x00, 0x1F} << true;
-    QTest::newRow("validity report keeps the mask") << 100 << true << Reports{{true, 0x0A}, {false, 0}, {true, 0}}
-                                                    << "Set Burn" << QList<int>{0x0B, 0x00, 0x0B} << true;
+    QTest::newRow("invalid, then link")
+        << 100 << false << Reports{{true, 0x1E}} << "" << QList<int>{0x00} << false;
+    QTest::newRow("valid again") << 100 << false << Reports{{true, 0x1E}, {true, 0}}
+                                 << "Set Start Burn Download" << QList<int>{0x00, 0x1F} << true;
+    QTest::newRow("validity report keeps the mask")
+        << 100 << true << Reports{{true, 0x0A}, {false, 0}, {true, 0}} << "Set Burn"
+        << QList<int>{0x0B, 0x00, 0x0B} << true;
     // A new mask without a disconnect leaves earlier buttons on (the link never does that).
-    QTest::newRow("shrinking mask") << 100 << true << Reports{{true, 0x1E}, {true, 0x02}} << "Set Start Burn Download"
-                                    << QList<int>{0x1F, 0x03} << true;
-    QTest::newRow("only export and set") << 101 << true << Reports{{true, 0x1E}} << "Set - - -" << QList<int>{0x1F}
-                                         << true;
-    QTest::newRow("only set, dropped") << 101 << true << Reports{{true, 0x1E}, {false, 1}} << "- - -"
-                                       << QList<int>{0x1F, 0x01} << true;
+    QTest::newRow("shrinking mask") << 100 << true << Reports{{true, 0x1E}, {true, 0x02}}
+                                    << "Set Start Burn Download" << QList<int>{0x1F, 0x03} << true;
+    QTest::newRow("only export and set")
+        << 101 << true << Reports{{true, 0x1E}} << "Set - - -" << QList<int>{0x1F} << true;
+    QTest::newRow("only set, dropped")
+        << 101 << true << Reports{{true, 0x1E}, {false, 1}} << "- - -" << QList<int>{0x1F, 0x01} << true;
 }
 
 void TstChipsWidget::buttonStates()
@@ -395,8 +405,14 @@ void TstChipsWidget::buttonStates()
     QStringList order;
     QList<int> hostStatuses;
     QList<int> pageStatuses;
-    connect(page, &ChipWidget::btnStatusChanged, this, [&](int s) { order.append("page"); pageStatuses.append(s); });
-    connect(&host, &ChipsWidget::btnStatusChanged, this, [&](int s) { order.append("host"); hostStatuses.append(s); });
+    connect(page, &ChipWidget::btnStatusChanged, this, [&](int s) {
+        order.append("page");
+        pageStatuses.append(s);
+    });
+    connect(&host, &ChipsWidget::btnStatusChanged, this, [&](int s) {
+        order.append("host");
+        hostStatuses.append(s);
+    });
     for (const auto& report : reports)
         host.onBtnStatusChanged(report.first, report.second);
 
@@ -494,8 +510,8 @@ void TstChipsWidget::setPressed()
     });
     // The request leaves while the host is disabled.
     bool disabledDuring = false;
-    const QMetaObject::Connection probe = connect(SerialManager::instance(), &SerialManager::writtenTavi, this,
-                                                  [&]() { disabledDuring = !host->isEnabled(); });
+    const QMetaObject::Connection probe = connect(SerialManager::instance(), &SerialManager::writtenTavi,
+                                                  this, [&]() { disabledDuring = !host->isEnabled(); });
     const int before = fixture.board->frameCount();
     QTest::mouseClick(hostButton(*host, QStringLiteral("Set")), Qt::LeftButton);
     disconnect(probe);
