@@ -488,6 +488,7 @@ void TstChipsWidget::setPressed_data()
     QTest::newRow("success") << 0 << true << "";
     QTest::newRow("code 1") << 1 << false << QString("Set" + kFailed);
     QTest::newRow("code 4") << 4 << false << "Not connected to the chip!";
+    QTest::newRow("code 5") << 5 << false << "Has been burned, do you want to continue?";
 }
 
 void TstChipsWidget::setPressed()
