@@ -20,7 +20,8 @@ int crc16(const char* data, int length, quint16 start)
 int gcd(int a, int b)
 {
     while (b != 0) {
-        const int r = a % b;
+        // x % -1 is 0 for every x, but INT_MIN % -1 overflows and traps, so it is not computed.
+        const int r = (b == -1) ? 0 : a % b;
         a = b;
         b = r;
     }

@@ -1,0 +1,3 @@
+#include "workerthread.h"
+
+WorkerThread::WorkerThread(QObject* parent) : QObject(parent) {}
