@@ -181,7 +181,9 @@ void TxRegisterMap::powerPreset(TxRegisterContext& ctx) const
     // 255 selects every key of the group in the preset query, and no key lies outside a byte.
     if (key < 0 || key >= 255)
         return;
-    const quint8 table = static_cast<quint8>(ctx.itemIndex(kPowerTable));
+    // Models that pick the group by band alone have no table switch to read.
+    const quint8 table =
+        model.powerGroups == TxModel::PowerGroups::BandOnly ? 0 : static_cast<quint8>(ctx.itemIndex(kPowerTable));
     ctx.applyPowerPreset(model.powerGroup(ctx.itemFloat(kRf), table), key);
 }
 

@@ -1,0 +1,120 @@
+#include "serialmanager.h"
+
+#include "autoconnectflag.h"
+#include "logfile.h"
+#include "serialworker.h"
+
+SerialManager* SerialManager::instance()
+{
+    static SerialManager* manager = new SerialManager;
+    return manager;
+}
+
+SerialManager::SerialManager() : worker(new SerialWorker)
+{
+    connect(worker, &SerialWorker::connectChanged, this, &SerialManager::connectChanged);
+    connect(this, &SerialManager::connected, worker, &SerialWorker::onConnect);
+    connect(this, &SerialManager::disconnected, worker, &SerialWorker::onDisconnect);
+    connect(this, &SerialManager::writtenTavi, worker, &SerialWorker::onWriteReadTavi);
+    connect(this, &SerialManager::stoppedTavi, worker, &SerialWorker::onStopTavi);
+    worker->setAutoConnect(loadAutoConnectFlag(kDeviceKind));
+    startWorker(worker);
+}
+
+QStringList SerialManager::availablePorts() const
+{
+    return worker->availablePorts();
+}
+
+QString SerialManager::portName() const
+{
+    return worker->portName();
+}
+
+bool SerialManager::isConnected(const QString& port) const
+{
+    if (!worker->isConnected())
+        return false;
+    return port.isEmpty() || worker->isAddress(port);
+}
+
+bool SerialManager::manualConnect(const QString& port)
+{
+    worker->setAutoConnect(false);
+    storeAutoConnectFlag(kDeviceKind, false);
+    if (isConnected(port)) {
+        emit disconnected();
+        return true;
+    }
+    const Wait wait = request(worker, &SerialWorker::connectFinish, [&](quint32 id) {
+        emit connected(id, port, SerialWorker::kManualConnectTimeoutMs);
+    });
+    if (wait == Wait::Refused) {
+        ZAVIX_LOG_FAILURE(QStringLiteral("Serial port is busy, connect is refused[COM:%1]").arg(port));
+        return false;
+    }
+    return wait == Wait::Finished && worker->isConnected();
+}
+
+void SerialManager::autoConnect()
+{
+    emit disconnected();
+    worker->setAutoConnect(true);
+    storeAutoConnectFlag(kDeviceKind, true);
+}
+
+void SerialManager::disconnectPort()
+{
+    emit disconnected();
+}
+
+bool SerialManager::writeReadTavi(const TaviPacket& packet, TaviPacket& response, int count, int timeout)
+{
+    if (!isConnected()) {
+        ZAVIX_LOG_FAILURE(QStringLiteral("Serial port is not connect device!"));
+        return false;
+    }
+    if (isBusy()) {
+        // Checked before the hand-over: the pending request's packet must stay untouched.
+        ZAVIX_LOG_FAILURE(QStringLiteral("Serial port is busy, request is refused!"));
+        return false;
+    }
+    worker->setRequest(packet);
+    const Wait wait = request(worker, &SerialWorker::writeReadFinish,
+                              [&](quint32 id) { emit writtenTavi(id, count, timeout); });
+    if (wait != Wait::Finished)
+        return false;
+    return worker->takeResponse(response);
+}
+
+bool SerialManager::exchangeItems(int cmd, TaviItemList& items)
+{
+    TaviPacket packet;
+    packet.setCmd(cmd);
+    packet.setItems(items);
+    TaviPacket response;
+    if (!writeReadTavi(packet, response, 3, 3000))
+        return false;
+    items = response.items();
+    for (int i = 0; i < items.size(); ++i) {
+        if (items.at(i).reply != 0)
+            return false;
+    }
+    return true;
+}
+
+bool SerialManager::getItems(TaviItemList& items)
+{
+    return exchangeItems(1, items);
+}
+
+bool SerialManager::setItems(TaviItemList& items)
+{
+    return exchangeItems(2, items);
+}
+
+bool SerialManager::stopTavi()
+{
+    worker->stopTrying();
+    return true;
+}

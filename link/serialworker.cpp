@@ -1,0 +1,356 @@
+#include "serialworker.h"
+
+#include "logfile.h"
+#include "serialports.h"
+
+#include <QElapsedTimer>
+
+namespace {
+
+const QString kTaviLog = QStringLiteral("taviLog.txt");
+
+constexpr int kReadSliceMs = 100;
+constexpr quint8 kStartByte = 0xBB;
+constexpr quint8 kEndByte = 0x55;
+
+constexpr int kOidBoardState = 0x0001;
+constexpr int kOidCapabilities = 0x0009;
+
+} // namespace
+
+SerialWorker::SerialWorker(QObject* parent) : DeviceWorker(parent), port(new QSerialPort(this))
+{
+    connect(port, &QSerialPort::errorOccurred, this, &SerialWorker::onPortError);
+}
+
+QStringList SerialWorker::availablePorts() const
+{
+    return availableSerialPorts();
+}
+
+bool SerialWorker::takeResponse(TaviPacket& out) const
+{
+    out = response;
+    return resultOk;
+}
+
+bool SerialWorker::openPort(const QString& name, qint32 baudRate, QSerialPort::DataBits dataBits,
+                            QSerialPort::Parity parity, QSerialPort::StopBits stopBits,
+                            QSerialPort::FlowControl flowControl)
+{
+    // The name is kept as given: QSerialPort::portName() strips "/dev/" and so would not match
+    // the catalogue's entries.
+    setAddress(name);
+    port->setPortName(name);
+    port->setBaudRate(baudRate);
+    port->setDataBits(dataBits);
+    port->setParity(parity);
+    port->setStopBits(stopBits);
+    port->setFlowControl(flowControl);
+    portLost = false;
+    if (!port->open(QIODevice::ReadWrite))
+        return false;
+    port->clearError();
+    return true;
+}
+
+void SerialWorker::closePort()
+{
+    setConnected(false);
+    port->close();
+}
+
+bool SerialWorker::reopenPort()
+{
+    port->close();
+    if (!port->open(QIODevice::ReadWrite))
+        return false;
+    port->clearError();
+    return true;
+}
+
+void SerialWorker::onPortError(QSerialPort::SerialPortError error)
+{
+    // A vanished pseudo-terminal raises ReadError endlessly and never ResourceError, so both end
+    // the connection; closing the port stops the storm, and the flag keeps the report single.
+    if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError)
+        return;
+    if (!port->isOpen())
+        return;
+    portLost = true;
+    ZAVIX_LOG_FAILURE(QStringLiteral("Serial port is lost[COM:%1][error:%2]").arg(portName()).arg(int(error)));
+    dropLink();
+}
+
+void SerialWorker::dropLink()
+{
+    if (isConnected())
+        onDisconnect();
+    else
+        port->close();
+}
+
+void SerialWorker::onDisconnect()
+{
+    setConnected(false);
+    port->close();
+    emit connectChanged(false, kNoCapabilities);
+}
+
+void SerialWorker::onStopTavi()
+{
+    keepTrying.store(false);
+}
+
+void SerialWorker::stopDevice()
+{
+    DeviceWorker::stopDevice();
+    keepTrying.store(false);
+    closePort();
+}
+
+int SerialWorker::capabilitiesOf(const TaviPacket& answer, bool& ready) const
+{
+    ready = false;
+    int mask = 0;
+    const TaviItemList items = answer.items();
+    for (int i = 0; i < items.size(); ++i) {
+        const TaviItem item = items.at(i);
+        if (item.oid == kOidBoardState && item.reply == 0) {
+            const uint state = item.value();
+            ready = state >= 1 && state <= 3;
+        } else if (item.oid == kOidCapabilities) {
+            mask = static_cast<int>(item.value());
+        }
+    }
+    // The page host reads mask 0 as "configuration invalid", not as a link report.
+    return mask == 0 ? kNoCapabilities : mask;
+}
+
+void SerialWorker::onConnect(quint32 requestId, const QString& name, int timeout)
+{
+    if (port->isOpen()) {
+        if (portName() != name)
+            onDisconnect();
+        else
+            port->close();
+    }
+
+    bool ok = false;
+    if (!openPort(name, kBaudRate, QSerialPort::Data8, QSerialPort::NoParity, QSerialPort::OneStop,
+                  QSerialPort::NoFlowControl)) {
+        ZAVIX_LOG_FAILURE(QStringLiteral("Open Serial Port is failed[COM:%1]").arg(name));
+    } else {
+        TaviPacket handshake;
+        handshake.setCmd(1);
+        handshake.addItem(kOidBoardState);
+        handshake.addItem(kOidCapabilities);
+        TaviPacket answer;
+        if (!writeReadTavi(handshake, answer, 1, timeout)) {
+            if (!isAutoConnect())
+                ZAVIX_LOG_FAILURE(QStringLiteral("Write and read is timeout [COM:%1]").arg(name));
+        } else {
+            bool ready = false;
+            const int mask = capabilitiesOf(answer, ready);
+            if (ready && port->isOpen()) {
+                setConnected(true);
+                emit connectChanged(true, mask);
+                ok = true;
+            }
+        }
+    }
+    if (!ok)
+        onDisconnect();
+    emit connectFinish(requestId);
+}
+
+void SerialWorker::onCheckConnect()
+{
+    if (port->isOpen()) {
+        const QStringList ports = availablePorts();
+        if (ports.isEmpty() || !ports.contains(portName()))
+            onDisconnect();
+        triedPorts.clear();
+        return;
+    }
+    if (!isAutoConnect())
+        return;
+
+    const QStringList ports = availablePorts();
+    QString candidate;
+    const QString current = portName();
+    if (!current.isEmpty() && !triedPorts.contains(current) && ports.contains(current)) {
+        candidate = current;
+    } else {
+        for (const QString& p : ports) {
+            if (!triedPorts.contains(p)) {
+                candidate = p;
+                break;
+            }
+        }
+    }
+    if (!candidate.isEmpty()) {
+        triedPorts.append(candidate);
+        onConnect(0, candidate, kScanConnectTimeoutMs);
+    }
+    if (triedPorts.size() >= ports.size())
+        triedPorts.clear();
+}
+
+void SerialWorker::onWriteReadTavi(quint32 requestId, int count, int timeout)
+{
+    resultOk = false;
+    if (!isConnected()) {
+        ZAVIX_LOG_FAILURE(QStringLiteral("Serial port is not connec device"));
+    } else {
+        TaviPacket copy = request;
+        TaviPacket answer;
+        if (writeReadTavi(copy, answer, count, timeout)) {
+            resultOk = true;
+            response = answer;
+        } else {
+            ZAVIX_LOG_FAILURE(QStringLiteral("Serial write and read data is timeout"));
+        }
+    }
+    emit writeReadFinish(requestId);
+}
+
+bool SerialWorker::writeFrame(const QByteArray& frame, int timeout)
+{
+    if (!port->isOpen())
+        return false;
+    if (port->write(frame) != frame.size())
+        return false;
+    return port->waitForBytesWritten(timeout);
+}
+
+bool SerialWorker::readAvailable(QByteArray& chunk, int timeout)
+{
+    chunk.clear();
+    if (!port->isOpen())
+        return false;
+    if (port->bytesAvailable() <= 0 && !port->waitForReadyRead(timeout))
+        return false;
+    // A read fault inside the wait closes the port.
+    if (!port->isOpen())
+        return false;
+    chunk = port->readAll();
+    return !chunk.isEmpty();
+}
+
+bool SerialWorker::readTaviFrame(QByteArray& frame, int timeout)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray buffer;
+    int start = 0; // bytes before it are dropped
+    const auto giveUp = [&] { return !keepTrying.load() || clock.elapsed() > timeout; };
+
+    for (;;) {
+        QByteArray chunk;
+        if (readAvailable(chunk, kReadSliceMs))
+            buffer.append(chunk);
+
+        for (;;) {
+            const int available = buffer.size() - start;
+            if (available <= 0)
+                break;
+            if (static_cast<quint8>(buffer.at(start)) != kStartByte) {
+                ++start;
+            } else {
+                if (available < 6)
+                    break;
+                const int length = (static_cast<quint8>(buffer.at(start + 2)) << 8) |
+                                   static_cast<quint8>(buffer.at(start + 3));
+                if (available < length + 5)
+                    break;
+                if (static_cast<quint8>(buffer.at(start + length + 4)) == kEndByte) {
+                    frame = buffer.mid(start, length + 5);
+                    return true;
+                }
+                ++start;
+            }
+            if (giveUp())
+                return false;
+        }
+        if (start > 0) {
+            buffer.remove(0, start);
+            start = 0;
+        }
+        // A closed port (read fault) delivers nothing more: no point waiting out the time-out.
+        if (giveUp() || !port->isOpen())
+            return false;
+    }
+}
+
+bool SerialWorker::writeReadTavi(TaviPacket& req, TaviPacket& resp, int count, int timeout)
+{
+    keepTrying.store(true);
+    if (!port->isOpen()) {
+        ZAVIX_LOG_FAILURE(QStringLiteral("Can not open com"));
+        return false;
+    }
+
+    bool answeredAll = false;
+    while (!req.items().isEmpty()) {
+        QByteArray frame;
+        if (!req.encodeFrame(frame)) {
+            // Only an item too long for a frame gets here; it would be refused again on every pass.
+            ZAVIX_LOG_FAILURE(QStringLiteral("Tavi encode data is failed!"));
+            return false;
+        }
+
+        bool answered = false;
+        for (int i = 0; i < count && !answered; ++i) {
+            const int left = count - 1 - i;
+            // A late answer to an earlier try must not be taken for this one.
+            port->clear(QSerialPort::Input);
+            if (!writeFrame(frame, timeout)) {
+                ZAVIX_LOG_FAILURE(QStringLiteral("Tavi write data is failed[cnt=%1]!").arg(left));
+            } else {
+                appendLog(kTaviLog, QStringLiteral("[%1] Write Data[Len:%2]: %3")
+                                        .arg(portName())
+                                        .arg(frame.size())
+                                        .arg(QString::fromLatin1(frame.toHex())));
+                QByteArray reply;
+                if (!readTaviFrame(reply, timeout)) {
+                    if (!isAutoConnect())
+                        ZAVIX_LOG_FAILURE(QStringLiteral("find tavi protocol data is timeout[cnt=%1]!").arg(left));
+                } else {
+                    appendLog(kTaviLog, QStringLiteral("[%1] Read  Data[Len:%2]: %3")
+                                            .arg(portName())
+                                            .arg(reply.size())
+                                            .arg(QString::fromLatin1(reply.toHex())));
+                    if (resp.decodeFrame(reply))
+                        answered = true;
+                    else
+                        ZAVIX_LOG_FAILURE(QStringLiteral("Tavi decode data is failed[cnt=%1]!").arg(left));
+                }
+            }
+            if (answered)
+                break;
+            if (!keepTrying.load())
+                break;
+            if (!availablePorts().contains(portName())) {
+                ZAVIX_LOG_FAILURE(QStringLiteral("Serial Port name is loss[%1]").arg(portName()));
+                dropLink();
+                break;
+            }
+            if (portLost)
+                break;
+            if (!reopenPort()) {
+                ZAVIX_LOG_FAILURE(QStringLiteral("Serial open Com[%1] failed try again.").arg(portName()));
+                // Never leave the link reported as connected on a closed port.
+                dropLink();
+                break;
+            }
+        }
+        // Frames after an unanswered one would leave the board half-configured.
+        if (!answered)
+            return false;
+        answeredAll = true;
+        if (!keepTrying.load())
+            return req.items().isEmpty();
+    }
+    return answeredAll;
+}

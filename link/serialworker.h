@@ -1,0 +1,80 @@
+#pragma once
+
+#include "deviceworker.h"
+#include "tavipacket.h"
+
+#include <QSerialPort>
+#include <QStringList>
+
+#include <atomic>
+
+// The board link's device-thread half: owns the serial port, runs the handshake, the automatic
+// port scan and the presence check, and performs every Tavi exchange with its retries.
+//
+// Hand-over with SerialManager: the facade calls setRequest() before emitting its request and
+// takeResponse() after writeReadFinish(id); nothing else of request/response crosses threads.
+class SerialWorker : public DeviceWorker
+{
+    Q_OBJECT
+public:
+    static constexpr qint32 kBaudRate = 115200;
+    static constexpr int kManualConnectTimeoutMs = 500;
+    static constexpr int kScanConnectTimeoutMs = 80;
+    // The capability mask announced with a link that is down, or with a board that named none.
+    static constexpr int kNoCapabilities = 1;
+
+    explicit SerialWorker(QObject* parent = nullptr);
+
+    QStringList availablePorts() const;
+    QString portName() const { return address(); }
+
+    void setRequest(const TaviPacket& packet) { request = packet; }
+    // Copies the last successful response into `out`; the result of the last onWriteReadTavi.
+    bool takeResponse(TaviPacket& out) const;
+    // Any thread: the running exchange gives up at its next check.
+    void stopTrying() { keepTrying.store(false); }
+
+    bool openPort(const QString& name, qint32 baudRate, QSerialPort::DataBits dataBits,
+                  QSerialPort::Parity parity, QSerialPort::StopBits stopBits,
+                  QSerialPort::FlowControl flowControl);
+    // Clears the connected flag and closes the port without announcing it.
+    void closePort();
+
+    bool writeFrame(const QByteArray& frame, int timeout);
+    bool readAvailable(QByteArray& chunk, int timeout);
+    bool readTaviFrame(QByteArray& frame, int timeout);
+    // One exchange: every frame of `request` (consumed) is written and answered, with up to
+    // `count` tries per frame. True only when every frame was answered and decoded; the first
+    // frame that fails all its tries ends the exchange.
+    bool writeReadTavi(TaviPacket& request, TaviPacket& response, int count, int timeout);
+
+public slots:
+    void onCheckConnect() override;
+    // requestId 0 is the automatic scan's own connect.
+    void onConnect(quint32 requestId, const QString& port, int timeout = 1000);
+    void onDisconnect();
+    void onWriteReadTavi(quint32 requestId, int count = 3, int timeout = 3000);
+    void onStopTavi();
+    void stopDevice() override;
+
+signals:
+    void connectChanged(bool connected, int capabilities);
+    void connectFinish(quint32 requestId);
+    void writeReadFinish(quint32 requestId);
+
+private:
+    void onPortError(QSerialPort::SerialPortError error);
+    // Takes the link down once: announced when it was connected, otherwise the port just closes.
+    void dropLink();
+    bool reopenPort();
+    int capabilitiesOf(const TaviPacket& answer, bool& ready) const;
+
+    QSerialPort* port;
+    std::atomic<bool> keepTrying{false};
+    bool resultOk = false;
+    // A read fault on the open port; the port is closed and the fault reported once.
+    bool portLost = false;
+    QStringList triedPorts;
+    TaviPacket request;
+    TaviPacket response;
+};

@@ -1,0 +1,468 @@
+// The board link against a simulated board on a pseudo-terminal: handshake, exchanges, retries
+// and faults, with automatic connection off.
+#include "boardsimulator.h"
+#include "configmanager.h"
+#include "serialmanager.h"
+#include "testappfolder.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+TaviPacket readRegisters(const QVector<int>& addresses)
+{
+    TaviPacket p;
+    p.setCmd(1);
+    for (int a : addresses)
+        p.addItem(0x1000 | a);
+    return p;
+}
+
+TaviPacket writeRegisters(int count)
+{
+    TaviPacket p;
+    p.setCmd(2);
+    for (int i = 0; i < count; ++i)
+        p.addItem(0x1000 + (i & 0xFF), static_cast<uint>((i * 7) & 0xFF), 0);
+    return p;
+}
+
+} // namespace
+
+class TstSerialExchange : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void noScanWithoutStoredFlag();
+    void handshake_data();
+    void handshake();
+    void menuEntryTogglesTheLink();
+    void exchangeReadsAndWritesTheBoard();
+    void answerFoundDespiteNoiseAndSplits_data();
+    void answerFoundDespiteNoiseAndSplits();
+    void twoFrameRequestCollectsBothAnswers();
+    void unansweredFrameIsTriedCountTimesWithReopen();
+    void answerOnSecondTrySucceeds();
+    void brokenAnswersFail_data();
+    void brokenAnswersFail();
+    void secondFrameUnansweredFailsAndStops();
+    void lateAnswerIsNotTakenForNextRequest();
+    void itemsHelpersReportReplies();
+    void emptyRequestSendsNothing();
+    void refusedWhenNotConnected();
+    void secondBlockingCallIsRefused();
+    void stopTaviEndsTheExchange();
+    void vanishedPortIsReportedOnce();
+    void vanishingDuringExchangeEndsTheTries();
+
+private:
+    bool connectBoard();
+    QStringList logLines(const QString& file) const;
+    int countLines(const QString& file, const QString& text) const;
+
+    std::unique_ptr<TestAppFolder> folder;
+    std::unique_ptr<BoardSimulator> sim;
+    QString port;
+    SerialManager* link = nullptr;
+};
+
+void TstSerialExchange::initTestCase()
+{
+    folder = std::make_unique<TestAppFolder>();
+    QVERIFY(folder->buildDatabase());
+    QVERIFY(folder->writeAdmin("admin", "161803"));
+    QVERIFY(folder->writeConfig(configXml(QString(), "<file>true</file>", "<user>admin</user><pwd>161803</pwd>")));
+    QVERIFY(ConfigManager::instance()->config().file);
+    QDir().mkpath(folder->filePath("ports"));
+    // Lock files are named after the last path part: keep it unique across parallel test runs.
+    port = folder->filePath(QStringLiteral("ports/zxboard-%1").arg(QCoreApplication::applicationPid()));
+    qputenv("ZAVIX_SERIAL_PORTS", port.toLocal8Bit());
+    link = SerialManager::instance();
+}
+
+void TstSerialExchange::cleanupTestCase()
+{
+    QVERIFY(link->shutdown(5000));
+    sim.reset();
+}
+
+void TstSerialExchange::init()
+{
+    QFile::remove(folder->filePath("log/debugLog.txt"));
+    QFile::remove(folder->filePath("log/taviLog.txt"));
+    sim = std::make_unique<BoardSimulator>(port);
+    QVERIFY(sim->isValid());
+}
+
+void TstSerialExchange::cleanup()
+{
+    if (link->isConnected()) {
+        QSignalSpy changed(link, &SerialManager::connectChanged);
+        link->disconnectPort();
+        QTRY_VERIFY(!link->isConnected());
+        QTRY_COMPARE(changed.count(), 1);
+    }
+    sim.reset();
+}
+
+bool TstSerialExchange::connectBoard()
+{
+    return link->manualConnect(port) && link->isConnected(port);
+}
+
+QStringList TstSerialExchange::logLines(const QString& file) const
+{
+    return QString::fromUtf8(folder->readFile("log/" + file)).split('\n', Qt::SkipEmptyParts);
+}
+
+int TstSerialExchange::countLines(const QString& file, const QString& text) const
+{
+    int n = 0;
+    for (const QString& line : logLines(file))
+        n += line.contains(text) ? 1 : 0;
+    return n;
+}
+
+void TstSerialExchange::noScanWithoutStoredFlag()
+{
+    // The fixture database has no config_flag_0001 row: the worker never tries the port by itself.
+    QTest::qWait(1500);
+    QVERIFY(!link->isConnected());
+    QCOMPARE(sim->frameCount(), 0);
+    QCOMPARE(sim->slaveOpenCount(), 0);
+}
+
+void TstSerialExchange::handshake_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<int>("handshakeReply");
+    QTest::addColumn<bool>("ready");
+    QTest::addColumn<int>("reported");
+
+    QTest::newRow("state 1, mask 0x1e") << 1 << 0x1E << 0 << true << 0x1E;
+    QTest::newRow("state 2, no mask item") << 2 << -1 << 0 << true << 1;
+    QTest::newRow("state 3, mask 0") << 3 << 0 << 0 << true << 1;
+    QTest::newRow("state 1, mask 0x02") << 1 << 0x02 << 0 << true << 0x02;
+    QTest::newRow("state 0") << 0 << 0x1E << 0 << false << 1;
+    QTest::newRow("state 4") << 4 << 0x1E << 0 << false << 1;
+    QTest::newRow("state 1, reply 1") << 1 << 0x1E << 1 << false << 1;
+}
+
+void TstSerialExchange::handshake()
+{
+    QFETCH(int, state);
+    QFETCH(int, mask);
+    QFETCH(int, handshakeReply);
+    QFETCH(bool, ready);
+    QFETCH(int, reported);
+
+    sim->setBoardState(state);
+    sim->setCapabilities(mask);
+    sim->setReplyCode(1, handshakeReply);
+    QSignalSpy changed(link, &SerialManager::connectChanged);
+    QCOMPARE(link->manualConnect(port), ready);
+    QCOMPARE(link->isConnected(), ready);
+    QCOMPARE(link->portName(), port);
+    QTRY_COMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toBool(), ready);
+    QCOMPARE(changed.at(0).at(1).toInt(), reported);
+
+    // The request on the wire is the handshake frame, once.
+    QCOMPARE(sim->frameCount(), 1);
+    QCOMPARE(sim->frames().at(0).raw.toHex(), QByteArray("bb01000c00050001ff00050009ff719655"));
+    if (!ready) {
+        // The port is closed again: the simulator saw the program's last close.
+        QTRY_COMPARE(sim->slaveCloseCount(), sim->slaveOpenCount());
+        // A board that answered but is not ready is not a handshake failure.
+        QCOMPARE(countLines("debugLog.txt", "Write and read is timeout"), 0);
+    }
+}
+
+void TstSerialExchange::menuEntryTogglesTheLink()
+{
+    QVERIFY(connectBoard());
+    QSignalSpy changed(link, &SerialManager::connectChanged);
+    QVERIFY(link->manualConnect(port)); // the connected port's entry: disconnect
+    QTRY_VERIFY(!link->isConnected());
+    QTRY_COMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toBool(), false);
+    QCOMPARE(link->portName(), port); // kept after the disconnect
+    QVERIFY(connectBoard());
+    QCOMPARE(sim->frameCount(), 2);
+
+    // A silent port: the manual handshake fails and is logged.
+    sim->setFault(BoardSimulator::Fault::Silence);
+    link->disconnectPort();
+    QTRY_VERIFY(!link->isConnected());
+    QVERIFY(!link->manualConnect(port));
+    QCOMPARE(countLines("debugLog.txt", QStringLiteral("Write and read is timeout [COM:%1]").arg(port)), 1);
+}
+
+void TstSerialExchange::exchangeReadsAndWritesTheBoard()
+{
+    QVERIFY(connectBoard());
+    TaviPacket response;
+    QVERIFY(link->writeReadTavi(writeRegisters(3), response, 3, 2000));
+    QCOMPARE(sim->registerValue(1), 7);
+    QCOMPARE(sim->registerValue(2), 14);
+    QCOMPARE(response.resultCode(), 0);
+
+    QVERIFY(link->writeReadTavi(readRegisters({2, 1}), response, 3, 2000));
+    QCOMPARE(response.cmd(), 1);
+    QCOMPARE(response.items().size(), 2);
+    QCOMPARE(response.items().at(0).oid, 0x1002);
+    QCOMPARE(response.items().at(0).value(), 14u);
+    QCOMPARE(response.items().at(1).value(), 7u);
+
+    // The traffic lines of the board log.
+    const QStringList tavi = logLines("taviLog.txt");
+    QCOMPARE(tavi.size(), 2 * 3); // handshake, write, read: one write and one read line each
+    const QByteArray written = sim->frames().at(2).raw.toHex();
+    QVERIFY2(tavi.at(4).endsWith(QStringLiteral("[%1] Write Data[Len:%2]: %3").arg(port).arg(written.size() / 2).arg(QString::fromLatin1(written))),
+             qPrintable(tavi.at(4)));
+    QVERIFY2(tavi.at(5).contains(QStringLiteral("[%1] Read  Data[Len:").arg(port)), qPrintable(tavi.at(5)));
+    QVERIFY(tavi.at(5).contains(QRegularExpression(QStringLiteral(": bb01[0-9a-f]+55$"))));
+}
+
+void TstSerialExchange::answerFoundDespiteNoiseAndSplits_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<int>("pieces");
+
+    QTest::newRow("noise before") << QByteArray::fromHex("0011223344") << QByteArray() << 1;
+    QTest::newRow("noise after") << QByteArray() << QByteArray::fromHex("bb0102") << 1;
+    // A start byte inside the noise whose length field (2) points at a byte other than the end byte.
+    QTest::newRow("false start in noise") << QByteArray::fromHex("00bb01000212345678") << QByteArray::fromHex("ff") << 1;
+    QTest::newRow("split in four") << QByteArray() << QByteArray() << 4;
+    QTest::newRow("noise and split") << QByteArray::fromHex("5555aa") << QByteArray::fromHex("55bb") << 3;
+}
+
+void TstSerialExchange::answerFoundDespiteNoiseAndSplits()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(int, pieces);
+
+    QVERIFY(connectBoard());
+    sim->setRegister(0x33, 0xA5);
+    sim->setNoise(before, after);
+    sim->setSplit(pieces, 40);
+    TaviPacket response;
+    QVERIFY(link->writeReadTavi(readRegisters({0x33}), response, 1, 2000));
+    QCOMPARE(response.items().size(), 1);
+    QCOMPARE(response.items().at(0).value(), 0xA5u);
+    QCOMPARE(sim->frameCount(), 2);
+}
+
+void TstSerialExchange::twoFrameRequestCollectsBothAnswers()
+{
+    QVERIFY(connectBoard());
+    TaviPacket response;
+    QVERIFY(link->writeReadTavi(writeRegisters(200), response, 3, 2000));
+    const QVector<SimFrame> frames = sim->frames();
+    QCOMPARE(frames.size(), 3);
+    QCOMPARE(frames.at(1).items.size(), 133);
+    QCOMPARE(frames.at(2).items.size(), 67);
+    QCOMPARE(response.items().size(), 200);
+    QCOMPARE(response.items().at(199).oid, 0x1000 + 199);
+}
+
+void TstSerialExchange::unansweredFrameIsTriedCountTimesWithReopen()
+{
+    QVERIFY(connectBoard());
+    sim->setFault(BoardSimulator::Fault::Silence);
+    const int opens = sim->slaveOpenCount();
+    TaviPacket response;
+    QVERIFY(!link->writeReadTavi(readRegisters({1}), response, 3, 150));
+    QCOMPARE(sim->frameCount(), 1 + 3);
+    // Closed and reopened after every failed try, the last one included.
+    QTRY_COMPARE(sim->slaveOpenCount(), opens + 3);
+    QVERIFY(link->isConnected());
+    for (int left = 2; left >= 0; --left)
+        QCOMPARE(countLines("debugLog.txt", QStringLiteral("find tavi protocol data is timeout[cnt=%1]!").arg(left)), 1);
+    QCOMPARE(countLines("debugLog.txt", "SerialWorker::onWriteReadTavi() Serial write and read data is timeout"), 1);
+
+    // The link still works once the board answers again.
+    sim->setFault(BoardSimulator::Fault::None);
+    QVERIFY(link->writeReadTavi(readRegisters({1}), response, 1, 2000));
+}
+
+void TstSerialExchange::answerOnSecondTrySucceeds()
+{
+    QVERIFY(connectBoard());
+    sim->setAnswerOnTry(2);
+    TaviPacket response;
+    QVERIFY(link->writeReadTavi(readRegisters({5}), response, 3, 600));
+    QCOMPARE(sim->frameCount(), 1 + 2);
+    QCOMPARE(response.items().size(), 1);
+    QCOMPARE(countLines("debugLog.txt", "[cnt=2]"), 1);
+}
+
+void TstSerialExchange::brokenAnswersFail_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("bad crc") << int(BoardSimulator::Fault::BadCrc) << "Tavi decode data is failed[cnt=0]!";
+    QTest::newRow("wrong tail") << int(BoardSimulator::Fault::WrongTail) << "find tavi protocol data is timeout[cnt=0]!";
+}
+
+void TstSerialExchange::brokenAnswersFail()
+{
+    QFETCH(int, fault);
+    QFETCH(QString, logged);
+    QVERIFY(connectBoard());
+    sim->setFault(static_cast<BoardSimulator::Fault>(fault));
+    TaviPacket response;
+    QVERIFY(!link->writeReadTavi(readRegisters({5}), response, 2, 150));
+    QCOMPARE(sim->frameCount(), 1 + 2);
+    QCOMPARE(countLines("debugLog.txt", logged), 1);
+}
+
+void TstSerialExchange::secondFrameUnansweredFailsAndStops()
+{
+    QVERIFY(connectBoard());
+    // Frame 0 was the handshake; the second frame of this request (frame 2) and later go unanswered.
+    sim->setSilentFrom(2);
+    TaviPacket response;
+    QVERIFY(!link->writeReadTavi(writeRegisters(300), response, 2, 400));
+    // The first frame once, the second frame twice, and no third frame after it.
+    const QVector<SimFrame> frames = sim->frames();
+    QCOMPARE(frames.size(), 1 + 1 + 2);
+    QCOMPARE(frames.at(2).raw, frames.at(3).raw);
+    QCOMPARE(frames.at(2).items.first().oid, 0x1000 + 133 % 256);
+}
+
+void TstSerialExchange::lateAnswerIsNotTakenForNextRequest()
+{
+    QVERIFY(connectBoard());
+    sim->setRegister(1, 0x11);
+    sim->setRegister(2, 0x22);
+    sim->setAnswerDelay(600);
+    TaviPacket response;
+    QVERIFY(!link->writeReadTavi(readRegisters({1}), response, 1, 100));
+    // The late answer to the first request lands in the port before the next request is written.
+    QTRY_COMPARE(sim->answerCount(), 2);
+    sim->setAnswerDelay(0);
+    QVERIFY(link->writeReadTavi(readRegisters({2}), response, 1, 2000));
+    QCOMPARE(response.items().size(), 1);
+    QCOMPARE(response.items().at(0).oid, 0x1002);
+    QCOMPARE(response.items().at(0).value(), 0x22u);
+}
+
+void TstSerialExchange::itemsHelpersReportReplies()
+{
+    QVERIFY(connectBoard());
+    TaviItemList items;
+    items.addItem(0x1010, 0x5A, 0);
+    items.addItem(0x000C, 3, 0);
+    QVERIFY(link->setItems(items));
+    QCOMPARE(sim->registerValue(0x10), 0x5A);
+    QCOMPARE(items.size(), 2);
+    QCOMPARE(items.at(0).reply, 0);
+
+    sim->setReplyCode(0x000C, 3);
+    TaviItemList query;
+    query.addItem(0x1010);
+    query.addItem(0x000C);
+    QVERIFY(!link->getItems(query));
+    // Replaced by the response all the same.
+    QCOMPARE(query.size(), 2);
+    QCOMPARE(query.at(0).value(), 0x5Au);
+    QCOMPARE(query.at(1).reply, 3);
+    QCOMPARE(query.at(1).value(), 3u);
+}
+
+void TstSerialExchange::emptyRequestSendsNothing()
+{
+    QVERIFY(connectBoard());
+    TaviPacket empty;
+    empty.setCmd(2);
+    TaviPacket response;
+    QVERIFY(!link->writeReadTavi(empty, response, 3, 100));
+    QCOMPARE(sim->frameCount(), 1);
+    QCOMPARE(countLines("debugLog.txt", "SerialWorker::onWriteReadTavi() Serial write and read data is timeout"), 1);
+}
+
+void TstSerialExchange::refusedWhenNotConnected()
+{
+    TaviPacket response;
+    QVERIFY(!link->writeReadTavi(readRegisters({1}), response, 3, 100));
+    QCOMPARE(sim->frameCount(), 0);
+    QCOMPARE(countLines("debugLog.txt", "SerialManager::writeReadTavi() Serial port is not connect device!"), 1);
+}
+
+void TstSerialExchange::secondBlockingCallIsRefused()
+{
+    QVERIFY(connectBoard());
+    sim->setAnswerDelay(200);
+    bool nested = true;
+    QTimer::singleShot(50, this, [&] {
+        TaviPacket other;
+        nested = link->writeReadTavi(readRegisters({9}), other, 1, 500);
+    });
+    TaviPacket response;
+    QVERIFY(link->writeReadTavi(readRegisters({3}), response, 1, 2000));
+    QVERIFY(!nested);
+    QCOMPARE(response.items().at(0).oid, 0x1003);
+    QCOMPARE(sim->frameCount(), 2);
+    QCOMPARE(countLines("debugLog.txt", "request is refused"), 1);
+}
+
+void TstSerialExchange::stopTaviEndsTheExchange()
+{
+    QVERIFY(connectBoard());
+    sim->setFault(BoardSimulator::Fault::Silence);
+    QTimer::singleShot(100, this, [&] { QVERIFY(link->stopTavi()); });
+    TaviPacket response;
+    QVERIFY(!link->writeReadTavi(readRegisters({1}), response, 3, 3000));
+    // Given up during the first try: no retries followed.
+    QCOMPARE(sim->frameCount(), 1 + 1);
+}
+
+void TstSerialExchange::vanishedPortIsReportedOnce()
+{
+    QVERIFY(connectBoard());
+    QSignalSpy changed(link, &SerialManager::connectChanged);
+    sim->vanish();
+    QTRY_VERIFY_WITH_TIMEOUT(!link->isConnected(), 3000);
+    QTRY_COMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toBool(), false);
+    QCOMPARE(changed.at(0).at(1).toInt(), 1);
+    // Quiet afterwards: no second report and no storm of fault lines.
+    QTest::qWait(1500);
+    QCOMPARE(changed.count(), 1);
+    // The read fault closed the port at once (before any presence check could).
+    QCOMPARE(countLines("debugLog.txt", "Serial port is lost"), 1);
+    TaviPacket response;
+    QVERIFY(!link->writeReadTavi(readRegisters({1}), response, 1, 100));
+}
+
+void TstSerialExchange::vanishingDuringExchangeEndsTheTries()
+{
+    QVERIFY(connectBoard());
+    sim->setFault(BoardSimulator::Fault::Silence);
+    QSignalSpy changed(link, &SerialManager::connectChanged);
+    QTimer::singleShot(100, this, [&] { sim->vanish(); });
+    TaviPacket response;
+    QVERIFY(!link->writeReadTavi(readRegisters({1}), response, 3, 400));
+    QVERIFY(!link->isConnected());
+    QCOMPARE(sim->frameCount(), 1 + 1);
+    QCOMPARE(countLines("debugLog.txt", QStringLiteral("Serial Port name is loss[%1]").arg(port)), 1);
+    QTRY_COMPARE(changed.count(), 1);
+    QTest::qWait(1200);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toBool(), false);
+}
+
+QTEST_MAIN(TstSerialExchange)
+#include "tst_serialexchange.moc"
