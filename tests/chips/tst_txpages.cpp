@@ -1,7 +1,9 @@
 // The basic transmitter pages built from the shipped rows: hook, diagram, assembly and burn
 // confirmation, driven the way the page host drives a page.
 #include "arrow.h"
+#include "antenna.h"
 #include "dbmanager.h"
+#include "exportconfigdialog.h"
 #include "edititem.h"
 #include "line.h"
 #include "modalanswerer.h"
@@ -95,6 +97,9 @@ public:
         for (auto it = data.regs.cbegin(); it != data.regs.cend(); ++it)
             bytes.append(static_cast<char>(it.value()));
         crc = static_cast<quint16>(crc16(bytes.constData(), bytes.size(), 0xFFFF));
+        page->setRegValid(valid ? 1 : 0);
+        page->setRegCrc(crc);
+        page->appendExportLine(QStringLiteral("File CRC"), QString::asprintf("0x%04X", crc), QString());
         return page->regData();
     }
 
@@ -168,6 +173,9 @@ private slots:
     void wz430UsesItsOwnTablesAndLinks();
     void wz451HasNoClockAndNoHook();
     void emptyFieldsKeepPreset();
+    void exportedHeaderFollowsFormulas();
+    void hookRepeatsToTheSameState_data();
+    void hookRepeatsToTheSameState();
     void diagramRebuildsKeepOneSet();
     void chipButtonOpensTab();
     void burnCancelledFirst_data();
@@ -224,8 +232,10 @@ void TstTxPages::wz410StartsConsistent()
     QVERIFY(lines.contains(line("RF Frequency", "433.92", "MHz")));
     QVERIFY(lines.contains(line("Direct Mode", "Off", "")));
     QVERIFY(lines.contains(line("Tx Power", "18", "dBm")));
-    // One line per converted item: 9 radio, 2 enabled data and 5 enabled pin items, the chip line.
-    QCOMPARE(lines.size(), 1 + 9 + 2 + 5);
+    // One line per converted item: 9 radio, 2 enabled data and 5 enabled pin items, between the
+    // chip line and the File CRC line.
+    QCOMPARE(lines.size(), 1 + 9 + 2 + 5 + 1);
+    QVERIFY(lines.last().startsWith(QLatin1String(" * File CRC")));
 }
 
 void TstTxPages::wz410DirectModeAndRateLimit()
@@ -384,6 +394,8 @@ void TstTxPages::wz451HasNoClockAndNoHook()
     QCOMPARE(rig.page->metaObject()->className(), "WZ451");
     QCOMPARE(rig.diagram->findChildren<Line*>().size(), 0);
     QCOMPARE(rig.diagram->findChildren<Arrow*>().size(), 1);
+    QCOMPARE(rig.diagram->findChildren<Antenna*>().value(0)->height(), 63);
+    QCOMPARE(rig.diagram->styleSheet(), QStringLiteral("QGroupBox{border:none; height:143px;}"));
     QCOMPARE(rig.options(0x0108), descending(13));
     rig.item(0x0100)->setText(QStringLiteral("915"));
     rig.item(0x0108)->setText(QStringLiteral("10"));
@@ -408,6 +420,87 @@ void TstTxPages::emptyFieldsKeepPreset()
     // RF word, divider, deviation: the default preset's bytes stay (the same as the defaults').
     for (int addr : {18, 19, 20, 21, 24, 25, 26, 28, 29})
         QCOMPARE(reg(data, addr), reg(before, addr));
+}
+
+// What a new user gets: edit the shipped page, export the header, find the formulas' bytes in it.
+void TstTxPages::exportedHeaderFollowsFormulas()
+{
+    PageRig rig(2);
+    rig.item(0x0100)->setText(QStringLiteral("315"));
+    rig.item(0x0104)->setText(QStringLiteral("100"));
+    const S_RegData data = rig.assemble();
+    QVERIFY(rig.valid);
+    const QString path = folder.filePath(QStringLiteral("wz410.h"));
+    ExportConfigDialog dialog;
+    QVERIFY(dialog.writeHeaderFile(path, data));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString header = QString::fromLocal8Bit(file.readAll());
+    QMap<int, int> regs;
+    const QRegularExpression pair(QStringLiteral("\\{0x([0-9A-F]{2}), 0x([0-9A-F]{2})\\}"));
+    for (auto it = pair.globalMatch(header); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        regs.insert(m.captured(1).toInt(nullptr, 16), m.captured(2).toInt(nullptr, 16));
+    }
+    QCOMPARE(regs.size(), data.regs.size());
+    QCOMPARE(regs.value(18), 0x78); // 315 MHz, band code 10
+    QCOMPARE(regs.value(19), 0x62);
+    QCOMPARE(regs.value(20), 0x07);
+    QCOMPARE(regs.value(21), 0x83);
+    QCOMPARE(regs.value(24), 0xC1); // 100 kHz: D = 4033
+    QCOMPARE(regs.value(25), 0x0F);
+    QCOMPARE(regs.value(8), 0x28);  // band below 374 MHz, 18 dBm range: group 81
+    QVERIFY(header.contains(QStringLiteral("= 315MHz")));
+    QVERIFY(header.contains(QString::asprintf("= 0x%04X", rig.crc)));
+}
+
+void TstTxPages::hookRepeatsToTheSameState_data()
+{
+    QTest::addColumn<int>("cid");
+    QTest::newRow("WZ410") << 2;
+    QTest::newRow("WZ430") << 3;
+    QTest::newRow("WZ451") << 8;
+}
+
+// The host calls the hook again for every shown item; a second round must change nothing.
+void TstTxPages::hookRepeatsToTheSameState()
+{
+    QFETCH(int, cid);
+    PageRig rig(cid);
+    if (cid != 8) {
+        rig.item(0x2001)->setText(QStringLiteral("On"));
+        rig.item(0x2005)->setText(QStringLiteral("Pin 2"));
+        rig.item(0x3701)->setText(QStringLiteral("Power Step"));
+        rig.item(0x0108)->setText(QStringLiteral("12"));
+    }
+    auto snapshot = [&rig] {
+        QStringList state;
+        const QMap<int, EditItem*> items = rig.page->editItems();
+        for (auto it = items.cbegin(); it != items.cend(); ++it) {
+            state << QStringLiteral("%1 %2 %3 %4 [%5] %6")
+                         .arg(it.key(), 0, 16)
+                         .arg(it.value()->text())
+                         .arg(it.value()->currentIndex())
+                         .arg(ChipWidget::isItemEnabled(it.value()))
+                         .arg(rig.options(it.key()).join(QLatin1Char(',')))
+                         .arg(it.value()->checkMaximum());
+        }
+        state << QString::number(visibleDiagramWidgets<Line>(rig.diagram).size());
+        return state;
+    };
+    auto replay = [&rig] {
+        const QMap<int, EditItem*> items = rig.page->editItems();
+        for (auto it = items.cbegin(); it != items.cend(); ++it) {
+            if (ChipWidget::isItemEnabled(it.value()))
+                rig.page->editItemChangedHook(it.value(), it.value()->text(), it.value()->currentIndex());
+        }
+    };
+    replay();
+    const QStringList once = snapshot();
+    const S_RegData first = rig.assemble();
+    replay();
+    QCOMPARE(snapshot(), once);
+    QCOMPARE(rig.assemble().regs, first.regs);
 }
 
 void TstTxPages::diagramRebuildsKeepOneSet()
