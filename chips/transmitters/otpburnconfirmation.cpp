@@ -10,7 +10,8 @@ bool OtpBurnConfirmation::ask(QWidget* parent, const char* context, const QStrin
                     QMessageBox::NoButton, parent);
     // Both buttons in the action role, in this order: a reject-role button would become the
     // Escape button by itself, and Escape must never decide an irreversible burn.
-    QPushButton* proceed = box.addButton(QCoreApplication::translate(context, "Continue"), QMessageBox::ActionRole);
+    QPushButton* proceed =
+        box.addButton(QCoreApplication::translate(context, "Continue"), QMessageBox::ActionRole);
     box.addButton(QCoreApplication::translate(context, "Cancel"), QMessageBox::ActionRole);
     box.setDefaultButton(proceed);
     box.exec();
@@ -20,7 +21,8 @@ bool OtpBurnConfirmation::ask(QWidget* parent, const char* context, const QStrin
 bool OtpBurnConfirmation::burn(QWidget* page, const char* context, const char* cancelText,
                                const QString& burnedText, QString& error, const BaseBurn& baseBurn)
 {
-    if (!ask(page, context, QCoreApplication::translate(context, "One Time Programmable(OTP), Do you want to continue?"))) {
+    if (!ask(page, context,
+             QCoreApplication::translate(context, "One Time Programmable(OTP), Do you want to continue?"))) {
         error = QCoreApplication::translate(context, cancelText);
         return false;
     }

@@ -17,7 +17,7 @@ constexpr int kChipTab = 0x20;
 }
 
 QGroupBox* TxBlockDiagram::build(ChipWidget* page, QPointer<Arrow>& clockArrow, QPointer<Line>& clockLineV,
-                                  QPointer<Line>& clockLineH)
+                                 QPointer<Line>& clockLineH)
 {
     return build(page, true, &clockArrow, &clockLineV, &clockLineH);
 }
@@ -28,7 +28,7 @@ QGroupBox* TxBlockDiagram::build(ChipWidget* page)
 }
 
 QGroupBox* TxBlockDiagram::build(ChipWidget* page, bool withClock, QPointer<Arrow>* clockArrow,
-                                  QPointer<Line>* clockLineV, QPointer<Line>* clockLineH)
+                                 QPointer<Line>* clockLineV, QPointer<Line>* clockLineH)
 {
     const char* context = page->metaObject()->className();
     auto* grid = new QGridLayout;
@@ -46,7 +46,8 @@ QGroupBox* TxBlockDiagram::build(ChipWidget* page, bool withClock, QPointer<Arro
 
     auto* chipButton = new QPushButton(page->chipInfo().name);
     chipButton->setFixedSize(160, 40);
-    QObject::connect(chipButton, &QPushButton::clicked, page, [page] { emit page->tabIndexActived(kChipTab); });
+    QObject::connect(chipButton, &QPushButton::clicked, page,
+                     [page] { emit page->tabIndexActived(kChipTab); });
     grid->addWidget(chipButton, 1, 1, 2, 3);
 
     auto* dataArrow = new Arrow(3);

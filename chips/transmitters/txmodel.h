@@ -10,11 +10,24 @@ class PowerStepTable;
 struct TxModel
 {
     // Rate multiplier of the divider while every mode item is off (any mode item on gives 1).
-    enum class Multiplier { Rate12Or8, Always12 };
+    enum class Multiplier
+    {
+        Rate12Or8,
+        Always12
+    };
     // Which filter rule item 0x0105 follows.
-    enum class Filter { ByModeIndex, AlwaysA };
+    enum class Filter
+    {
+        ByModeIndex,
+        AlwaysA
+    };
     // How the power preset group is chosen from the RF band and the power-table switch 0x0107.
-    enum class PowerGroups { BandAndTable, TableOnly, BandOnly };
+    enum class PowerGroups
+    {
+        BandAndTable,
+        TableOnly,
+        BandOnly
+    };
 
     const char* partNumber = "";
     Multiplier multiplier = Multiplier::Rate12Or8;

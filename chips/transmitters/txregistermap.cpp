@@ -146,7 +146,8 @@ void TxRegisterMap::dataRate(TxRegisterContext& ctx) const
 
 void TxRegisterMap::deviation(TxRegisterContext& ctx) const
 {
-    const std::optional<qint64> word = TxRadio::deviationWord(ctx.itemFloat(kDeviation), ctx.itemFloat(kCrystal));
+    const std::optional<qint64> word =
+        TxRadio::deviationWord(ctx.itemFloat(kDeviation), ctx.itemFloat(kCrystal));
     if (!word)
         return;
     ctx.regSet(24, static_cast<quint8>(*word));
@@ -182,8 +183,9 @@ void TxRegisterMap::powerPreset(TxRegisterContext& ctx) const
     if (key < 0 || key >= 255)
         return;
     // Models that pick the group by band alone have no table switch to read.
-    const quint8 table =
-        model.powerGroups == TxModel::PowerGroups::BandOnly ? 0 : static_cast<quint8>(ctx.itemIndex(kPowerTable));
+    const quint8 table = model.powerGroups == TxModel::PowerGroups::BandOnly
+                             ? 0
+                             : static_cast<quint8>(ctx.itemIndex(kPowerTable));
     ctx.applyPowerPreset(model.powerGroup(ctx.itemFloat(kRf), table), key);
 }
 

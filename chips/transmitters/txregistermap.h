@@ -11,7 +11,8 @@ class TxRegisterContext;
 class TxRegisterMap
 {
 public:
-    enum class Export {
+    enum class Export
+    {
         NotHandled, // the model does not convert this Eid: the page's base operation takes it
         ItemName,   // one export line under the item's database name
         DirectMode  // one export line under the fixed label "Direct Mode"

@@ -11,11 +11,11 @@ class TxSelectorRule
 public:
     struct State
     {
-        bool step1 = false;   // 0x3703
-        bool step2 = false;   // 0x3704
-        bool step3 = false;   // 0x3705
-        bool ratio = false;   // 0x3706
-        QVector<int> refill;  // step items whose option lists are rebuilt
+        bool step1 = false;  // 0x3703
+        bool step2 = false;  // 0x3704
+        bool step3 = false;  // 0x3705
+        bool ratio = false;  // 0x3706
+        QVector<int> refill; // step items whose option lists are rebuilt
     };
 
     static quint8 key(int index1, int index2);

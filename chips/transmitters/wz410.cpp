@@ -38,11 +38,9 @@ bool WZ410::editItem2RegData(EditItem* item, S_ItemsTable row)
 bool WZ410::burnChip(S_RegData data, QString& error, bool force)
 {
     Q_UNUSED(force)
-    return OtpBurnConfirmation::burn(this, metaObject()->className(), QT_TR_NOOP("Cancel burning"),
-                                     TaviPacket::resultText(5), error,
-                                     [this, &data](QString& err, bool forced) {
-                                         return ChipWidget::burnChip(data, err, forced);
-                                     });
+    return OtpBurnConfirmation::burn(
+        this, metaObject()->className(), QT_TR_NOOP("Cancel burning"), TaviPacket::resultText(5), error,
+        [this, &data](QString& err, bool forced) { return ChipWidget::burnChip(data, err, forced); });
 }
 
 QGroupBox* WZ410::createDiagramBox(int packetIndex)

@@ -2,6 +2,7 @@
 
 #include "powersteptable.h"
 
+// clang-format off
 // Row = index of the power item, column c = the step labelled 18 - c (13 - c) dB; 255 = not offered.
 const int WZ410Registers::powerStepCodes19[19][19] = {
     {255,  15,  13,  10,   9,   7,   6,   5, 255,   4, 255,   3, 255, 255,   2, 255, 255, 255, 255},
@@ -41,6 +42,7 @@ const int WZ410Registers::powerStepCodes14[14][14] = {
     {  6,   5,   4, 255,   3, 255, 255, 255,   2, 255, 255, 255, 255,   1},
     {  6,   5,   4, 255,   3, 255, 255, 255,   2, 255, 255, 255, 255, 255},
 };
+// clang-format on
 
 const TxModel& WZ410Registers::model()
 {
@@ -53,9 +55,9 @@ const TxModel& WZ410Registers::model()
         m.modeEids = {0x2001};
         m.filter = TxModel::Filter::ByModeIndex;
         m.powerGroups = TxModel::PowerGroups::BandAndTable;
-        m.handledEids = {0x0100, 0x0101, 0x0102, 0x0103, 0x0104, 0x0105, 0x0106, 0x0107, 0x0108,
-                         0x2001, 0x2002, 0x2005, 0x3701, 0x3702, 0x3703, 0x3704, 0x3705, 0x3706,
-                         0x3707, 0x3708, 0x3709};
+        m.handledEids = {0x0100, 0x0101, 0x0102, 0x0103, 0x0104, 0x0105, 0x0106,
+                         0x0107, 0x0108, 0x2001, 0x2002, 0x2005, 0x3701, 0x3702,
+                         0x3703, 0x3704, 0x3705, 0x3706, 0x3707, 0x3708, 0x3709};
         m.steps19 = &steps19;
         m.steps14 = &steps14;
         return m;

@@ -2,6 +2,7 @@
 
 #include "powersteptable.h"
 
+// clang-format off
 // Row = index of the power item, column c = the step labelled 18 - c (13 - c) dB; 255 = not offered.
 const int WZ430Registers::powerStepCodes19[19][19] = {
     {255, 255, 255,   7, 255, 255,   4, 255, 255, 255, 255,   2, 255, 255, 255, 255, 255,   1, 255},
@@ -41,6 +42,7 @@ const int WZ430Registers::powerStepCodes14[14][14] = {
     {255, 255,  12, 255, 255,   8, 255, 255,   5, 255, 255, 255, 255, 255},
     {255,  15, 255,   8, 255, 255,   8, 255, 255, 255,   5, 255, 255,   3},
 };
+// clang-format on
 
 const TxModel& WZ430Registers::model()
 {
@@ -53,9 +55,8 @@ const TxModel& WZ430Registers::model()
         m.modeEids = {0x2001};
         m.filter = TxModel::Filter::AlwaysA;
         m.powerGroups = TxModel::PowerGroups::TableOnly;
-        m.handledEids = {0x0100, 0x0101, 0x0103, 0x0105, 0x0106, 0x0107, 0x0108, 0x2001, 0x2002,
-                         0x2005, 0x3701, 0x3702, 0x3703, 0x3704, 0x3705, 0x3706, 0x3707, 0x3708,
-                         0x3709};
+        m.handledEids = {0x0100, 0x0101, 0x0103, 0x0105, 0x0106, 0x0107, 0x0108, 0x2001, 0x2002, 0x2005,
+                         0x3701, 0x3702, 0x3703, 0x3704, 0x3705, 0x3706, 0x3707, 0x3708, 0x3709};
         m.steps19 = &steps19;
         m.steps14 = &steps14;
         return m;

@@ -30,11 +30,9 @@ bool WZ451::editItem2RegData(EditItem* item, S_ItemsTable row)
 bool WZ451::burnChip(S_RegData data, QString& error, bool force)
 {
     Q_UNUSED(force)
-    return OtpBurnConfirmation::burn(this, metaObject()->className(), QT_TR_NOOP("Cancel Burning"),
-                                     TaviPacket::resultText(5), error,
-                                     [this, &data](QString& err, bool forced) {
-                                         return ChipWidget::burnChip(data, err, forced);
-                                     });
+    return OtpBurnConfirmation::burn(
+        this, metaObject()->className(), QT_TR_NOOP("Cancel Burning"), TaviPacket::resultText(5), error,
+        [this, &data](QString& err, bool forced) { return ChipWidget::burnChip(data, err, forced); });
 }
 
 QGroupBox* WZ451::createDiagramBox(int packetIndex)

@@ -20,6 +20,7 @@ private slots:
     void closeRequestIsNoAnswer();
 };
 
+// clang-format off
 void TstOtpBurnConfirmation::burn_data()
 {
     QTest::addColumn<QStringList>("answers");      // one per question shown
@@ -43,6 +44,8 @@ void TstOtpBurnConfirmation::burn_data()
     QTest::newRow("escape and close do not answer") << QStringList{"escape+Continue"} << QStringList{""} << "Cancel burning" << true << "" << "0" << 1;
     QTest::newRow("second box rejected counts as cancel") << QStringList{"Continue", "reject"} << QStringList{kBurned} << "Cancel Burning" << false << "Cancel Burning" << "0" << 2;
 }
+
+// clang-format on
 
 void TstOtpBurnConfirmation::burn()
 {
@@ -107,10 +110,11 @@ void TstOtpBurnConfirmation::closeRequestIsNoAnswer()
     int burns = 0;
     ModalAnswerer answerer({QStringLiteral("close+Cancel")});
     QString err;
-    const bool ok = OtpBurnConfirmation::burn(&page, "WZ410", "Cancel burning", kBurned, err, [&](QString&, bool) {
-        ++burns;
-        return true;
-    });
+    const bool ok =
+        OtpBurnConfirmation::burn(&page, "WZ410", "Cancel burning", kBurned, err, [&](QString&, bool) {
+            ++burns;
+            return true;
+        });
     QVERIFY(!ok);
     QCOMPARE(burns, 0);
     QCOMPARE(err, QStringLiteral("Cancel burning"));

@@ -1,10 +1,10 @@
 // The basic transmitter pages built from the shipped rows: hook, diagram, assembly and burn
 // confirmation, driven the way the page host drives a page.
-#include "arrow.h"
 #include "antenna.h"
+#include "arrow.h"
 #include "dbmanager.h"
-#include "exportconfigdialog.h"
 #include "edititem.h"
+#include "exportconfigdialog.h"
 #include "line.h"
 #include "modalanswerer.h"
 #include "testappfolder.h"
@@ -143,8 +143,7 @@ QStringList descending(int top)
     return texts;
 }
 
-template <typename T>
-QList<T*> visibleDiagramWidgets(QGroupBox* box)
+template <typename T> QList<T*> visibleDiagramWidgets(QGroupBox* box)
 {
     QList<T*> shown;
     for (T* widget : box->findChildren<T*>()) {
@@ -156,7 +155,10 @@ QList<T*> visibleDiagramWidgets(QGroupBox* box)
 
 QString reg(const S_RegData& data, int addr)
 {
-    return QStringLiteral("0x%1").arg(data.regs.value(static_cast<quint8>(addr)), 2, 16, QLatin1Char('0')).toUpper().replace(QLatin1String("0X"), QLatin1String("0x"));
+    return QStringLiteral("0x%1")
+        .arg(data.regs.value(static_cast<quint8>(addr)), 2, 16, QLatin1Char('0'))
+        .toUpper()
+        .replace(QLatin1String("0X"), QLatin1String("0x"));
 }
 
 } // namespace
@@ -187,9 +189,9 @@ private:
 
 void TstTxPages::initTestCase()
 {
-    QVERIFY(folder.buildDatabaseFromFiles({QStringLiteral("data/base.sql"), QStringLiteral("data/chips/WZ410.sql"),
-                                           QStringLiteral("data/chips/WZ430.sql"),
-                                           QStringLiteral("data/chips/WZ451.sql")}));
+    QVERIFY(folder.buildDatabaseFromFiles(
+        {QStringLiteral("data/base.sql"), QStringLiteral("data/chips/WZ410.sql"),
+         QStringLiteral("data/chips/WZ430.sql"), QStringLiteral("data/chips/WZ451.sql")}));
 }
 
 void TstTxPages::wz410StartsConsistent()
@@ -375,13 +377,13 @@ void TstTxPages::wz430UsesItsOwnTablesAndLinks()
     QCOMPARE(reg(data, 26), QStringLiteral("0x40")); // 9.6 kbps, multiplier 12
     QCOMPARE(reg(data, 10), QStringLiteral("0x10")); // filter rule A, filter on, 9.6 kbps
     QCOMPARE(reg(data, 12), QStringLiteral("0x21"));
-    QCOMPARE(reg(data, 8), QStringLiteral("0x38"));  // group 81 whatever the band
+    QCOMPARE(reg(data, 8), QStringLiteral("0x38")); // group 81 whatever the band
     // Direct Mode: the limit comes from the item links, the clock path from the hook.
     rig.item(0x2001)->setText(QStringLiteral("On"));
     QCOMPARE(rig.maximum(0x0103), QStringLiteral("100")); // the stored row keeps its range...
     rig.item(0x0103)->setText(QStringLiteral("300"));
     rig.assemble();
-    QVERIFY(rig.valid);                                    // ...the item takes the linked one
+    QVERIFY(rig.valid); // ...the item takes the linked one
     QCOMPARE(visibleDiagramWidgets<Line>(rig.diagram).size(), 2);
     rig.item(0x2001)->setText(QStringLiteral("Off"));
     rig.assemble();
@@ -449,7 +451,7 @@ void TstTxPages::exportedHeaderFollowsFormulas()
     QCOMPARE(regs.value(21), 0x83);
     QCOMPARE(regs.value(24), 0xC1); // 100 kHz: D = 4033
     QCOMPARE(regs.value(25), 0x0F);
-    QCOMPARE(regs.value(8), 0x28);  // band below 374 MHz, 18 dBm range: group 81
+    QCOMPARE(regs.value(8), 0x28); // band below 374 MHz, 18 dBm range: group 81
     QVERIFY(header.contains(QStringLiteral("= 315MHz")));
     QVERIFY(header.contains(QString::asprintf("= 0x%04X", rig.crc)));
 }
@@ -556,7 +558,8 @@ void TstTxPages::burnCancelledFirst()
     QVERIFY(!rig.page->burnChip(rig.assemble(), error, false));
     QCOMPARE(error, cancelText);
     QCOMPARE(answerer.seen().size(), 1);
-    QCOMPARE(answerer.seen().first().text, QStringLiteral("One Time Programmable(OTP), Do you want to continue?"));
+    QCOMPARE(answerer.seen().first().text,
+             QStringLiteral("One Time Programmable(OTP), Do you want to continue?"));
 }
 
 QTEST_MAIN(TstTxPages)

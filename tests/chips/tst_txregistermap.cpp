@@ -133,6 +133,7 @@ void TstTxRegisterMap::check(const TxModel& model)
 }
 
 // Rows shared by the three models: RF word, deviation-free radio fields and empty inputs.
+// clang-format off
 static void commonRadioRows(const char* model)
 {
     auto row = [model](const char* name) -> QTestData& {
@@ -300,6 +301,8 @@ void TstTxRegisterMap::wz451()
     check(WZ451Registers::model());
 }
 
+// clang-format on
+
 void TstTxRegisterMap::powerStepLabelsMatchCodes_data()
 {
     QTest::addColumn<QString>("model");
@@ -316,7 +319,8 @@ void TstTxRegisterMap::powerStepLabelsMatchCodes()
 {
     QFETCH(QString, model);
     QFETCH(bool, wide);
-    const TxModel& rules = model == QLatin1String("WZ410") ? WZ410Registers::model() : WZ430Registers::model();
+    const TxModel& rules =
+        model == QLatin1String("WZ410") ? WZ410Registers::model() : WZ430Registers::model();
     const PowerStepTable* table = rules.stepTable(wide ? 1 : 0);
     QVERIFY(table);
     QCOMPARE(table->size(), wide ? 19 : 14);
@@ -365,7 +369,8 @@ void TstTxRegisterMap::selectorRule()
     QFETCH(int, index1);
     QFETCH(int, index2);
     QFETCH(QString, expected);
-    const std::optional<TxSelectorRule::State> state = TxSelectorRule::lookup(TxSelectorRule::key(index1, index2));
+    const std::optional<TxSelectorRule::State> state =
+        TxSelectorRule::lookup(TxSelectorRule::key(index1, index2));
     if (expected == QLatin1String("-")) {
         QVERIFY(!state);
         return;

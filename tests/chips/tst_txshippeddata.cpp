@@ -89,7 +89,7 @@ QMap<int, Item> TstTxShippedData::items(int cid)
     query.addBindValue(cid);
     if (query.exec()) {
         while (query.next()) {
-            Item item{query.value(1).toInt(), query.value(2).toInt(), query.value(3).toInt(),
+            Item item{query.value(1).toInt(),    query.value(2).toInt(),    query.value(3).toInt(),
                       query.value(4).toString(), query.value(5).toString(), query.value(6).toString(),
                       query.value(7).toString()};
             result.insert(query.value(0).toInt(), item);
@@ -127,16 +127,19 @@ void TstTxShippedData::chip()
 
     // The chip row: a transmitter with a Burn button, found under its own id.
     QSqlQuery chip(db);
-    QVERIFY(chip.exec(QStringLiteral("SELECT kind, flags, name FROM chipsTable WHERE flag = 1 AND cid = %1").arg(cid)));
+    QVERIFY(chip.exec(
+        QStringLiteral("SELECT kind, flags, name FROM chipsTable WHERE flag = 1 AND cid = %1").arg(cid)));
     QVERIFY(chip.next());
     QCOMPARE(chip.value(0).toInt(), 2);
     QVERIFY(chip.value(1).toInt() & 0x08);
     QCOMPARE(chip.value(2).toString(), part);
 
     // One diagram group, and every item in a group of the chip.
-    const QVector<int> diagramGroups = rowsOf(QStringLiteral("SELECT gid FROM groupTable WHERE flag = 1 AND type = 2 AND cid = %1").arg(cid));
+    const QVector<int> diagramGroups = rowsOf(
+        QStringLiteral("SELECT gid FROM groupTable WHERE flag = 1 AND type = 2 AND cid = %1").arg(cid));
     QCOMPARE(diagramGroups.size(), 1);
-    const QVector<int> gids = rowsOf(QStringLiteral("SELECT gid FROM groupTable WHERE flag = 1 AND cid = %1").arg(cid));
+    const QVector<int> gids =
+        rowsOf(QStringLiteral("SELECT gid FROM groupTable WHERE flag = 1 AND cid = %1").arg(cid));
     QVERIFY(gids.contains(0x20)); // the diagram's chip button opens this tab
 
     // Every item is converted by the model (none would print "Software not implemented"), and
@@ -159,7 +162,9 @@ void TstTxShippedData::chip()
             QVERIFY2(item.value.isEmpty() || texts.contains(item.value), qPrintable(item.name));
         } else if (item.oid >= 0xF000) {
             QSqlQuery format(db);
-            QVERIFY(format.exec(QStringLiteral("SELECT value, pattern FROM optionTable WHERE oid = %1 ORDER BY rowid").arg(item.oid)));
+            QVERIFY(format.exec(
+                QStringLiteral("SELECT value, pattern FROM optionTable WHERE oid = %1 ORDER BY rowid")
+                    .arg(item.oid)));
             QVERIFY(format.next());
             QCOMPARE(format.value(0).toInt(), 10);
             const QRegularExpression pattern(format.value(1).toString());
@@ -169,7 +174,8 @@ void TstTxShippedData::chip()
                     QVERIFY2(pattern.match(text).hasMatch(), qPrintable(item.name + QLatin1Char(' ') + text));
             }
             if (!item.min.isEmpty() && !item.value.isEmpty())
-                QVERIFY2(item.value.toFloat() >= item.min.toFloat() && item.value.toFloat() <= item.max.toFloat(),
+                QVERIFY2(item.value.toFloat() >= item.min.toFloat() &&
+                             item.value.toFloat() <= item.max.toFloat(),
                          qPrintable(item.name));
         }
     }
@@ -200,7 +206,10 @@ void TstTxShippedData::chip()
     QMap<int, QStringList> powerLists; // table switch index -> 0x0108 list
     if (model.handles(0x0107)) {
         QSqlQuery links(db);
-        QVERIFY(links.exec(QStringLiteral("SELECT \"index\", oid FROM itemsLinkTable WHERE cid = %1 AND activeEid = 263 AND eid = 264").arg(cid)));
+        QVERIFY(links.exec(
+            QStringLiteral(
+                "SELECT \"index\", oid FROM itemsLinkTable WHERE cid = %1 AND activeEid = 263 AND eid = 264")
+                .arg(cid)));
         while (links.next())
             powerLists.insert(links.value(0).toInt(), options(links.value(1).toInt()));
         QCOMPARE(powerLists.keys(), QList<int>({0, 1}));
@@ -219,12 +228,19 @@ void TstTxShippedData::chip()
             QCOMPARE(list.size(), steps->size());
         for (float rf : {200.0f, 373.99f, 374.0f, 649.99f, 650.0f, 890.99f, 891.0f, 1000.0f}) {
             const int group = model.powerGroup(rf, static_cast<quint8>(it.key()));
-            const QVector<int> index = rowsOf(QStringLiteral("SELECT value FROM paramTable WHERE cid = %1 AND groups = 0 AND addr = %2").arg(cid).arg(group));
+            const QVector<int> index = rowsOf(
+                QStringLiteral("SELECT value FROM paramTable WHERE cid = %1 AND groups = 0 AND addr = %2")
+                    .arg(cid)
+                    .arg(group));
             QCOMPARE(index.size(), 1);
             QVERIFY(index.first() != 0);
             for (int n = 0; n < list.size(); ++n) {
                 const int key = list.first().toInt() - n;
-                const QVector<int> regs = rowsOf(QStringLiteral("SELECT addr FROM paramTable WHERE cid = %1 AND groups = %2 AND key = %3").arg(cid).arg(group).arg(key));
+                const QVector<int> regs = rowsOf(
+                    QStringLiteral("SELECT addr FROM paramTable WHERE cid = %1 AND groups = %2 AND key = %3")
+                        .arg(cid)
+                        .arg(group)
+                        .arg(key));
                 QVERIFY2(!regs.isEmpty(), qPrintable(QStringLiteral("group %1 key %2").arg(group).arg(key)));
             }
         }
@@ -232,12 +248,19 @@ void TstTxShippedData::chip()
 
     // The default preset: the first kind-0 index row names it, and it supplies every register
     // that the conversions only partly write or write only above 100 kbps.
-    const QVector<int> kinds = rowsOf(QStringLiteral("SELECT value FROM paramTable WHERE cid = %1 AND groups = 0 ORDER BY rowid").arg(cid));
+    const QVector<int> kinds = rowsOf(
+        QStringLiteral("SELECT value FROM paramTable WHERE cid = %1 AND groups = 0 ORDER BY rowid").arg(cid));
     QVERIFY(!kinds.isEmpty());
     QCOMPARE(kinds.first(), 0);
-    const QVector<int> defaultGroup = rowsOf(QStringLiteral("SELECT addr FROM paramTable WHERE cid = %1 AND groups = 0 AND value = 0 ORDER BY rowid").arg(cid));
+    const QVector<int> defaultGroup =
+        rowsOf(QStringLiteral(
+                   "SELECT addr FROM paramTable WHERE cid = %1 AND groups = 0 AND value = 0 ORDER BY rowid")
+                   .arg(cid));
     QVERIFY(defaultGroup.first() != 0);
-    const QVector<int> defaults = rowsOf(QStringLiteral("SELECT addr FROM paramTable WHERE cid = %1 AND groups = %2").arg(cid).arg(defaultGroup.first()));
+    const QVector<int> defaults =
+        rowsOf(QStringLiteral("SELECT addr FROM paramTable WHERE cid = %1 AND groups = %2")
+                   .arg(cid)
+                   .arg(defaultGroup.first()));
     for (int addr : {1, 3, 11, 14, 15, 16, 17, 27, 30, 31})
         QVERIFY2(defaults.contains(addr), qPrintable(QString::number(addr)));
 }

@@ -7,7 +7,8 @@
 #include <QPushButton>
 #include <QTest>
 
-ModalAnswerer::ModalAnswerer(QStringList answers, QObject* parent) : QObject(parent), answers(std::move(answers))
+ModalAnswerer::ModalAnswerer(QStringList answers, QObject* parent)
+    : QObject(parent), answers(std::move(answers))
 {
     connect(&timer, &QTimer::timeout, this, &ModalAnswerer::poll);
     timer.start(10);

@@ -17,9 +17,9 @@ public:
     {
         QString title;
         QString text;
-        QStringList buttons;     // in layout order
+        QStringList buttons; // in layout order
         QString defaultButton;
-        QString escapeButton;    // empty when none
+        QString escapeButton; // empty when none
         bool warningIcon = false;
         bool stillOpenAfterClose = false;
     };
