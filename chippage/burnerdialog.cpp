@@ -45,13 +45,11 @@ QString failedText()
 
 } // namespace
 
-BurnerDialog::BurnerDialog(S_ChipsTable chipRecord, QWidget* parent) : QDialog(parent), chip(std::move(chipRecord))
+BurnerDialog::BurnerDialog(S_ChipsTable chipRecord, QWidget* parent)
+    : QDialog(parent), chip(std::move(chipRecord))
 {
     setWindowTitle(tr("Burner Configuration"));
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
-    // The page host disables itself while the page runs a download; the dialog is a window of its
-    // own and must stay usable when the page shows it.
-    setEnabled(true);
 
     auto* layout = new QVBoxLayout(this);
     rowsLayout = new QVBoxLayout;
@@ -117,8 +115,8 @@ void BurnerDialog::addConfigFileRow()
 
     connect(loadButton, &QPushButton::clicked, this, [this]() {
         configFilePath.clear();
-        const QString path =
-            UiPrompter::instance()->getOpenFileName(this, tr("please choose config file"), QString(), tr(".h(*.h)"));
+        const QString path = UiPrompter::instance()->getOpenFileName(this, tr("please choose config file"),
+                                                                     QString(), tr(".h(*.h)"));
         if (path.isEmpty())
             return;
         configFilePath = path;
@@ -131,11 +129,12 @@ void BurnerDialog::addAddrRulesRows()
     auto* box = new QGroupBox(tr("Addr Scroll"), this);
     auto* boxLayout = new QHBoxLayout(box);
 
-    auto* rule = new EditItem(AddrRuleRow, tr("Addr Rules"), QStringList{tr("No Change"), tr("Step"), tr("Custom")},
-                              Qt::Vertical, box);
+    auto* rule = new EditItem(AddrRuleRow, tr("Addr Rules"),
+                              QStringList{tr("No Change"), tr("Step"), tr("Custom")}, Qt::Vertical, box);
     auto* step = new EditItem(AddrStepRow, tr("Step"), Qt::Vertical, box);
     step->setText(QStringLiteral("1"));
-    step->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[+-]?[0-9]+$")), step));
+    step->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[+-]?[0-9]+$")), step));
 
     auto* custom = new QVBoxLayout;
     custom->setContentsMargins(0, 0, 0, 0);
@@ -172,8 +171,8 @@ void BurnerDialog::addAddrRulesRows()
     });
     connect(importButton, &QPushButton::clicked, this, [this]() {
         customAddrFilePath.clear();
-        customAddrFilePath = UiPrompter::instance()->getOpenFileName(this, tr("please choose custom addr file"),
-                                                                     QString(), tr(".h(*.h)"));
+        customAddrFilePath = UiPrompter::instance()->getOpenFileName(
+            this, tr("please choose custom addr file"), QString(), tr(".h(*.h)"));
     });
 }
 

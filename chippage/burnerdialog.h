@@ -23,7 +23,14 @@ class BurnerDialog : public QDialog
     Q_OBJECT
 public:
     // Row kinds, visited in this order by a download.
-    enum RowKind { PageDataRow = 0, AddrRuleRow = 1, AddrStepRow = 2, CustomAddrRow = 3, ConfigFileRow = 4 };
+    enum RowKind
+    {
+        PageDataRow = 0,
+        AddrRuleRow = 1,
+        AddrStepRow = 2,
+        CustomAddrRow = 3,
+        ConfigFileRow = 4
+    };
 
     BurnerDialog(S_ChipsTable chip, QWidget* parent);
     ~BurnerDialog() override;

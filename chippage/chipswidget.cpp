@@ -52,7 +52,8 @@ QString crcText(quint16 crc)
 
 } // namespace
 
-ChipsWidget::ChipsWidget(S_ChipsTable chipRecord, QWidget* parent) : QWidget(parent), chip(std::move(chipRecord))
+ChipsWidget::ChipsWidget(S_ChipsTable chipRecord, QWidget* parent)
+    : QWidget(parent), chip(std::move(chipRecord))
 {
     page = createChipWidget(chip);
     buildPage();
@@ -157,7 +158,8 @@ void ChipsWidget::buildPage()
     onEditItemChanged();
 }
 
-QPushButton* ChipsWidget::addButton(QVBoxLayout* column, int flag, const QString& text, void (ChipsWidget::*slot)())
+QPushButton* ChipsWidget::addButton(QVBoxLayout* column, int flag, const QString& text,
+                                    void (ChipsWidget::*slot)())
 {
     if (!(chip.flags & flag))
         return nullptr;
@@ -232,8 +234,8 @@ S_RegData ChipsWidget::assembleConfig()
     const quint16 fileCrc = imageCrc(assembled.regs, nullptr);
     page->setRegCrc(fileCrc);
     if (!assembled.noIdRegs.isEmpty())
-        page->appendExportLine(QStringLiteral("NO ID CRC"), crcText(imageCrc(assembled.regs, &assembled.noIdRegs)),
-                               QString());
+        page->appendExportLine(QStringLiteral("NO ID CRC"),
+                               crcText(imageCrc(assembled.regs, &assembled.noIdRegs)), QString());
     page->appendExportLine(QStringLiteral("File CRC"), crcText(fileCrc), QString());
     return page->regData();
 }
@@ -267,7 +269,9 @@ void ChipsWidget::onBtnStatusChanged(bool ok, int mask)
     {
         QPushButton* button;
         int bit;
-    } operations[] = {{setButton, kSetFlag}, {startButton, kStartFlag}, {burnButton, kBurnFlag},
+    } operations[] = {{setButton, kSetFlag},
+                      {startButton, kStartFlag},
+                      {burnButton, kBurnFlag},
                       {downloadButton, kDownloadFlag}};
     int status = 0;
     if (linkConnected && configValid) {

@@ -34,7 +34,8 @@ class DeviceFacade : public QObject
 {
     Q_OBJECT
 public:
-    enum class Wait {
+    enum class Wait
+    {
         Finished, // the worker echoed this request's id
         TimedOut, // the facade's own time-out ended the wait; the worker may still be busy
         Refused,  // another request of this facade is still waiting

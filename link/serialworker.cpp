@@ -78,7 +78,8 @@ void SerialWorker::onPortError(QSerialPort::SerialPortError error)
     if (!port->isOpen())
         return;
     portLost = true;
-    ZAVIX_LOG_FAILURE(QStringLiteral("Serial port is lost[COM:%1][error:%2]").arg(portName()).arg(int(error)));
+    ZAVIX_LOG_FAILURE(
+        QStringLiteral("Serial port is lost[COM:%1][error:%2]").arg(portName()).arg(int(error)));
     dropLink();
 }
 
@@ -315,7 +316,8 @@ bool SerialWorker::writeReadTavi(TaviPacket& req, TaviPacket& resp, int count, i
                 QByteArray reply;
                 if (!readTaviFrame(reply, timeout)) {
                     if (!isAutoConnect())
-                        ZAVIX_LOG_FAILURE(QStringLiteral("find tavi protocol data is timeout[cnt=%1]!").arg(left));
+                        ZAVIX_LOG_FAILURE(
+                            QStringLiteral("find tavi protocol data is timeout[cnt=%1]!").arg(left));
                 } else {
                     appendLog(kTaviLog, QStringLiteral("[%1] Read  Data[Len:%2]: %3")
                                             .arg(portName())

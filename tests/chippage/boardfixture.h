@@ -15,9 +15,9 @@ class BoardFixture
 public:
     bool start(const QStringList& extraSql = {})
     {
-        if (!folder.buildDatabaseFromFiles({QStringLiteral("data/base.sql"),
-                                            QStringLiteral("tests/support/fixtures/pagehost.sql")},
-                                           extraSql))
+        if (!folder.buildDatabaseFromFiles(
+                {QStringLiteral("data/base.sql"), QStringLiteral("tests/support/fixtures/pagehost.sql")},
+                extraSql))
             return false;
         board = std::make_unique<BoardSimulator>(folder.filePath(QStringLiteral("board")));
         if (!board->isValid())
@@ -51,7 +51,8 @@ inline QString frameText(const SimFrame& frame)
 {
     QStringList items;
     for (const SimItem& item : frame.items)
-        items.append(QString::number(item.oid, 16) + QLatin1Char(':') + QString::fromLatin1(item.data.toHex()));
+        items.append(QString::number(item.oid, 16) + QLatin1Char(':') +
+                     QString::fromLatin1(item.data.toHex()));
     return QString::number(frame.cmd) + QLatin1Char('|') + items.join(QLatin1Char(' '));
 }
 

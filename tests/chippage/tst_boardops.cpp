@@ -1,9 +1,9 @@
 // The page's own board operations against the simulated board: the exact request frames and how
 // the board's result codes come back to the caller.
 #include "boardfixture.h"
+#include "boxanswerer.h"
 #include "burnerdialog.h"
 #include "chipwidget.h"
-#include "modalanswerer.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -106,8 +106,8 @@ void TstBoardOps::requestFrames_data()
     const QList<quint8> two{0x00, 0x12, 0x05, 0x00};
     QTest::newRow("set") << "set" << 6 << 0x00A5 << two
                          << QStringList{"2|7:06 3:01 9:02 5:a5 1000:12 1005:00"};
-    QTest::newRow("set two-byte crc") << "set" << 6 << 0x1A5C << two
-                                      << QStringList{"2|7:06 3:01 9:02 5:1a5c 1000:12 1005:00"};
+    QTest::newRow("set two-byte crc")
+        << "set" << 6 << 0x1A5C << two << QStringList{"2|7:06 3:01 9:02 5:1a5c 1000:12 1005:00"};
     QTest::newRow("set empty image") << "set" << 6 << 0xFFFF << QList<quint8>{}
                                      << QStringList{"2|7:06 3:01 9:02 5:ffff"};
     QTest::newRow("set chip above 255") << "set" << 300 << 0x0001 << QList<quint8>{0xFF, 0xFF}
@@ -218,7 +218,7 @@ void TstBoardOps::silentDownload()
 {
     ChipWidget page(chipRecord(6));
     DialogWatch watch;
-    ModalAnswerer answerer;
+    BoxAnswerer answerer;
     const int before = fixture.board->frameCount();
     QString error = QStringLiteral("earlier");
     QVERIFY(page.downloadConfig(image(0x1A5C, {{0x00, 0x12}, {0x05, 0xAB}}), error, false));
@@ -234,7 +234,7 @@ void TstBoardOps::silentDownload()
 void TstBoardOps::silentDownloadFailureReportsBoardText()
 {
     ChipWidget page(chipRecord(6));
-    ModalAnswerer answerer;
+    BoxAnswerer answerer;
     fixture.board->setReplyCode(9, 4);
     const int before = fixture.board->frameCount();
     QString error;

@@ -1,4 +1,4 @@
-#include "../chippage/modalanswerer.h"
+#include "../chippage/boxanswerer.h"
 #include "configmanager.h"
 #include "listwidget.h"
 #include "mainwindow.h"
@@ -166,7 +166,7 @@ void TestListWidget::nextWithoutSelection()
 {
     ListWidget list;
     list.show();
-    ModalAnswerer answerer;
+    BoxAnswerer answerer;
     button(&list, QStringLiteral("Next"))->click();
     QCOMPARE(answerer.boxes.size(), 1);
     QCOMPARE(answerer.boxes.first().title, QStringLiteral("Tips"));
@@ -185,7 +185,7 @@ void TestListWidget::filterClearsSelection()
     button(&list, QStringLiteral("TRx"))->click();
     QVERIFY(!list.tableView()->selectionModel()->hasSelection());
 
-    ModalAnswerer answerer;
+    BoxAnswerer answerer;
     button(&list, QStringLiteral("Next"))->click();
     QCOMPARE(answerer.boxes.size(), 1);
     QCOMPARE(answerer.boxes.first().text, QStringLiteral("Please select a chip"));

@@ -1,4 +1,4 @@
-#include "../chippage/modalanswerer.h"
+#include "../chippage/boxanswerer.h"
 #include "boardsimulator.h"
 #include "chipswidget.h"
 #include "configmanager.h"
@@ -195,7 +195,7 @@ void TestMainWindow::chipLookup()
 
     // A different chip stored before, so the rewrite is visible.
     ConfigManager::instance()->setChip(QStringLiteral("BEFORE"));
-    ModalAnswerer answerer;
+    BoxAnswerer answerer;
     auto* window = new MainWindow(partNumber);
     window->show();
     QCOMPARE(window->windowTitle(), title);
@@ -283,7 +283,7 @@ void TestMainWindow::exitCancelKeepsPageHost()
     QPointer<ChipsWidget> host = window.pageHost();
     QSignalSpy closedSpy(host.data(), &ChipsWidget::closed);
 
-    ModalAnswerer answerer;
+    BoxAnswerer answerer;
     answerer.queue(QStringLiteral("Cancel"));
     QVERIFY(!window.close());
     QCOMPARE(answerer.boxes.size(), 1);
@@ -306,7 +306,7 @@ void TestMainWindow::exitOkDropsPageHost()
     QPointer<ChipsWidget> host = window->pageHost();
     QSignalSpy closedSpy(host.data(), &ChipsWidget::closed);
 
-    ModalAnswerer answerer;
+    BoxAnswerer answerer;
     answerer.queue(QStringLiteral("OK"));
     QVERIFY(window->close());
     QCOMPARE(answerer.boxes.size(), 1);
@@ -325,7 +325,7 @@ void TestMainWindow::switchingChipsDoesNotAsk()
     window->show();
     QTest::qWait(80);
     QPointer<ChipsWidget> host = window->pageHost();
-    ModalAnswerer answerer;
+    BoxAnswerer answerer;
     window->onSelectChipsSystemAction();
     QVERIFY(answerer.boxes.isEmpty());
     QVERIFY(!window->isVisible());
@@ -391,7 +391,7 @@ void TestMainWindow::silentVersionCheck()
                               QStringLiteral("0"), 15000);
     QTest::qWait(50);
     if (closedFirst) {
-        ModalAnswerer answerer;
+        BoxAnswerer answerer;
         window.close();
         QVERIFY(!window.pageHost());
     }

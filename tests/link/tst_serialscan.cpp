@@ -40,7 +40,8 @@ void TstSerialScan::initTestCase()
     folder = std::make_unique<TestAppFolder>();
     QVERIFY(folder->buildDatabase());
     QVERIFY(folder->writeAdmin("admin", "141421"));
-    QVERIFY(folder->writeConfig(configXml(QString(), "<file>true</file>", "<user>admin</user><pwd>141421</pwd>")));
+    QVERIFY(folder->writeConfig(
+        configXml(QString(), "<file>true</file>", "<user>admin</user><pwd>141421</pwd>")));
     QVERIFY(ConfigManager::instance()->config().file);
     QVERIFY(storeAutoConnectFlag(SerialManager::kDeviceKind, true));
 

@@ -58,7 +58,8 @@ BoardSimulator::BoardSimulator(const QString& linkPath) : link(linkPath)
     }
     notify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (notify >= 0)
-        inotify_add_watch(notify, slave.toLocal8Bit().constData(), IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE);
+        inotify_add_watch(notify, slave.toLocal8Bit().constData(),
+                          IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE);
 
     QFile::remove(link);
     if (::symlink(slave.toLocal8Bit().constData(), link.toLocal8Bit().constData()) != 0) {
@@ -170,6 +171,12 @@ void BoardSimulator::setByteTime(int byteTimeNs)
     byteTime = qMax(0, byteTimeNs);
 }
 
+void BoardSimulator::setItemData(int oid, const QByteArray& data)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    memory.insert(oid, data);
+}
+
 void BoardSimulator::setRegister(int address, quint8 value)
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -201,7 +208,8 @@ bool BoardSimulator::sleepUnlessStopped(Clock::duration d)
     while (Clock::now() < until) {
         if (stopping.load())
             return false;
-        std::this_thread::sleep_for(std::min<Clock::duration>(until - Clock::now(), std::chrono::milliseconds(5)));
+        std::this_thread::sleep_for(
+            std::min<Clock::duration>(until - Clock::now(), std::chrono::milliseconds(5)));
     }
     return !stopping.load();
 }
@@ -332,7 +340,8 @@ void BoardSimulator::answer(const SimFrame& request, Clock::time_point firstByte
     }
     if (pace > 0) {
         // The request's last byte arrives one byte time per byte after its first.
-        const Clock::time_point due = firstByte + std::chrono::nanoseconds(static_cast<qint64>(pace) * request.raw.size());
+        const Clock::time_point due =
+            firstByte + std::chrono::nanoseconds(static_cast<qint64>(pace) * request.raw.size());
         if (Clock::now() < due && !sleepUnlessStopped(due - Clock::now()))
             return;
     }
@@ -355,11 +364,13 @@ void BoardSimulator::writePaced(const QByteArray& bytes, int byteTimeNs)
     while (written < bytes.size() && !stopping.load()) {
         int due = bytes.size();
         if (byteTimeNs > 0) {
-            const qint64 elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
+            const qint64 elapsed =
+                std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
             due = static_cast<int>(qMin<qint64>(bytes.size(), elapsed / byteTimeNs + 1));
         }
         if (due > written) {
-            const ssize_t n = ::write(master, bytes.constData() + written, static_cast<size_t>(due - written));
+            const ssize_t n =
+                ::write(master, bytes.constData() + written, static_cast<size_t>(due - written));
             if (n > 0)
                 written += static_cast<int>(n);
             else if (n < 0 && errno != EAGAIN && errno != EINTR)

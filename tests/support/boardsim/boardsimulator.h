@@ -26,7 +26,8 @@
 class BoardSimulator
 {
 public:
-    enum class Fault {
+    enum class Fault
+    {
         None,
         Silence,   // never answer
         BadCrc,    // answers carry a wrong CRC
@@ -60,6 +61,8 @@ public:
     // last byte would have arrived, and leaves at one byte per byteTimeNs (0: no pacing).
     void setByteTime(int byteTimeNs);
 
+    // What a read of `oid` answers until a write replaces it (e.g. received data, RSSI samples).
+    void setItemData(int oid, const QByteArray& data);
     void setRegister(int address, quint8 value);
     int registerValue(int address) const;
 

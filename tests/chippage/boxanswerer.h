@@ -9,7 +9,7 @@
 // Answers the message boxes the code under test opens modally: each box met is recorded (title,
 // text, button texts) and the button named by the next queued answer is clicked ("OK" when the
 // queue is empty).
-class ModalAnswerer : public QObject
+class BoxAnswerer : public QObject
 {
 public:
     struct Box
@@ -20,7 +20,7 @@ public:
         int icon = 0;
     };
 
-    ModalAnswerer()
+    BoxAnswerer()
     {
         timer.setInterval(5);
         connect(&timer, &QTimer::timeout, this, [this]() { poll(); });
@@ -34,9 +34,10 @@ private:
     void poll()
     {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || box == current)
+        // Boxes on the stack may reuse an address: mark the one answered, not its pointer.
+        if (!box || box->property("answered").toBool())
             return;
-        current = box;
+        box->setProperty("answered", true);
         Box seen;
         seen.title = box->windowTitle();
         seen.text = box->text();
@@ -57,5 +58,4 @@ private:
 
     QTimer timer;
     QStringList answers;
-    QMessageBox* current = nullptr;
 };
