@@ -1,10 +1,12 @@
 #include "mainwindow.h"
 
+#include "ammeter.h"
 #include "checknetworkthread.h"
 #include "chipswidget.h"
 #include "configmanager.h"
 #include "dbmanager.h"
 #include "listwidget.h"
+#include "n9020a.h"
 #include "networksettings.h"
 #include "printwidget.h"
 #include "scope.h"
@@ -12,6 +14,7 @@
 #include "shellsettings.h"
 #include "signalgenerator.h"
 #include "updatedialog.h"
+#include "voltmeter.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -131,7 +134,20 @@ QString signalConnectedText(const S_NetworkTable& entry)
 
 void MainWindow::addInstrumentLabels()
 {
-    // Asking a facade for its state creates it, with its worker where it has one.
+    // Asking a facade for its state creates it, with its worker thread where it has one.
+    const QString analyzerStart = QStringLiteral("N9020A:Unconnected  ");
+    QLabel* analyzerLabel = addConnectionLabel(QStringLiteral("n9020aLabel"), analyzerStart);
+    N9020A* analyzer = N9020A::instance();
+    auto analyzerText = [] {
+        N9020A* a = N9020A::instance();
+        return QStringLiteral("N9020A:%1:%2  ").arg(a->peerAddress(), QString::number(a->peerPort()));
+    };
+    if (analyzer->isConnected(QString(), 0))
+        analyzerLabel->setText(analyzerText());
+    connect(analyzer, &N9020A::connectChanged, this, [analyzerLabel, analyzerStart, analyzerText](bool connected) {
+        analyzerLabel->setText(connected ? analyzerText() : analyzerStart);
+    });
+
     const QString signalStart = QStringLiteral("Signal:Unconnected  ");
     QLabel* signalLabel = addConnectionLabel(QStringLiteral("signalLabel"), signalStart);
     SignalGenerator* generator = SignalGenerator::instance();
@@ -151,6 +167,30 @@ void MainWindow::addInstrumentLabels()
             break;
         }
     });
+
+    const QString ammeterStart = QStringLiteral("Ammeter:Unconnected  ");
+    QLabel* ammeterLabel = addConnectionLabel(QStringLiteral("ammeterLabel"), ammeterStart);
+    Ammeter* ammeter = Ammeter::instance();
+    auto ammeterText = [] {
+        Ammeter* a = Ammeter::instance();
+        return QStringLiteral("Ammeter:%1(%2)  ").arg(a->deviceName(), a->portName());
+    };
+    if (ammeter->isConnected(QString()))
+        ammeterLabel->setText(ammeterText());
+    connect(ammeter, &Ammeter::connectChanged, this, [ammeterLabel, ammeterStart, ammeterText](bool connected) {
+        ammeterLabel->setText(connected ? ammeterText() : ammeterStart);
+    });
+
+    const QString voltmeterStart = QStringLiteral("Voltmeter:Unconnected  ");
+    QLabel* voltmeterLabel = addConnectionLabel(QStringLiteral("voltmeterLabel"), voltmeterStart);
+    Voltmeter* voltmeter = Voltmeter::instance();
+    auto voltmeterText = [] { return QStringLiteral("Voltmeter:%1  ").arg(Voltmeter::instance()->deviceText()); };
+    if (voltmeter->isConnected())
+        voltmeterLabel->setText(voltmeterText());
+    connect(voltmeter, &Voltmeter::connectChanged, this,
+            [voltmeterLabel, voltmeterStart, voltmeterText](bool connected) {
+                voltmeterLabel->setText(connected ? voltmeterText() : voltmeterStart);
+            });
 
     const QString scopeStart = QStringLiteral("Scope:Unconnected  ");
     QLabel* scopeLabel = addConnectionLabel(QStringLiteral("scopeLabel"), scopeStart);

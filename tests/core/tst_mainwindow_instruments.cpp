@@ -1,7 +1,11 @@
+#include "ammeter.h"
+#include "ammetersimulator.h"
 #include "chipswidget.h"
 #include "configmanager.h"
 #include "fakevisainstrument.h"
+#include "dbmanager.h"
 #include "mainwindow.h"
+#include "n9020a.h"
 #include "printwidget.h"
 #include "scope.h"
 #include "scpisimulator.h"
@@ -9,8 +13,10 @@
 #include "signalgenerator.h"
 #include "testappfolder.h"
 #include "visa.h"
+#include "voltmeter.h"
 #include "zavixresources.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QSplitter>
 #include <QStatusBar>
@@ -49,6 +55,9 @@ private slots:
 
     void labelOrder();
     void debugDockBelowPageHost();
+    void analyzerLabel();
+    void ammeterLabel();
+    void voltmeterLabel();
     void scopeLabel();
     void signalGeneratorTcpLabel();
     void signalGeneratorGpibLabel();
@@ -56,6 +65,8 @@ private slots:
 
 private:
     std::unique_ptr<TestAppFolder> folder;
+    std::unique_ptr<AmmeterSimulator> ammeterSim;
+    QString ammeterLink;
     std::unique_ptr<MainWindow> window;
 };
 
@@ -71,6 +82,10 @@ void TestMainWindowInstruments::initTestCase()
         QStringLiteral("<test name=\"show\">true</test><autoTest name=\"show\">true</autoTest>"),
         QStringLiteral("<widget name=\"show\">true</widget><chip name=\"show\"/>"),
         QStringLiteral("<user>admin</user><pwd>271828</pwd>"))));
+    ammeterLink = folder->filePath(QStringLiteral("ammeter"));
+    qputenv("ZAVIX_SERIAL_PORTS", QFile::encodeName(ammeterLink));
+    ammeterSim = std::make_unique<AmmeterSimulator>();
+    QVERIFY(ammeterSim->start(ammeterLink));
     const S_Config config = ConfigManager::instance()->config();
     QVERIFY(config.autoTest);
     QVERIFY(config.widget);
@@ -82,6 +97,10 @@ void TestMainWindowInstruments::cleanupTestCase()
 {
     window.reset();
     SerialManager::instance()->shutdown(3000);
+    N9020A::instance()->shutdown(3000);
+    Ammeter::instance()->shutdown(3000);
+    Voltmeter::instance()->shutdown(3000);
+    ammeterSim.reset();
 }
 
 void TestMainWindowInstruments::labelOrder()
@@ -92,11 +111,18 @@ void TestMainWindowInstruments::labelOrder()
         if (!label->objectName().isEmpty())
             names << label->objectName() + QLatin1Char('=') + label->text();
     }
-    QCOMPARE(names, (QStringList{"serialLabel=Serial:Unconnected  ", "signalLabel=Signal:Unconnected  ",
-                                 "scopeLabel=Scope:Unconnected  ", "urlLabel=" + labelText(window.get(), "urlLabel")}));
-    // Left to right in this order.
-    QVERIFY(window->findChild<QLabel*>("serialLabel")->x() < window->findChild<QLabel*>("signalLabel")->x());
-    QVERIFY(window->findChild<QLabel*>("signalLabel")->x() < window->findChild<QLabel*>("scopeLabel")->x());
+    QCOMPARE(names, (QStringList{"serialLabel=Serial:Unconnected  ", "n9020aLabel=N9020A:Unconnected  ",
+                                 "signalLabel=Signal:Unconnected  ", "ammeterLabel=Ammeter:Unconnected  ",
+                                 "voltmeterLabel=Voltmeter:Unconnected  ", "scopeLabel=Scope:Unconnected  ",
+                                 "urlLabel=" + labelText(window.get(), "urlLabel")}));
+    // Left to right in this order, 160 pixels each.
+    const char* order[] = {"serialLabel", "n9020aLabel", "signalLabel", "ammeterLabel", "voltmeterLabel", "scopeLabel"};
+    for (int i = 0; i + 1 < 6; ++i) {
+        QLabel* left = window->findChild<QLabel*>(order[i]);
+        QLabel* right = window->findChild<QLabel*>(order[i + 1]);
+        QCOMPARE(left->width(), 160);
+        QVERIFY2(left->x() < right->x(), order[i]);
+    }
 }
 
 void TestMainWindowInstruments::debugDockBelowPageHost()
@@ -105,6 +131,55 @@ void TestMainWindowInstruments::debugDockBelowPageHost()
     QCOMPARE(splitter->count(), 2);
     QCOMPARE(splitter->widget(0), static_cast<QWidget*>(window->pageHost()));
     QCOMPARE(splitter->widget(1), static_cast<QWidget*>(PrintWidget::instance()));
+}
+
+void TestMainWindowInstruments::analyzerLabel()
+{
+    ScpiSimulator sim("ACME,N9020A,MY0001,A.1");
+    QVERIFY(sim.start());
+    N9020A* analyzer = N9020A::instance();
+    QVERIFY(analyzer->manualConnect(sim.host(), sim.port(), 1000));
+    QTRY_COMPARE(labelText(window.get(), "n9020aLabel"), QStringLiteral("N9020A:127.0.0.1:%1  ").arg(sim.port()));
+    // The same entry again disconnects.
+    analyzer->manualConnect(sim.host(), sim.port(), 1000);
+    QTRY_COMPARE(labelText(window.get(), "n9020aLabel"), QStringLiteral("N9020A:Unconnected  "));
+}
+
+void TestMainWindowInstruments::ammeterLabel()
+{
+    ammeterSim->setIdentity("VICTOR 8155");
+    Ammeter* ammeter = Ammeter::instance();
+    QVERIFY(ammeter->manualConnect(ammeterLink, 1000));
+    QTRY_VERIFY(labelText(window.get(), "ammeterLabel") != QLatin1String("Ammeter:Unconnected  "));
+    const QString text = labelText(window.get(), "ammeterLabel");
+    QCOMPARE(text, QStringLiteral("Ammeter:%1(%2)  ").arg(ammeter->deviceName(), ammeterLink));
+    QVERIFY(!ammeter->deviceName().isEmpty());
+    ammeter->manualConnect(ammeterLink, 1000);
+    QTRY_COMPARE(labelText(window.get(), "ammeterLabel"), QStringLiteral("Ammeter:Unconnected  "));
+}
+
+void TestMainWindowInstruments::voltmeterLabel()
+{
+    const QString resource = QStringLiteral("USB0::0x1234::0x5678::SN000001::INSTR");
+    auto supply = FakeVisaInstrument::create({resource}, "ACME,DP8-TEST,SN000001,1.0");
+    visaRegisterBackend(supply);
+    S_UsbTable e;
+    e.deviceName = QStringLiteral("Bench supply");
+    e.interfaceType = QStringLiteral("USB0");
+    e.vendorId = QStringLiteral("0x1234");
+    e.productId = QStringLiteral("0x5678");
+    e.serialNumber = QStringLiteral("SN000001");
+    e.deviceType = QStringLiteral("INSTR");
+    {
+        DbManager db;
+        QVERIFY(db.setUsbTable({e}, 5));
+    }
+    Voltmeter* voltmeter = Voltmeter::instance();
+    QVERIFY(voltmeter->manualConnect(resource, 1000));
+    QTRY_COMPARE(labelText(window.get(), "voltmeterLabel"), QStringLiteral("Voltmeter:Bench supply(USB0)  "));
+    voltmeter->manualConnect(resource, 1000);
+    QTRY_COMPARE(labelText(window.get(), "voltmeterLabel"), QStringLiteral("Voltmeter:Unconnected  "));
+    visaUnregisterBackend(supply);
 }
 
 void TestMainWindowInstruments::scopeLabel()
