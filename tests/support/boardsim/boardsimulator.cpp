@@ -44,6 +44,8 @@ BoardSimulator::BoardSimulator(const QString& linkPath) : link(linkPath)
         master = -1;
         return;
     }
+    // Non-blocking, so a full terminal queue (nobody reading) never holds up stopping.
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
     slave = QString::fromLocal8Bit(ptsname(master));
     // Holding the slave open keeps it raw between the program's opens (a cooked terminal would
     // echo answers back to us) and keeps the master from hanging up while the program has it closed.
