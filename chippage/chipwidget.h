@@ -1,0 +1,114 @@
+#pragma once
+
+#include "dbrecords.h"
+#include "regdata.h"
+
+#include <QMap>
+#include <QString>
+#include <QVector>
+#include <QWidget>
+
+class DbManager;
+class EditItem;
+class QGridLayout;
+class QGroupBox;
+
+// The base of every chip page: builds its group boxes and edit items from the database, runs the
+// change pipeline of tab links, item links and the model hook, and keeps the register image that
+// the page host assembles. A chip without a model class gets this page as it is.
+class ChipWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    ChipWidget(S_ChipsTable chip, QWidget* parent = nullptr);
+    ~ChipWidget() override;
+
+    virtual QGroupBox* createGroupBox(int gid);
+    virtual QGroupBox* createDiagramSideBox(int gid);
+    virtual QGroupBox* createDiagramBox(int packetIndex);
+    virtual QGroupBox* createTabGroupBox(int gid);
+    virtual void createExtraWidgets();
+    virtual void editItemChangedHook(EditItem* item, QString text, int index);
+    virtual void loadDefaultRegisters();
+    virtual bool editItem2RegData(EditItem* item, S_ItemsTable row);
+    virtual void regData2editItem(const S_RegData& data, EditItem* item);
+    // The board operations belong to the board-link layer of the page; until it is built into this
+    // class they fail with an error text instead of pretending to talk to a board.
+    virtual bool setChipConfig(S_RegData data, QString& error);
+    virtual bool startChip(S_RegData data, QString& error);
+    virtual bool burnChip(S_RegData data, QString& error, bool force);
+    virtual bool downloadConfig(S_RegData data, QString& error, bool custom);
+
+    EditItem* createEditItem(S_ItemsTable row, int orientation);
+    QGridLayout* groupLayout(int gid) const;
+
+    EditItem* getEditItem(int eid) const;
+    S_ItemsTable itemsRow(int eid) const;
+    QMap<int, S_ItemsTable> itemsRows() const;
+    QMap<int, EditItem*> editItems() const;
+    S_ChipsTable chipInfo() const;
+    S_RegData regData() const;
+
+    quint8 regGet(quint8 addr) const;
+    void regSet(quint8 addr, quint8 value);
+    void mergeRegisters(QMap<quint8, quint8> regs);
+    void clearRegData();
+    void setRegValid(quint8 valid);
+    void setRegCrc(quint16 crc);
+    void setNoIdReg(quint8 addr, quint8 value);
+
+    void appendExportLine(EditItem* item);
+    void appendExportLine(const QString& name, EditItem* item);
+    void appendExportLine(const QString& name, const QString& value, const QString& unit);
+
+    void setItemMaximum(int eid, const QString& max, int base);
+    void setItemMinimum(int eid, const QString& min, int base);
+
+    void emitPacketIndexes();
+    void refreshItemLinks(QVector<int> gids);
+    void applyItemLink(EditItem* target, S_ItemsLinkTable link);
+    QMap<quint8, quint8> regPreset(int group, int key);
+    QMap<quint8, quint8> regPresetGroup(int group);
+    void applyRegPreset(QMap<quint8, quint8> regs);
+
+    // The item's own enabled flag. The host disables itself during board operations, which must
+    // not make the items look disabled to the assembly or the replays.
+    static bool isItemEnabled(const EditItem* item);
+    // One export comment line: " * " and the name, "= " at character index 59, value and unit.
+    static QString exportLine(const QString& name, const QString& value, const QString& unit);
+
+signals:
+    void packetIndexChanged(int eid, int index);
+    void tabIndexActived(int gid);
+    void tabIndexReplaced(int newGid, int oldGid);
+    void editChanged();
+    void btnStatusChanged(int status);
+
+public slots:
+    void onEditItemChanged(EditItem* item, QString text, int index);
+
+private:
+    enum class BoxKind
+    {
+        Page,
+        DiagramSide,
+        Tab
+    };
+    QGroupBox* buildGroup(int gid, BoxKind kind);
+    QString itemLabel(const S_ItemsTable& row) const;
+    QString eidSuffix(int eid) const;
+    int formatBase(int oid) const;
+    QByteArray partNumber() const;
+
+    S_ChipsTable chip;
+    QMap<int, EditItem*> items;
+    QMap<int, S_ItemsTable> rows;
+    QMap<int, QGridLayout*> layouts;
+    S_RegData data;
+    // Eids whose change is being processed: an item link that leads back to one of them is a
+    // cycle in the data and stops there.
+    QVector<int> changesInProgress;
+    // While a group box is built, its items read their options over the group's connection
+    // instead of opening the database once per item.
+    DbManager* buildDb = nullptr;
+};

@@ -1,0 +1,228 @@
+#include "exportconfigdialog.h"
+#include "fixturechippage.h"
+#include "scriptedprompter.h"
+#include "testappfolder.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestExportConfig : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    void openFile(const QUrl& url) { opened.append(url); }
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void headerIsByteExact();
+    void rawFileIsByteExact();
+    void cancelWritesNothing_data();
+    void cancelWritesNothing();
+    void openQuestion_data();
+    void openQuestion();
+    void lastFolderIsRemembered();
+    void unwritableTargetIsReported_data();
+    void unwritableTargetIsReported();
+    void emptyImage();
+
+private:
+    S_RegData fixtureConfiguration();
+
+    std::unique_ptr<TestAppFolder> folder;
+    std::unique_ptr<QTemporaryDir> settingsDir;
+    std::unique_ptr<QTemporaryDir> out;
+    std::unique_ptr<ScriptedPrompter> prompter;
+    QList<QUrl> opened;
+};
+
+void TestExportConfig::initTestCase()
+{
+    settingsDir = std::make_unique<QTemporaryDir>();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir->path());
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openFile");
+    ExportConfigDialog::setClock([] { return QDateTime(QDate(2026, 12, 14), QTime(8, 9, 10, 123)); });
+}
+
+void TestExportConfig::init()
+{
+    folder = std::make_unique<TestAppFolder>();
+    QVERIFY(folder->buildDatabaseFromFiles(
+        {QStringLiteral("data/base.sql"), QStringLiteral("tests/support/fixtures/chippage.sql")}));
+    out = std::make_unique<QTemporaryDir>();
+    prompter = std::make_unique<ScriptedPrompter>();
+    QSettings(QStringLiteral("config"), QStringLiteral("zavix")).remove(QStringLiteral("last_config_path"));
+    opened.clear();
+}
+
+void TestExportConfig::cleanup()
+{
+    prompter.reset();
+    out.reset();
+    folder.reset();
+}
+
+S_RegData TestExportConfig::fixtureConfiguration()
+{
+    QWidget holder;
+    auto* page = new FixtureChipPage(pagetest::fixtureChip());
+    pagetest::buildPage(page, &holder);
+    return pagetest::assemble(page, {1, 2, 3});
+}
+
+void TestExportConfig::headerIsByteExact()
+{
+    const S_RegData data = fixtureConfiguration();
+    const QString path = out->filePath(QStringLiteral("rfconfig.h"));
+    prompter->fileAnswers << path;
+    prompter->boxAnswers << QMessageBox::Cancel;
+    ExportConfigDialog dialog;
+    QVERIFY(dialog.exportConfig(pagetest::fixtureChip(), data));
+    QCOMPARE(readAll(path), readAll(sourceFilePath(QStringLiteral("tests/chippage/expected/rfconfig.h"))));
+    QCOMPARE(prompter->fileAsks.size(), 1);
+    QCOMPARE(prompter->fileAsks.at(0).caption, QStringLiteral("please save data config file"));
+    QCOMPARE(prompter->fileAsks.at(0).filter, QStringLiteral(".h(*.h)"));
+    QCOMPARE(prompter->fileAsks.at(0).dir, QStringLiteral("rfconfig"));
+    QVERIFY(opened.isEmpty());
+}
+
+void TestExportConfig::rawFileIsByteExact()
+{
+    S_ChipsTable chip = pagetest::fixtureChip();
+    const S_RegData data = fixtureConfiguration();
+    chip.cid = 11;
+    const QString path = out->filePath(QStringLiteral("rfconfig.sbin"));
+    prompter->fileAnswers << path;
+    ExportConfigDialog dialog;
+    QVERIFY(dialog.exportConfig(chip, data));
+    QCOMPARE(readAll(path), readAll(sourceFilePath(QStringLiteral("tests/chippage/expected/rfconfig.sbin"))));
+    QCOMPARE(prompter->fileAsks.at(0).filter, QStringLiteral(".sbin(*.sbin)"));
+    // No question follows a raw file.
+    QVERIFY(prompter->boxAsks.isEmpty());
+}
+
+void TestExportConfig::cancelWritesNothing_data()
+{
+    QTest::addColumn<int>("cid");
+    QTest::newRow("header") << 90;
+    QTest::newRow("raw") << 11;
+}
+
+void TestExportConfig::cancelWritesNothing()
+{
+    QFETCH(int, cid);
+    S_ChipsTable chip = pagetest::fixtureChip();
+    chip.cid = cid;
+    ExportConfigDialog dialog;
+    QVERIFY(!dialog.exportConfig(chip, fixtureConfiguration()));
+    QVERIFY(prompter->boxAsks.isEmpty());
+    QVERIFY(!QSettings(QStringLiteral("config"), QStringLiteral("zavix"))
+                 .contains(QStringLiteral("last_config_path")));
+    QVERIFY(QDir(out->path()).entryList(QDir::Files).isEmpty());
+}
+
+void TestExportConfig::openQuestion_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("OK opens") << int(QMessageBox::Ok) << true;
+    QTest::newRow("Cancel does not") << int(QMessageBox::Cancel) << false;
+}
+
+void TestExportConfig::openQuestion()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, opens);
+    const QString path = out->filePath(QStringLiteral("board.h"));
+    prompter->fileAnswers << path;
+    prompter->boxAnswers << QMessageBox::StandardButton(answer);
+    ExportConfigDialog dialog;
+    QVERIFY(dialog.exportConfig(pagetest::fixtureChip(), fixtureConfiguration()));
+    QCOMPARE(prompter->boxAsks.size(), 1);
+    QCOMPARE(prompter->boxAsks.at(0).title, QStringLiteral("Tips"));
+    QCOMPARE(prompter->boxAsks.at(0).text, QStringLiteral("Do you want to open board.h"));
+    QCOMPARE(prompter->boxAsks.at(0).buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    QCOMPARE(opened.size(), opens ? 1 : 0);
+    if (opens)
+        QCOMPARE(opened.at(0), QUrl::fromLocalFile(path));
+}
+
+void TestExportConfig::lastFolderIsRemembered()
+{
+    QDir(out->path()).mkpath(QStringLiteral("sub"));
+    const QString path = out->filePath(QStringLiteral("sub/first.h"));
+    prompter->fileAnswers << path << QString();
+    prompter->boxAnswers << QMessageBox::Cancel;
+    ExportConfigDialog dialog;
+    QVERIFY(dialog.exportConfig(pagetest::fixtureChip(), fixtureConfiguration()));
+    QVERIFY(!dialog.exportConfig(pagetest::fixtureChip(), fixtureConfiguration()));
+    QCOMPARE(prompter->fileAsks.size(), 2);
+    QCOMPARE(prompter->fileAsks.at(1).dir, out->filePath(QStringLiteral("sub/rfconfig")));
+}
+
+void TestExportConfig::unwritableTargetIsReported_data()
+{
+    QTest::addColumn<int>("cid");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("header") << 90 << "missing/rfconfig.h";
+    QTest::newRow("raw") << 11 << "missing/rfconfig.sbin";
+}
+
+void TestExportConfig::unwritableTargetIsReported()
+{
+    QFETCH(int, cid);
+    QFETCH(QString, name);
+    S_ChipsTable chip = pagetest::fixtureChip();
+    chip.cid = cid;
+    const QString path = out->filePath(name);
+    prompter->fileAnswers << path;
+    ExportConfigDialog dialog;
+    QVERIFY(dialog.exportConfig(chip, fixtureConfiguration()));
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(prompter->boxAsks.size(), 1);
+    QCOMPARE(prompter->boxAsks.at(0).title, QStringLiteral("Tips"));
+    QCOMPARE(prompter->boxAsks.at(0).buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(!prompter->boxAsks.at(0).text.startsWith(QStringLiteral("Do you want to open")));
+    QVERIFY(opened.isEmpty());
+}
+
+void TestExportConfig::emptyImage()
+{
+    S_RegData empty;
+    ExportConfigDialog dialog;
+    const QString header = out->filePath(QStringLiteral("empty.h"));
+    const QString raw = out->filePath(QStringLiteral("empty.sbin"));
+    QFile stale(raw);
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.write("old content");
+    stale.close();
+    QVERIFY(dialog.writeHeaderFile(header, empty));
+    QVERIFY(dialog.writeSbinFile(raw, empty));
+    const QByteArray text = readAll(header);
+    QVERIFY(text.contains("const unsigned char rf_config[][2] = \n{\n}; \n\n#endif \n"));
+    QVERIFY(text.contains("\n/" + QByteArray(107, '*') + "\n " + QByteArray(107, '*') + "/\n"));
+    QCOMPARE(readAll(raw), QByteArray());
+    QCOMPARE(QFileInfo(raw).size(), 0);
+}
+
+QTEST_MAIN(TestExportConfig)
+#include "tst_exportconfig.moc"
