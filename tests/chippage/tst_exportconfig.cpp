@@ -44,6 +44,7 @@ private slots:
     void unwritableTargetIsReported_data();
     void unwritableTargetIsReported();
     void emptyImage();
+    void nonAsciiNamesKeepTheirBytes();
 
 private:
     S_RegData fixtureConfiguration();
@@ -222,6 +223,18 @@ void TestExportConfig::emptyImage()
     QVERIFY(text.contains("\n/" + QByteArray(107, '*') + "\n " + QByteArray(107, '*') + "/\n"));
     QCOMPARE(readAll(raw), QByteArray());
     QCOMPARE(QFileInfo(raw).size(), 0);
+}
+
+void TestExportConfig::nonAsciiNamesKeepTheirBytes()
+{
+    // The tests run under a UTF-8 locale, as the program does: names written as they were typed.
+    S_RegData data;
+    data.comment = QStringLiteral(" * 频率= 433.92MHz\n");
+    data.regs.insert(0x01, 0x02);
+    ExportConfigDialog dialog;
+    const QString header = out->filePath(QStringLiteral("utf8.h"));
+    QVERIFY(dialog.writeHeaderFile(header, data));
+    QVERIFY(readAll(header).contains("\n * \xE9\xA2\x91\xE7\x8E\x87= 433.92MHz\n"));
 }
 
 QTEST_MAIN(TestExportConfig)
