@@ -5,6 +5,10 @@
 
 #include <QElapsedTimer>
 
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#endif
+
 namespace {
 
 const QString kTaviLog = QStringLiteral("taviLog.txt");
@@ -69,13 +73,29 @@ bool SerialWorker::reopenPort()
     return true;
 }
 
+bool SerialWorker::portHungUp() const
+{
+#ifdef Q_OS_UNIX
+    pollfd fd{static_cast<int>(port->handle()), POLLIN, 0};
+    if (::poll(&fd, 1, 0) < 0)
+        return false;
+    return (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+#else
+    return true;
+#endif
+}
+
 void SerialWorker::onPortError(QSerialPort::SerialPortError error)
 {
-    // A vanished pseudo-terminal raises ReadError endlessly and never ResourceError, so both end
-    // the connection; closing the port stops the storm, and the flag keeps the report single.
+    // A vanished pseudo-terminal raises ReadError endlessly and never ResourceError, so a ReadError
+    // on a hung-up port ends the connection too; closing the port stops the storm, and the flag
+    // keeps the report single. A lone ReadError on a live port is no loss: Qt raises one when a
+    // readiness report outlives its data (input cleared by a request in the same event-loop pass).
     if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError)
         return;
     if (!port->isOpen())
+        return;
+    if (error == QSerialPort::ReadError && !portHungUp())
         return;
     portLost = true;
     ZAVIX_LOG_FAILURE(

@@ -55,6 +55,7 @@ private slots:
     void brokenAnswersFail();
     void secondFrameUnansweredFailsAndStops();
     void lateAnswerIsNotTakenForNextRequest();
+    void strayBytesBetweenRequestsKeepTheLink();
     void itemsHelpersReportReplies();
     void emptyRequestSendsNothing();
     void refusedWhenNotConnected();
@@ -368,6 +369,25 @@ void TstSerialExchange::lateAnswerIsNotTakenForNextRequest()
     QCOMPARE(response.items().size(), 1);
     QCOMPARE(response.items().at(0).oid, 0x1002);
     QCOMPARE(response.items().at(0).value(), 0x22u);
+}
+
+void TstSerialExchange::strayBytesBetweenRequestsKeepTheLink()
+{
+    // Bytes that arrive while the link is idle may be cleared away by the next request before Qt
+    // reads them; the read error Qt reports for that is no loss of the port.
+    QVERIFY(connectBoard());
+    sim->setStrayBytes(QByteArray::fromHex("00"), 1);
+    QSignalSpy changed(link, &SerialManager::connectChanged);
+    for (int i = 0; i < 60; ++i) {
+        TaviPacket response;
+        QVERIFY2(link->writeReadTavi(readRegisters({i}), response, 1, 2000), qPrintable(QString::number(i)));
+        QCOMPARE(response.items().at(0).oid, 0x1000 + i);
+        if (i % 3 == 0)
+            QTest::qWait(2);
+    }
+    QVERIFY(link->isConnected());
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(countLines("debugLog.txt", "Serial port is lost"), 0);
 }
 
 void TstSerialExchange::itemsHelpersReportReplies()

@@ -44,6 +44,8 @@ BoardSimulator::BoardSimulator(const QString& linkPath) : link(linkPath)
         master = -1;
         return;
     }
+    // Non-blocking, so a full terminal queue (nobody reading) never holds up stopping.
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
     slave = QString::fromLocal8Bit(ptsname(master));
     // Holding the slave open keeps it raw between the program's opens (a cooked terminal would
     // echo answers back to us) and keeps the master from hanging up while the program has it closed.
@@ -165,6 +167,13 @@ void BoardSimulator::setSplit(int pieces, int gapMs)
     splitGapMs = gapMs;
 }
 
+void BoardSimulator::setStrayBytes(const QByteArray& bytes, int intervalMs)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    strayBytes = bytes;
+    strayIntervalMs = qMax(0, intervalMs);
+}
+
 void BoardSimulator::setByteTime(int byteTimeNs)
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -236,10 +245,23 @@ void BoardSimulator::readNotifications()
 
 void BoardSimulator::run()
 {
+    Clock::time_point nextStray = Clock::now();
     while (!stopping.load()) {
+        QByteArray stray;
+        int strayMs;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stray = strayBytes;
+            strayMs = strayIntervalMs;
+        }
+        if (strayMs > 0 && !stray.isEmpty() && Clock::now() >= nextStray) {
+            writePaced(stray, 0);
+            nextStray = Clock::now() + std::chrono::milliseconds(strayMs);
+        }
+
         const int fd = master;
         pollfd fds[2] = {{fd, POLLIN, 0}, {notify, POLLIN, 0}};
-        const int ready = ::poll(fds, notify >= 0 ? 2 : 1, 20);
+        const int ready = ::poll(fds, notify >= 0 ? 2 : 1, strayMs > 0 ? qMin(strayMs, 20) : 20);
         if (ready <= 0)
             continue;
         if (notify >= 0 && (fds[1].revents & POLLIN))
