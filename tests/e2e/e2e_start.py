@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """End-to-end start of the real program on an X server (run under xvfb-run).
 
-    e2e_start.py <ZAVIX program> <artefact folder> <source folder>
+    e2e_start.py <ZAVIX program> <artefact folder> <source folder> <zavix-admin tool>
 
 Builds a throw-away application folder (the shipped database beside the program plus the shell's
 fixture chips, an older "software_ver", no config.xml, no update server) and starts ZAVIX on it
@@ -12,7 +12,9 @@ through ZAVIX_APP_FOLDER, twice:
    by itself with exit code 0;
 2. the user selects the second chip with the keyboard (Tab to the table, Down) and double-clicks it;
    its main window appears with the chip's page (second screenshot); closing it asks "Exit", Return
-   answers "OK", and the program ends with exit code 0 while its device threads still run.
+   answers "OK", and the program ends with exit code 0 while its device threads still run;
+3. with the administrator's settings (admin.ini written by the installation tool) asking for the
+   main window of the last chip, the program opens that chip's main window directly.
 
 Talks to the X server through libX11 and the XTest extension with ctypes: no further tools.
 """
@@ -30,6 +32,32 @@ import zlib
 import xml.dom.minidom
 
 TITLE = b"ZAVIX (ZAVIX)"
+
+CONFIG_MAIN = """<?xml version="1.0" encoding="UTF-8"?>
+<zavix>
+    <menu>
+        <test name="show">false</test>
+        <realTime name="show">false</realTime>
+        <debugWidget name="show">false</debugWidget>
+        <defaultParam name="show">false</defaultParam>
+        <powerParam name="show">false</powerParam>
+        <autoTest name="show">false</autoTest>
+        <communication name="show">false</communication>
+        <dataUpdate name="show">false</dataUpdate>
+    </menu>
+    <debug>
+        <eid name="show">false</eid>
+        <widget name="show">false</widget>
+        <main name="show">true</main>
+        <file name="show">false</file>
+        <chip name="show">%s</chip>
+    </debug>
+    <root>
+        <user>admin</user>
+        <pwd>271828</pwd>
+    </root>
+</zavix>
+"""
 
 
 class XClientMessageEvent(ctypes.Structure):
@@ -264,7 +292,7 @@ def fail(message, proc=None):
 
 
 def main():
-    program, artefacts, source = sys.argv[1:4]
+    program, artefacts, source, admin_tool = sys.argv[1:5]
     os.makedirs(artefacts, exist_ok=True)
     shipped = os.path.join(os.path.dirname(program), "data", "zavix.db")
     folder = tempfile.mkdtemp(prefix="zavix-e2e-")
@@ -350,6 +378,29 @@ def main():
         if not chip or chip[0].firstChild is None or chip[0].firstChild.data != second:
             fail("config.xml does not remember the chosen chip %r" % second)
         print("run 2: chip %s picked, its main window shown, exit confirmed, ended cleanly" % second)
+
+        # Run 3: the administrator's "main" flag opens the last chip's main window at once.
+        subprocess.run([admin_tool, folder, "admin"], input=b"271828\n", check=True, stdout=subprocess.DEVNULL)
+        db = sqlite3.connect(db_path)
+        third = db.execute("SELECT \"name\" FROM \"chipsTable\" WHERE \"flag\" = 1 ORDER BY \"cid\"").fetchall()[2][0]
+        db.close()
+        with open(os.path.join(folder, "data", "config.xml"), "w") as f:
+            f.write(CONFIG_MAIN % third)
+        proc, log_path = start(program, env, artefacts, "e2e_start_main.log")
+        dpy = x.XOpenDisplay(None)
+        main_window, width, height = wait_window(x, dpy, ("ZAVIX (%s)" % third).encode(), proc)
+        time.sleep(0.5)
+        others = []
+        find_windows(x, dpy, x.XDefaultRootWindow(dpy), TITLE, others)
+        if others:
+            fail("the chip selection opened although the settings ask for the main window", proc)
+        close_window(x, dpy, main_window)
+        box, _, _ = wait_window(x, dpy, b"Exit", proc, 10)
+        focus(x, xtest, dpy, box)
+        press_keys(x, xtest, dpy, ["Return"])
+        expect_clean_end(proc, log_path)
+        x.XCloseDisplay(dpy)
+        print("run 3: the settings' main flag opened %s directly, ended cleanly" % third)
         print("PASS")
     finally:
         shutil.rmtree(folder, ignore_errors=True)
