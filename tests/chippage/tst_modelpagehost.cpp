@@ -111,6 +111,9 @@ void TstModelPageHost::burnAsksFirst_data()
     QTest::newRow("cancel") << 0 << QStringList{"Cancel"} << QStringList{} << "Cancel burning";
     QTest::newRow("already burned, forced")
         << 5 << QStringList{"Continue", "Continue"} << QStringList{"data", "data"} << "";
+    // Cancel at the second question is a failure, never "Burning Successful".
+    QTest::newRow("already burned, cancelled")
+        << 5 << QStringList{"Continue", "Cancel"} << QStringList{"data"} << "Cancel burning";
 }
 
 void TstModelPageHost::burnAsksFirst()
