@@ -19,6 +19,8 @@ namespace {
 
 constexpr double kByteTimeUs = 86.806; // 10 bits per byte at 115200 baud
 
+bool linkCreated = false;
+
 // What a chip page sends on Set: chip id, operation, Set bit, File CRC, then one item per register.
 TaviPacket setPacket()
 {
@@ -82,6 +84,7 @@ void BM_Set256RoundTrip(benchmark::State& state)
     board.setByteTime(static_cast<int>(kByteTimeUs * 1000));
     qputenv("ZAVIX_SERIAL_PORTS", port.toLocal8Bit());
     SerialManager* link = SerialManager::instance();
+    linkCreated = true;
     if (!link->manualConnect(port)) {
         state.SkipWithError("the simulated board did not answer the handshake");
         return;
@@ -118,6 +121,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    SerialManager::instance()->shutdown(5000);
+    if (linkCreated)
+        SerialManager::instance()->shutdown(5000);
     return 0;
 }

@@ -129,6 +129,17 @@ DbManager::DbManager(QObject* parent) : QObject(parent)
     open(appFilePath(QStringLiteral("data/zavix.db")));
 }
 
+// Every statement outside the transaction writers goes through here, so each failure is logged once,
+// under the name of the method that ran it.
+bool DbManager::exec(QSqlQuery& query, const char* function, const QString& sql, const QVariantList& values)
+{
+    if (run(query, sql, values))
+        return true;
+    logFailure(__LINE__, QString::fromLatin1(metaObject()->className()), QString::fromLatin1(function),
+               execFailure(query, sql));
+    return false;
+}
+
 DbManager::~DbManager()
 {
     close();
@@ -168,10 +179,8 @@ bool DbManager::findChipsTable(QVector<S_ChipsTable>& out, int cid, const QStrin
         QStringLiteral("SELECT * FROM \"chipsTable\"") + where + QStringLiteral(" ORDER BY \"cid\"");
 
     QSqlQuery query(db);
-    if (!run(query, sql, values)) {
-        ZAVIX_LOG_FAILURE(execFailure(query, sql));
+    if (!exec(query, __func__, sql, values))
         return false;
-    }
     while (query.next()) {
         S_ChipsTable r;
         r.cid = query.value(0).toInt();
@@ -206,10 +215,8 @@ bool DbManager::findGroupTable(QVector<S_GroupTable>& out, int cid, int page)
         QStringLiteral("SELECT * FROM \"groupTable\"") + where + QStringLiteral(" ORDER BY rowid");
 
     QSqlQuery query(db);
-    if (!run(query, sql, values)) {
-        ZAVIX_LOG_FAILURE(execFailure(query, sql));
+    if (!exec(query, __func__, sql, values))
         return false;
-    }
     while (query.next()) {
         S_GroupTable r;
         r.cid = query.value(0).toInt();
@@ -237,10 +244,8 @@ bool DbManager::findItemsTable(QVector<S_ItemsTable>& out, int cid, int gid, int
         QStringLiteral("SELECT * FROM \"itemsTable\"") + where + QStringLiteral(" ORDER BY rowid");
 
     QSqlQuery query(db);
-    if (!run(query, sql, values)) {
-        ZAVIX_LOG_FAILURE(execFailure(query, sql));
+    if (!exec(query, __func__, sql, values))
         return false;
-    }
     while (query.next()) {
         S_ItemsTable r;
         r.cid = query.value(0).toInt();
@@ -271,10 +276,8 @@ bool DbManager::findOptionTable(QVector<S_OptionTable>& out, int oid)
         QStringLiteral("SELECT * FROM \"optionTable\"") + where + QStringLiteral(" ORDER BY rowid");
 
     QSqlQuery query(db);
-    if (!run(query, sql, values)) {
-        ZAVIX_LOG_FAILURE(execFailure(query, sql));
+    if (!exec(query, __func__, sql, values))
         return false;
-    }
     while (query.next()) {
         S_OptionTable r;
         r.oid = query.value(0).toInt();
@@ -298,10 +301,8 @@ bool DbManager::findTabLinkTable(QVector<S_TabLinkTable>& out, int cid, int eid)
         QStringLiteral("SELECT * FROM \"tabLinkTable\"") + where + QStringLiteral(" ORDER BY rowid");
 
     QSqlQuery query(db);
-    if (!run(query, sql, values)) {
-        ZAVIX_LOG_FAILURE(execFailure(query, sql));
+    if (!exec(query, __func__, sql, values))
         return false;
-    }
     while (query.next()) {
         S_TabLinkTable r;
         r.cid = query.value(0).toInt();
@@ -327,10 +328,8 @@ bool DbManager::findItemsLinkTable(QVector<S_ItemsLinkTable>& out, int cid, int 
         QStringLiteral("SELECT * FROM \"itemsLinkTable\"") + where + QStringLiteral(" ORDER BY rowid");
 
     QSqlQuery query(db);
-    if (!run(query, sql, values)) {
-        ZAVIX_LOG_FAILURE(execFailure(query, sql));
+    if (!exec(query, __func__, sql, values))
         return false;
-    }
     while (query.next()) {
         S_ItemsLinkTable r;
         r.cid = query.value(0).toInt();
@@ -363,10 +362,8 @@ bool DbManager::findRegTable(QVector<S_RegisterTable>& out, int cid, int rid)
         QStringLiteral("SELECT * FROM \"registerTable\"") + where + QStringLiteral(" ORDER BY rowid");
 
     QSqlQuery query(db);
-    if (!run(query, sql, values)) {
-        ZAVIX_LOG_FAILURE(execFailure(query, sql));
+    if (!exec(query, __func__, sql, values))
         return false;
-    }
     while (query.next()) {
         S_RegisterTable r;
         r.cid = query.value(0).toInt();
@@ -405,10 +402,8 @@ bool DbManager::findParamTable(QVector<S_ParamTable>& out, int cid, int groups, 
         QStringLiteral("SELECT * FROM \"paramTable\"") + where + QStringLiteral(" ORDER BY rowid");
 
     QSqlQuery query(db);
-    if (!run(query, sql, values)) {
-        ZAVIX_LOG_FAILURE(execFailure(query, sql));
+    if (!exec(query, __func__, sql, values))
         return false;
-    }
     while (query.next()) {
         S_ParamTable r;
         r.cid = query.value(0).toInt();
@@ -430,10 +425,8 @@ bool DbManager::delParamTable(int cid, int groups, int key, int addr)
     const QString sql = QStringLiteral("DELETE FROM \"paramTable\"") + where;
 
     QSqlQuery query(db);
-    if (!run(query, sql, values)) {
-        ZAVIX_LOG_FAILURE(execFailure(query, sql));
+    if (!exec(query, __func__, sql, values))
         return false;
-    }
     return true;
 }
 
@@ -482,10 +475,8 @@ bool DbManager::findTestTable(QVector<S_TestTable>& out, int cid, int eid)
         QStringLiteral("SELECT * FROM \"testTable\"") + where + QStringLiteral(" ORDER BY rowid");
 
     QSqlQuery query(db);
-    if (!run(query, sql, values)) {
-        ZAVIX_LOG_FAILURE(execFailure(query, sql));
+    if (!exec(query, __func__, sql, values))
         return false;
-    }
     while (query.next()) {
         S_TestTable r;
         r.cid = query.value(0).toInt();
@@ -520,10 +511,8 @@ bool DbManager::updateTestTable(const S_TestTable& row)
         QStringLiteral("UPDATE \"testTable\" SET \"enable\" = ?, \"data\" = ?, \"dataString\" = ?, "
                        "\"remark\" = ? WHERE \"cid\" = ? AND \"eid\" = ?");
     QSqlQuery query(db);
-    if (!run(query, sql, {row.enable, row.data, text(row.dataString), text(row.remark), row.cid, row.eid})) {
-        ZAVIX_LOG_FAILURE(execFailure(query, sql));
+    if (!exec(query, __func__, sql, {row.enable, row.data, text(row.dataString), text(row.remark), row.cid, row.eid}))
         return false;
-    }
     return true;
 }
 
@@ -537,10 +526,8 @@ bool DbManager::delTestTable(int cid, int eid)
     const QString sql = QStringLiteral("DELETE FROM \"testTable\"") + where;
 
     QSqlQuery query(db);
-    if (!run(query, sql, values)) {
-        ZAVIX_LOG_FAILURE(execFailure(query, sql));
+    if (!exec(query, __func__, sql, values))
         return false;
-    }
     return true;
 }
 
@@ -550,10 +537,8 @@ bool DbManager::findConfigTable(QVector<S_ConfigTable>& out, const QString& type
 {
     const QString sql = QStringLiteral("SELECT * FROM \"configTable\" WHERE \"type\" = ? ORDER BY rowid");
     QSqlQuery query(db);
-    if (!run(query, sql, {text(type)})) {
-        ZAVIX_LOG_FAILURE(execFailure(query, sql));
+    if (!exec(query, __func__, sql, {text(type)}))
         return false;
-    }
     while (query.next()) {
         S_ConfigTable r;
         r.type = query.value(0).toString();
@@ -584,10 +569,8 @@ bool DbManager::delConfigTable(const QString& type)
 {
     const QString sql = QString::fromLatin1(kDeleteConfig);
     QSqlQuery query(db);
-    if (!run(query, sql, {text(type)})) {
-        ZAVIX_LOG_FAILURE(execFailure(query, sql));
+    if (!exec(query, __func__, sql, {text(type)}))
         return false;
-    }
     return true;
 }
 
@@ -712,10 +695,8 @@ QString DbManager::findMapTable(const QString& key)
 {
     const QString sql = QStringLiteral("SELECT * FROM \"mapTable\" WHERE \"key\" = ? ORDER BY rowid");
     QSqlQuery query(db);
-    if (!run(query, sql, {text(key)})) {
-        ZAVIX_LOG_FAILURE(execFailure(query, sql));
+    if (!exec(query, __func__, sql, {text(key)}))
         return QString();
-    }
     QString value;
     while (query.next()) {
         value = query.value(1).toString();
@@ -736,10 +717,8 @@ bool DbManager::findMapTable(QHash<QString, QString>& out, const QString& groups
         QStringLiteral("SELECT * FROM \"mapTable\"") + where + QStringLiteral(" ORDER BY rowid");
 
     QSqlQuery query(db);
-    if (!run(query, sql, values)) {
-        ZAVIX_LOG_FAILURE(execFailure(query, sql));
+    if (!exec(query, __func__, sql, values))
         return false;
-    }
     while (query.next())
         out.insert(query.value(0).toString(), query.value(1).toString());
     return true;
@@ -757,10 +736,8 @@ bool DbManager::updateMapTable(const QString& key, const QString& value, const Q
         values << text(value) << text(groups) << text(key);
     }
     QSqlQuery query(db);
-    if (!run(query, sql, values)) {
-        ZAVIX_LOG_FAILURE(execFailure(query, sql));
+    if (!exec(query, __func__, sql, values))
         return false;
-    }
     return true;
 }
 
@@ -769,10 +746,8 @@ bool DbManager::addMapTable(const QString& key, const QString& value, const QStr
     const QString sql =
         QStringLiteral("INSERT INTO \"mapTable\" (\"key\", \"value\", \"groups\") VALUES (?, ?, ?)");
     QSqlQuery query(db);
-    if (!run(query, sql, {text(key), text(value), text(groups)})) {
-        ZAVIX_LOG_FAILURE(execFailure(query, sql));
+    if (!exec(query, __func__, sql, {text(key), text(value), text(groups)}))
         return false;
-    }
     return true;
 }
 
@@ -784,10 +759,8 @@ bool DbManager::findListNameTable(QStringList& out, int cid)
     const QString sql = QStringLiteral(
         "SELECT \"name\" FROM \"listTable\" WHERE \"cid\" = ? GROUP BY \"name\" ORDER BY MIN(rowid)");
     QSqlQuery query(db);
-    if (!run(query, sql, {cid})) {
-        ZAVIX_LOG_FAILURE(execFailure(query, sql));
+    if (!exec(query, __func__, sql, {cid}))
         return false;
-    }
     while (query.next())
         out.append(query.value(0).toString());
     return true;
@@ -804,10 +777,8 @@ bool DbManager::findListTable(QMap<int, QString>& out, int cid, const QString& n
         QStringLiteral("SELECT * FROM \"listTable\"") + where + QStringLiteral(" ORDER BY rowid");
 
     QSqlQuery query(db);
-    if (!run(query, sql, values)) {
-        ZAVIX_LOG_FAILURE(execFailure(query, sql));
+    if (!exec(query, __func__, sql, values))
         return false;
-    }
     while (query.next())
         out.insert(query.value(2).toInt(), query.value(3).toString());
     return true;
@@ -832,9 +803,7 @@ bool DbManager::delListTable(int cid, const QString& name)
 {
     const QString sql = QStringLiteral("DELETE FROM \"listTable\" WHERE \"cid\" = ? AND \"name\" = ?");
     QSqlQuery query(db);
-    if (!run(query, sql, {cid, text(name)})) {
-        ZAVIX_LOG_FAILURE(execFailure(query, sql));
+    if (!exec(query, __func__, sql, {cid, text(name)}))
         return false;
-    }
     return true;
 }

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QStringList>
+#include <QVariantList>
 #include <QVector>
 
 class QSqlQuery;
@@ -69,6 +70,8 @@ public:
     bool delListTable(int cid, const QString& name);
 
 private:
+    bool exec(QSqlQuery& query, const char* function, const QString& sql, const QVariantList& values);
+
     QString connectionName;
     QSqlDatabase db;
 };

@@ -2,9 +2,7 @@
 
 #include <QThread>
 
-DeviceFacade::DeviceFacade(QObject* parent) : QObject(parent), thread(new QThread(this))
-{
-}
+DeviceFacade::DeviceFacade(QObject* parent) : QObject(parent), thread(new QThread(this)) {}
 
 void DeviceFacade::startWorker(DeviceWorker* worker)
 {

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <type_traits>
 
 class QThread;
 
@@ -20,6 +21,9 @@ class QThread;
 // A blocking operation then looks like:
 //
 //     if (!worker->isConnected()) { ZAVIX_LOG_FAILURE("..."); return false; }
+//     // Only when a facade hands input over through worker members (rather than signal
+//     // arguments): test isBusy() before writing them, or a refused call would overwrite the
+//     // pending request's input.
 //     const Wait w = request(worker, &MyWorker::writeReadFinish,
 //                            [&](quint32 id) { emit writtenReadData(id, text, timeout); });
 //     if (w == Wait::Refused) { ZAVIX_LOG_FAILURE("..."); return false; }
@@ -34,7 +38,8 @@ class DeviceFacade : public QObject
 {
     Q_OBJECT
 public:
-    enum class Wait {
+    enum class Wait
+    {
         Finished, // the worker echoed this request's id
         TimedOut, // the facade's own time-out ended the wait; the worker may still be busy
         Refused,  // another request of this facade is still waiting
@@ -59,8 +64,8 @@ protected:
     // Emits the request through `send` with a fresh id and waits in a local event loop until
     // `finish` reports that id, or timeoutMs passes (< 0: no facade time-out; the worker bounds
     // its own device waits).
-    template <typename W>
-    Wait request(W* worker, void (W::*finish)(quint32), const std::function<void(quint32)>& send,
+    template <typename W, typename S>
+    Wait request(W* worker, void (S::*finish)(quint32), const std::function<void(quint32)>& send,
                  int timeoutMs = -1);
 
 private:
@@ -71,10 +76,11 @@ private:
     bool stopped = false;
 };
 
-template <typename W>
-DeviceFacade::Wait DeviceFacade::request(W* worker, void (W::*finish)(quint32),
+template <typename W, typename S>
+DeviceFacade::Wait DeviceFacade::request(W* worker, void (S::*finish)(quint32),
                                          const std::function<void(quint32)>& send, int timeoutMs)
 {
+    static_assert(std::is_base_of<S, W>::value, "the finish signal must belong to the worker");
     if (stopped)
         return Wait::Stopped;
     if (pending)

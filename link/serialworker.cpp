@@ -5,6 +5,10 @@
 
 #include <QElapsedTimer>
 
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#endif
+
 namespace {
 
 const QString kTaviLog = QStringLiteral("taviLog.txt");
@@ -69,16 +73,33 @@ bool SerialWorker::reopenPort()
     return true;
 }
 
+bool SerialWorker::portHungUp() const
+{
+#ifdef Q_OS_UNIX
+    pollfd fd{static_cast<int>(port->handle()), POLLIN, 0};
+    if (::poll(&fd, 1, 0) < 0)
+        return false;
+    return (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+#else
+    return true;
+#endif
+}
+
 void SerialWorker::onPortError(QSerialPort::SerialPortError error)
 {
-    // A vanished pseudo-terminal raises ReadError endlessly and never ResourceError, so both end
-    // the connection; closing the port stops the storm, and the flag keeps the report single.
+    // A vanished pseudo-terminal raises ReadError endlessly and never ResourceError, so a ReadError
+    // on a hung-up port ends the connection too; closing the port stops the storm, and the flag
+    // keeps the report single. A lone ReadError on a live port is no loss: Qt raises one when a
+    // readiness report outlives its data (input cleared by a request in the same event-loop pass).
     if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError)
         return;
     if (!port->isOpen())
         return;
+    if (error == QSerialPort::ReadError && !portHungUp())
+        return;
     portLost = true;
-    ZAVIX_LOG_FAILURE(QStringLiteral("Serial port is lost[COM:%1][error:%2]").arg(portName()).arg(int(error)));
+    ZAVIX_LOG_FAILURE(
+        QStringLiteral("Serial port is lost[COM:%1][error:%2]").arg(portName()).arg(int(error)));
     dropLink();
 }
 
@@ -315,7 +336,8 @@ bool SerialWorker::writeReadTavi(TaviPacket& req, TaviPacket& resp, int count, i
                 QByteArray reply;
                 if (!readTaviFrame(reply, timeout)) {
                     if (!isAutoConnect())
-                        ZAVIX_LOG_FAILURE(QStringLiteral("find tavi protocol data is timeout[cnt=%1]!").arg(left));
+                        ZAVIX_LOG_FAILURE(
+                            QStringLiteral("find tavi protocol data is timeout[cnt=%1]!").arg(left));
                 } else {
                     appendLog(kTaviLog, QStringLiteral("[%1] Read  Data[Len:%2]: %3")
                                             .arg(portName())

@@ -64,6 +64,7 @@ signals:
 
 private:
     void onPortError(QSerialPort::SerialPortError error);
+    bool portHungUp() const;
     // Takes the link down once: announced when it was connected, otherwise the port just closes.
     void dropLink();
     bool reopenPort();

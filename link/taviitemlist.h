@@ -14,8 +14,8 @@ public:
     TaviItemList() = default;
     TaviItemList(int oid, uint value, ushort width);
     TaviItemList(int oid, const char* data, ushort length);
-    TaviItemList(int oid);
-    TaviItemList(const TaviItem& item);
+    explicit TaviItemList(int oid);
+    explicit TaviItemList(const TaviItem& item);
 
     // `value` big-endian in n bytes: width 4, 3 or 2 give that many, width 0 the fewest of 1..4
     // that hold the value, any other width one byte (the low byte).

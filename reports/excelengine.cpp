@@ -68,8 +68,9 @@ bool ExcelEngine::writeRow(const QStringList& values, int row, int column)
 {
     if (!sheet)
         return false;
-    const CellRange range = CellRange::parse(rangeAddress(row, column, row, column + values.size() - 1));
-    if (!range.isValid() || range.isWholeRows() || range.isWholeColumns())
+    // The range A<row>:<last><row> in numbers; an empty list addresses nothing (its text would be
+    // "A2:2", which names no cells).
+    if (values.isEmpty() || !CellRange(row, column, row, column + values.size() - 1).isValid())
         return false;
     QList<QVariant> cells;
     cells.reserve(values.size());
@@ -85,7 +86,7 @@ QList<QList<QVariant>> ExcelEngine::readAll()
     if (!sheet)
         return rows;
     const CellRange used = sheet->usedRange();
-    if (!used.isValid())
+    if (!used.isValid() || used.cellCount() > kMaxReadCells)
         return rows;
     const int first = used.firstColumn();
     const int width = used.lastColumn() - first + 1;

@@ -35,7 +35,10 @@ public:
     bool open(const QString& fileName, bool visible = false);
     bool setSheetName(const QString& name);
     bool writeRow(const QStringList& values, int row, int column);
+    // The used range of the current sheet, row by row, empty cells as invalid values. A used range
+    // of more than kMaxReadCells cells (two far-apart cells are enough) gives no rows.
     QList<QList<QVariant>> readAll();
+    static constexpr qint64 kMaxReadCells = 4 * 1024 * 1024;
     bool save();
     bool close();
 

@@ -123,7 +123,10 @@ QString Workbook::validSheetName(const QString& wanted, const Worksheet* self) c
     QString name = base;
     for (int n = 2; taken(name); ++n) {
         const QString suffix = QStringLiteral(" (%1)").arg(n);
-        name = base.left(kMaxSheetNameLength - suffix.size()) + suffix;
+        QString stem = base.left(kMaxSheetNameLength - suffix.size());
+        if (!stem.isEmpty() && QChar(stem.back()).isHighSurrogate())
+            stem.chop(1);
+        name = stem + suffix;
     }
     return name;
 }

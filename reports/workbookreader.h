@@ -13,8 +13,9 @@ class Workbook;
 class WorkbookReader
 {
 public:
-    static constexpr qint64 kMaxPartSize = 256ll * 1024 * 1024;
-    static constexpr qint64 kMaxTotalSize = 768ll * 1024 * 1024;
+    // Far above any result table, far below what would stall the program for minutes.
+    static constexpr qint64 kMaxPartSize = 64ll * 1024 * 1024;
+    static constexpr qint64 kMaxTotalSize = 256ll * 1024 * 1024;
     static constexpr int kMaxDepth = 64;
 
     bool read(QIODevice* device, Workbook& book);

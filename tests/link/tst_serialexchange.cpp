@@ -55,11 +55,13 @@ private slots:
     void brokenAnswersFail();
     void secondFrameUnansweredFailsAndStops();
     void lateAnswerIsNotTakenForNextRequest();
+    void strayBytesBetweenRequestsKeepTheLink();
     void itemsHelpersReportReplies();
     void emptyRequestSendsNothing();
     void refusedWhenNotConnected();
     void secondBlockingCallIsRefused();
     void stopTaviEndsTheExchange();
+    void failedReopenDisconnects();
     void vanishedPortIsReportedOnce();
     void vanishingDuringExchangeEndsTheTries();
 
@@ -79,7 +81,8 @@ void TstSerialExchange::initTestCase()
     folder = std::make_unique<TestAppFolder>();
     QVERIFY(folder->buildDatabase());
     QVERIFY(folder->writeAdmin("admin", "161803"));
-    QVERIFY(folder->writeConfig(configXml(QString(), "<file>true</file>", "<user>admin</user><pwd>161803</pwd>")));
+    QVERIFY(folder->writeConfig(
+        configXml(QString(), "<file>true</file>", "<user>admin</user><pwd>161803</pwd>")));
     QVERIFY(ConfigManager::instance()->config().file);
     QDir().mkpath(folder->filePath("ports"));
     // Lock files are named after the last path part: keep it unique across parallel test runs.
@@ -227,7 +230,10 @@ void TstSerialExchange::exchangeReadsAndWritesTheBoard()
     const QStringList tavi = logLines("taviLog.txt");
     QCOMPARE(tavi.size(), 2 * 3); // handshake, write, read: one write and one read line each
     const QByteArray written = sim->frames().at(2).raw.toHex();
-    QVERIFY2(tavi.at(4).endsWith(QStringLiteral("[%1] Write Data[Len:%2]: %3").arg(port).arg(written.size() / 2).arg(QString::fromLatin1(written))),
+    QVERIFY2(tavi.at(4).endsWith(QStringLiteral("[%1] Write Data[Len:%2]: %3")
+                                     .arg(port)
+                                     .arg(written.size() / 2)
+                                     .arg(QString::fromLatin1(written))),
              qPrintable(tavi.at(4)));
     QVERIFY2(tavi.at(5).contains(QStringLiteral("[%1] Read  Data[Len:").arg(port)), qPrintable(tavi.at(5)));
     QVERIFY(tavi.at(5).contains(QRegularExpression(QStringLiteral(": bb01[0-9a-f]+55$"))));
@@ -242,7 +248,8 @@ void TstSerialExchange::answerFoundDespiteNoiseAndSplits_data()
     QTest::newRow("noise before") << QByteArray::fromHex("0011223344") << QByteArray() << 1;
     QTest::newRow("noise after") << QByteArray() << QByteArray::fromHex("bb0102") << 1;
     // A start byte inside the noise whose length field (2) points at a byte other than the end byte.
-    QTest::newRow("false start in noise") << QByteArray::fromHex("00bb01000212345678") << QByteArray::fromHex("ff") << 1;
+    QTest::newRow("false start in noise")
+        << QByteArray::fromHex("00bb01000212345678") << QByteArray::fromHex("ff") << 1;
     QTest::newRow("split in four") << QByteArray() << QByteArray() << 4;
     QTest::newRow("noise and split") << QByteArray::fromHex("5555aa") << QByteArray::fromHex("55bb") << 3;
 }
@@ -289,8 +296,12 @@ void TstSerialExchange::unansweredFrameIsTriedCountTimesWithReopen()
     QTRY_COMPARE(sim->slaveOpenCount(), opens + 3);
     QVERIFY(link->isConnected());
     for (int left = 2; left >= 0; --left)
-        QCOMPARE(countLines("debugLog.txt", QStringLiteral("find tavi protocol data is timeout[cnt=%1]!").arg(left)), 1);
-    QCOMPARE(countLines("debugLog.txt", "SerialWorker::onWriteReadTavi() Serial write and read data is timeout"), 1);
+        QCOMPARE(countLines("debugLog.txt",
+                            QStringLiteral("find tavi protocol data is timeout[cnt=%1]!").arg(left)),
+                 1);
+    QCOMPARE(
+        countLines("debugLog.txt", "SerialWorker::onWriteReadTavi() Serial write and read data is timeout"),
+        1);
 
     // The link still works once the board answers again.
     sim->setFault(BoardSimulator::Fault::None);
@@ -313,7 +324,8 @@ void TstSerialExchange::brokenAnswersFail_data()
     QTest::addColumn<int>("fault");
     QTest::addColumn<QString>("logged");
     QTest::newRow("bad crc") << int(BoardSimulator::Fault::BadCrc) << "Tavi decode data is failed[cnt=0]!";
-    QTest::newRow("wrong tail") << int(BoardSimulator::Fault::WrongTail) << "find tavi protocol data is timeout[cnt=0]!";
+    QTest::newRow("wrong tail") << int(BoardSimulator::Fault::WrongTail)
+                                << "find tavi protocol data is timeout[cnt=0]!";
 }
 
 void TstSerialExchange::brokenAnswersFail()
@@ -359,6 +371,25 @@ void TstSerialExchange::lateAnswerIsNotTakenForNextRequest()
     QCOMPARE(response.items().at(0).value(), 0x22u);
 }
 
+void TstSerialExchange::strayBytesBetweenRequestsKeepTheLink()
+{
+    // Bytes that arrive while the link is idle may be cleared away by the next request before Qt
+    // reads them; the read error Qt reports for that is no loss of the port.
+    QVERIFY(connectBoard());
+    sim->setStrayBytes(QByteArray::fromHex("00"), 1);
+    QSignalSpy changed(link, &SerialManager::connectChanged);
+    for (int i = 0; i < 60; ++i) {
+        TaviPacket response;
+        QVERIFY2(link->writeReadTavi(readRegisters({i}), response, 1, 2000), qPrintable(QString::number(i)));
+        QCOMPARE(response.items().at(0).oid, 0x1000 + i);
+        if (i % 3 == 0)
+            QTest::qWait(2);
+    }
+    QVERIFY(link->isConnected());
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(countLines("debugLog.txt", "Serial port is lost"), 0);
+}
+
 void TstSerialExchange::itemsHelpersReportReplies()
 {
     QVERIFY(connectBoard());
@@ -371,15 +402,19 @@ void TstSerialExchange::itemsHelpersReportReplies()
     QCOMPARE(items.at(0).reply, 0);
 
     sim->setReplyCode(0x000C, 3);
+    sim->setItemData(0x0010, QByteArray::fromHex("c8c9ca"));
     TaviItemList query;
     query.addItem(0x1010);
     query.addItem(0x000C);
+    query.addItem(0x0010);
     QVERIFY(!link->getItems(query));
     // Replaced by the response all the same.
-    QCOMPARE(query.size(), 2);
+    QCOMPARE(query.size(), 3);
     QCOMPARE(query.at(0).value(), 0x5Au);
     QCOMPARE(query.at(1).reply, 3);
     QCOMPARE(query.at(1).value(), 3u);
+    QCOMPARE(query.itemData(0x0010).toHex(), QByteArray("c8c9ca"));
+    QCOMPARE(query.at(2).len, 3);
 }
 
 void TstSerialExchange::emptyRequestSendsNothing()
@@ -390,7 +425,9 @@ void TstSerialExchange::emptyRequestSendsNothing()
     TaviPacket response;
     QVERIFY(!link->writeReadTavi(empty, response, 3, 100));
     QCOMPARE(sim->frameCount(), 1);
-    QCOMPARE(countLines("debugLog.txt", "SerialWorker::onWriteReadTavi() Serial write and read data is timeout"), 1);
+    QCOMPARE(
+        countLines("debugLog.txt", "SerialWorker::onWriteReadTavi() Serial write and read data is timeout"),
+        1);
 }
 
 void TstSerialExchange::refusedWhenNotConnected()
@@ -398,7 +435,8 @@ void TstSerialExchange::refusedWhenNotConnected()
     TaviPacket response;
     QVERIFY(!link->writeReadTavi(readRegisters({1}), response, 3, 100));
     QCOMPARE(sim->frameCount(), 0);
-    QCOMPARE(countLines("debugLog.txt", "SerialManager::writeReadTavi() Serial port is not connect device!"), 1);
+    QCOMPARE(countLines("debugLog.txt", "SerialManager::writeReadTavi() Serial port is not connect device!"),
+             1);
 }
 
 void TstSerialExchange::secondBlockingCallIsRefused()
@@ -427,6 +465,31 @@ void TstSerialExchange::stopTaviEndsTheExchange()
     QVERIFY(!link->writeReadTavi(readRegisters({1}), response, 3, 3000));
     // Given up during the first try: no retries followed.
     QCOMPARE(sim->frameCount(), 1 + 1);
+}
+
+void TstSerialExchange::failedReopenDisconnects()
+{
+    QVERIFY(connectBoard());
+    sim->setFault(BoardSimulator::Fault::Silence);
+    QSignalSpy changed(link, &SerialManager::connectChanged);
+    // While the first try waits, the port's name comes to point at something that is no terminal:
+    // still listed, but the reopen after the failed try cannot succeed.
+    QTimer::singleShot(100, this, [&] {
+        QVERIFY(QFile::remove(port));
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), port));
+    });
+    TaviPacket response;
+    QVERIFY(!link->writeReadTavi(readRegisters({1}), response, 3, 300));
+    QCOMPARE(sim->frameCount(), 1 + 1);
+    QCOMPARE(countLines("debugLog.txt", QStringLiteral("Serial open Com[%1] failed try again.").arg(port)),
+             1);
+    // Never "connected" on a closed port.
+    QVERIFY(!link->isConnected());
+    QTRY_COMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toBool(), false);
+    QCOMPARE(changed.at(0).at(1).toInt(), 1);
+    QVERIFY(!link->writeReadTavi(readRegisters({1}), response, 1, 100));
+    QCOMPARE(countLines("debugLog.txt", "Serial port is not connect device!"), 1);
 }
 
 void TstSerialExchange::vanishedPortIsReportedOnce()

@@ -4,6 +4,7 @@
 #include "boardsimulator.h"
 #include "configmanager.h"
 #include "serialmanager.h"
+#include "serialports.h"
 #include "testappfolder.h"
 
 #include <QSignalSpy>
@@ -30,6 +31,8 @@ private:
     std::unique_ptr<BoardSimulator> silent;
     std::unique_ptr<BoardSimulator> board;
     std::unique_ptr<QSignalSpy> changes;
+    // One port is tried per second; machines list system ports of their own before ours.
+    int scanTimeoutMs() const { return (availableSerialPorts().size() + 2) * 1500 + 3000; }
     QString silentPort;
     QString boardPort;
     SerialManager* link = nullptr;
@@ -40,7 +43,8 @@ void TstSerialScan::initTestCase()
     folder = std::make_unique<TestAppFolder>();
     QVERIFY(folder->buildDatabase());
     QVERIFY(folder->writeAdmin("admin", "141421"));
-    QVERIFY(folder->writeConfig(configXml(QString(), "<file>true</file>", "<user>admin</user><pwd>141421</pwd>")));
+    QVERIFY(folder->writeConfig(
+        configXml(QString(), "<file>true</file>", "<user>admin</user><pwd>141421</pwd>")));
     QVERIFY(ConfigManager::instance()->config().file);
     QVERIFY(storeAutoConnectFlag(SerialManager::kDeviceKind, true));
 
@@ -84,7 +88,7 @@ QList<bool> TstSerialScan::states() const
 void TstSerialScan::scanFindsBoardOnSecondPort()
 {
     // One port per second: any system port, then the silent one, then the board.
-    QTRY_VERIFY_WITH_TIMEOUT(link->isConnected(boardPort), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(link->isConnected(boardPort), scanTimeoutMs());
     QVERIFY(silent->frameCount() >= 1);
     QCOMPARE(silent->frames().first().raw.toHex(), QByteArray("bb01000c00050001ff00050009ff719655"));
     QTRY_COMPARE(silent->slaveCloseCount(), silent->slaveOpenCount());
@@ -111,7 +115,7 @@ void TstSerialScan::removedLinkIsReportedAndRescanned()
 
     // Plugged in again, the scan comes back to it.
     QVERIFY(QFile::link(board->slavePath(), boardPort));
-    QTRY_VERIFY_WITH_TIMEOUT(link->isConnected(boardPort), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(link->isConnected(boardPort), scanTimeoutMs());
     QTRY_COMPARE(states().last(), true);
 }
 
@@ -122,7 +126,7 @@ void TstSerialScan::autoConnectWhileConnectedDropsFirst()
     link->autoConnect();
     QTRY_VERIFY(!changes->isEmpty());
     QCOMPARE(states().first(), false);
-    QTRY_VERIFY_WITH_TIMEOUT(link->isConnected(boardPort), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(link->isConnected(boardPort), scanTimeoutMs());
     QTRY_COMPARE(states().last(), true);
     QVERIFY(loadAutoConnectFlag(SerialManager::kDeviceKind));
 }

@@ -63,13 +63,15 @@ void TstTaviPacket::encodeExactFrames_data()
     handshake.setCmd(1);
     handshake.addItem(1);
     handshake.addItem(9);
-    QTest::newRow("handshake") << handshake << QByteArray::fromHex("bb01000c00050001ff00050009ff719655") << true;
+    QTest::newRow("handshake") << handshake << QByteArray::fromHex("bb01000c00050001ff00050009ff719655")
+                               << true;
 
     TaviPacket preset;
     preset.setCmd(1);
     preset.appendItem(responseItem(1, 0, QByteArray::fromHex("01")));
     preset.appendItem(responseItem(9, 0, QByteArray::fromHex("03")));
-    QTest::newRow("analyzer preset") << preset << QByteArray::fromHex("bb01000e000600010001000600090003099c55") << true;
+    QTest::newRow("analyzer preset") << preset
+                                     << QByteArray::fromHex("bb01000e000600010001000600090003099c55") << true;
 
     TaviPacket empty1;
     empty1.setCmd(1);

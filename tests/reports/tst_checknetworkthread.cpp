@@ -95,7 +95,8 @@ private slots:
         thread->setPinger(pinger);
         QSignalSpy spy(thread.data(), &CheckNetworkThread::statusChanged);
         thread->start();
-        QVERIFY(spy.wait(10000));
+        // The pass may end before a wait could start: count what arrived instead of waiting for a new one.
+        QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 1, 10000);
         QTRY_VERIFY(thread.isNull()); // deleted itself after its pass
         QCOMPARE(spy.size(), 1);
         QCOMPARE(spy.at(0).at(0).toBool(), online);
@@ -135,7 +136,8 @@ private slots:
         thread->setPinger(std::make_shared<FakePinger>(QStringList{"127.0.0.1"}));
         QSignalSpy spy(thread, &CheckNetworkThread::statusChanged);
         thread->start();
-        QVERIFY(spy.wait(10000));
+        // The pass may end before a wait could start: count what arrived instead of waiting for a new one.
+        QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 1, 10000);
         QCOMPARE(spy.at(0).at(0).toBool(), false);
         QCOMPARE(NetworkSettings::instance()->value("network_status"), QString("0"));
     }

@@ -38,7 +38,7 @@ QByteArray makeZip(const QList<QPair<QString, QByteArray>>& parts)
         return QByteArray();
     for (const auto& part : parts) {
         QuaZipFile file(&zip);
-        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(part.first)))
+        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(part.first), nullptr, 0, 8 /* deflate */, 1))
             return QByteArray();
         file.write(part.second);
         file.close();
@@ -560,6 +560,16 @@ void TestExcelEngine::readAllShapes()
     QCOMPARE(rows[0], QList<QVariant>({QVariant(), QStringLiteral("Reg10 = 0x01")}));
     QCOMPARE(rows[1], QList<QVariant>({QVariant(), QVariant()}));
     QCOMPARE(rows[2], QList<QVariant>({QStringLiteral("x"), QVariant()}));
+
+    // Two cells at opposite corners span the whole sheet: nothing is read rather than running out
+    // of memory, and the workbook still saves and reopens.
+    QVERIFY(engine.setCellText(CellRange::kMaxRow, CellRange::kMaxColumn, QStringLiteral("corner")));
+    QVERIFY(engine.readAll().isEmpty());
+    QCOMPARE(engine.lastUsedRow(), CellRange::kMaxRow);
+    QVERIFY(engine.save());
+    ExcelEngine reopened;
+    QVERIFY(reopened.open(file, false));
+    QCOMPARE(reopened.cellValue(CellRange::kMaxRow, CellRange::kMaxColumn).toString(), QStringLiteral("corner"));
 }
 
 void TestExcelEngine::mergeEqualCells()
@@ -616,6 +626,12 @@ void TestExcelEngine::damagedWorkbooksRefused_data()
     QTest::newRow("nested too deeply") << makeZip({{"xl/workbook.xml", kWorkbookXml},
                                                    {"xl/_rels/workbook.xml.rels", kWorkbookRels},
                                                    {"xl/worksheets/sheet1.xml", "<worksheet>" + deep}});
+    // A small file that unpacks to more than the reader accepts.
+    QTest::newRow("part beyond the size limit")
+        << makeZip({{"xl/workbook.xml", kWorkbookXml},
+                    {"xl/_rels/workbook.xml.rels", kWorkbookRels},
+                    {"xl/worksheets/sheet1.xml",
+                     "<worksheet>" + QByteArray(int(WorkbookReader::kMaxPartSize) + 1, ' ') + "</worksheet>"}});
     Q_UNUSED(rootRels);
 }
 

@@ -5,9 +5,13 @@
   make FILE KIND      writes a fixture workbook with openpyxl (KIND: several)
   raw FILE mixed      writes a hand-made package openpyxl does not produce: inline and rich texts,
                       prefixed element names, cells without addresses, absolute targets
+  serve               reads one JSON list of arguments per line and answers each with one JSON
+                      line {"ok": bool, "out": text}, so a test pays the start-up once
   rows FILE N COLS    writes N rows of COLS texts with openpyxl, then reads them back; prints the best
                       seconds of two runs
 """
+import contextlib
+import io
 import json
 import sys
 import time
@@ -155,15 +159,37 @@ def rows(path, n, cols, runs=2):
     print(json.dumps({"write": best_write, "read": best_read, "rows": count}))
 
 
-if __name__ == "__main__":
-    cmd = sys.argv[1]
+def run(args):
+    cmd = args[0]
     if cmd == "dump":
-        dump(sys.argv[2])
+        dump(args[1])
     elif cmd == "make":
-        make(sys.argv[2], sys.argv[3])
+        make(args[1], args[2])
     elif cmd == "raw":
-        raw(sys.argv[2], sys.argv[3])
+        raw(args[1], args[2])
     elif cmd == "rows":
-        rows(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
+        rows(args[1], int(args[2]), int(args[3]))
     else:
         raise SystemExit("unknown command " + cmd)
+
+
+def serve():
+    for line in sys.stdin:
+        if not line.strip():
+            continue
+        buf = io.StringIO()
+        try:
+            with contextlib.redirect_stdout(buf):
+                run(json.loads(line))
+            reply = {"ok": True, "out": buf.getvalue()}
+        except BaseException as e:  # a failed command must not end the server
+            reply = {"ok": False, "out": "%s: %s" % (type(e).__name__, e)}
+        sys.__stdout__.write(json.dumps(reply) + "\n")
+        sys.__stdout__.flush()
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "serve":
+        serve()
+    else:
+        run(sys.argv[1:])

@@ -7,6 +7,28 @@
 #include <QJsonDocument>
 #include <QProcess>
 
+namespace {
+
+// One long-lived oracle per test process: starting Python with openpyxl costs more than most
+// questions asked of it.
+QProcess* server()
+{
+    static QProcess* process = nullptr;
+    if (process && process->state() == QProcess::Running)
+        return process;
+    delete process;
+    process = new QProcess;
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start(XlsxOracle::python(),
+                   {sourceFilePath(QStringLiteral("tests/support/xlsx_oracle.py")), QStringLiteral("serve")});
+    if (!process->waitForStarted(30000))
+        return nullptr;
+    // The server ends when its input closes, at the latest with the test process.
+    return process;
+}
+
+} // namespace
+
 QString XlsxOracle::python()
 {
     // The system interpreter carries the packaged openpyxl; a user's own python3 earlier in PATH
@@ -18,20 +40,23 @@ QString XlsxOracle::python()
 
 bool XlsxOracle::run(const QStringList& arguments, QByteArray* output, int timeoutMs)
 {
-    QProcess process;
-    process.start(python(), QStringList{sourceFilePath(QStringLiteral("tests/support/xlsx_oracle.py"))} + arguments);
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished(1000);
-        *output = "the oracle did not finish";
+    QProcess* process = server();
+    if (!process) {
+        *output = "the oracle did not start";
         return false;
     }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        *output = process.readAllStandardError();
-        return false;
+    process->write(QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact) + '\n');
+    QByteArray line;
+    while (!process->canReadLine()) {
+        if (process->state() != QProcess::Running || !process->waitForReadyRead(timeoutMs)) {
+            *output = "the oracle did not answer";
+            return false;
+        }
     }
-    *output = process.readAllStandardOutput();
-    return true;
+    line = process->readLine();
+    const QJsonObject reply = QJsonDocument::fromJson(line).object();
+    *output = reply.value(QStringLiteral("out")).toString().toUtf8();
+    return reply.value(QStringLiteral("ok")).toBool();
 }
 
 QJsonObject XlsxOracle::dump(const QString& path, QString* error)

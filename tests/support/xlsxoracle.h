@@ -8,8 +8,8 @@
 class XlsxOracle
 {
 public:
-    // Runs the script with the arguments; false (with the script's error output in *output) when
-    // it fails.
+    // One command of the script (dump, make, raw, rows), answered by a Python process that stays up
+    // for the whole test; false, with the error in *output, when the command fails.
     static bool run(const QStringList& arguments, QByteArray* output, int timeoutMs = 60000);
     // The workbook as openpyxl sees it; an empty object when it cannot read it.
     static QJsonObject dump(const QString& path, QString* error = nullptr);

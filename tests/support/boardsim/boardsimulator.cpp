@@ -44,6 +44,8 @@ BoardSimulator::BoardSimulator(const QString& linkPath) : link(linkPath)
         master = -1;
         return;
     }
+    // Non-blocking, so a full terminal queue (nobody reading) never holds up stopping.
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
     slave = QString::fromLocal8Bit(ptsname(master));
     // Holding the slave open keeps it raw between the program's opens (a cooked terminal would
     // echo answers back to us) and keeps the master from hanging up while the program has it closed.
@@ -58,7 +60,8 @@ BoardSimulator::BoardSimulator(const QString& linkPath) : link(linkPath)
     }
     notify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (notify >= 0)
-        inotify_add_watch(notify, slave.toLocal8Bit().constData(), IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE);
+        inotify_add_watch(notify, slave.toLocal8Bit().constData(),
+                          IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE);
 
     QFile::remove(link);
     if (::symlink(slave.toLocal8Bit().constData(), link.toLocal8Bit().constData()) != 0) {
@@ -164,10 +167,23 @@ void BoardSimulator::setSplit(int pieces, int gapMs)
     splitGapMs = gapMs;
 }
 
+void BoardSimulator::setStrayBytes(const QByteArray& bytes, int intervalMs)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    strayBytes = bytes;
+    strayIntervalMs = qMax(0, intervalMs);
+}
+
 void BoardSimulator::setByteTime(int byteTimeNs)
 {
     std::lock_guard<std::mutex> lock(mutex);
     byteTime = qMax(0, byteTimeNs);
+}
+
+void BoardSimulator::setItemData(int oid, const QByteArray& data)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    memory.insert(oid, data);
 }
 
 void BoardSimulator::setRegister(int address, quint8 value)
@@ -201,7 +217,8 @@ bool BoardSimulator::sleepUnlessStopped(Clock::duration d)
     while (Clock::now() < until) {
         if (stopping.load())
             return false;
-        std::this_thread::sleep_for(std::min<Clock::duration>(until - Clock::now(), std::chrono::milliseconds(5)));
+        std::this_thread::sleep_for(
+            std::min<Clock::duration>(until - Clock::now(), std::chrono::milliseconds(5)));
     }
     return !stopping.load();
 }
@@ -228,10 +245,23 @@ void BoardSimulator::readNotifications()
 
 void BoardSimulator::run()
 {
+    Clock::time_point nextStray = Clock::now();
     while (!stopping.load()) {
+        QByteArray stray;
+        int strayMs;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stray = strayBytes;
+            strayMs = strayIntervalMs;
+        }
+        if (strayMs > 0 && !stray.isEmpty() && Clock::now() >= nextStray) {
+            writePaced(stray, 0);
+            nextStray = Clock::now() + std::chrono::milliseconds(strayMs);
+        }
+
         const int fd = master;
         pollfd fds[2] = {{fd, POLLIN, 0}, {notify, POLLIN, 0}};
-        const int ready = ::poll(fds, notify >= 0 ? 2 : 1, 20);
+        const int ready = ::poll(fds, notify >= 0 ? 2 : 1, strayMs > 0 ? qMin(strayMs, 20) : 20);
         if (ready <= 0)
             continue;
         if (notify >= 0 && (fds[1].revents & POLLIN))
@@ -332,7 +362,8 @@ void BoardSimulator::answer(const SimFrame& request, Clock::time_point firstByte
     }
     if (pace > 0) {
         // The request's last byte arrives one byte time per byte after its first.
-        const Clock::time_point due = firstByte + std::chrono::nanoseconds(static_cast<qint64>(pace) * request.raw.size());
+        const Clock::time_point due =
+            firstByte + std::chrono::nanoseconds(static_cast<qint64>(pace) * request.raw.size());
         if (Clock::now() < due && !sleepUnlessStopped(due - Clock::now()))
             return;
     }
@@ -355,11 +386,13 @@ void BoardSimulator::writePaced(const QByteArray& bytes, int byteTimeNs)
     while (written < bytes.size() && !stopping.load()) {
         int due = bytes.size();
         if (byteTimeNs > 0) {
-            const qint64 elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
+            const qint64 elapsed =
+                std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
             due = static_cast<int>(qMin<qint64>(bytes.size(), elapsed / byteTimeNs + 1));
         }
         if (due > written) {
-            const ssize_t n = ::write(master, bytes.constData() + written, static_cast<size_t>(due - written));
+            const ssize_t n =
+                ::write(master, bytes.constData() + written, static_cast<size_t>(due - written));
             if (n > 0)
                 written += static_cast<int>(n);
             else if (n < 0 && errno != EAGAIN && errno != EINTR)

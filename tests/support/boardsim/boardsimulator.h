@@ -26,7 +26,8 @@
 class BoardSimulator
 {
 public:
-    enum class Fault {
+    enum class Fault
+    {
         None,
         Silence,   // never answer
         BadCrc,    // answers carry a wrong CRC
@@ -56,10 +57,15 @@ public:
     void setNoise(const QByteArray& before, const QByteArray& after);
     // Each answer goes out in `pieces` parts, `gapMs` apart.
     void setSplit(int pieces, int gapMs);
+    // Bytes sent unasked every intervalMs while no request is being answered (0: off), as a
+    // chattering line would.
+    void setStrayBytes(const QByteArray& bytes, int intervalMs);
     // Paces requests and answers as a UART would: an answer starts no earlier than the request's
     // last byte would have arrived, and leaves at one byte per byteTimeNs (0: no pacing).
     void setByteTime(int byteTimeNs);
 
+    // What a read of `oid` answers until a write replaces it (e.g. received data, RSSI samples).
+    void setItemData(int oid, const QByteArray& data);
     void setRegister(int address, quint8 value);
     int registerValue(int address) const;
 
@@ -103,6 +109,8 @@ private:
     int splitPieces = 1;
     int splitGapMs = 0;
     int byteTime = 0;
+    QByteArray strayBytes;
+    int strayIntervalMs = 0;
     QHash<int, QByteArray> memory;
     QVector<SimFrame> received;
     QByteArray lastRaw;

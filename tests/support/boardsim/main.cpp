@@ -26,8 +26,9 @@ void onSignal(int)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: zavix-boardsim <link path> [--state N] [--mask N|none] [--reply OID=CODE]... "
-                         "[--delay MS] [--uart] [--silent]\n");
+    std::fprintf(stderr,
+                 "usage: zavix-boardsim <link path> [--state N] [--mask N|none] [--reply OID=CODE]... "
+                 "[--delay MS] [--uart] [--silent]\n");
     return 2;
 }
 
@@ -87,8 +88,8 @@ int main(int argc, char** argv)
         const QVector<SimFrame> frames = sim.frames();
         for (; shown < frames.size(); ++shown) {
             const SimFrame& f = frames.at(shown);
-            std::printf("%s cmd %d, %d items%s\n", f.raw.toHex().constData(), f.cmd, static_cast<int>(f.items.size()),
-                        f.valid ? "" : " (rejected)");
+            std::printf("%s cmd %d, %d items%s\n", f.raw.toHex().constData(), f.cmd,
+                        static_cast<int>(f.items.size()), f.valid ? "" : " (rejected)");
         }
         std::fflush(stdout);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

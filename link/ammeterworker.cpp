@@ -1,0 +1,241 @@
+#include "ammeterworker.h"
+
+#include "logfile.h"
+#include "serialports.h"
+
+#include <QElapsedTimer>
+#include <QMutexLocker>
+
+namespace {
+
+const char* const kTrafficLog = "ammeterLog.txt";
+
+QString textOf(QByteArray bytes)
+{
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    return QString::fromUtf8(bytes);
+}
+
+} // namespace
+
+#define AMMETER_TRAFFIC(text)                                                                                   \
+    appendLog(QString::fromLatin1(kTrafficLog),                                                                \
+              failureLine(__LINE__, QString::fromLatin1(metaObject()->className()), QString::fromLatin1(__func__), \
+                          (text)))
+
+AmmeterWorker::AmmeterWorker(QObject* parent) : DeviceWorker(parent), port(new QSerialPort(this))
+{
+    models.insert(0, QStringLiteral("VICTOR 8155"));
+    connect(port, &QSerialPort::errorOccurred, this, &AmmeterWorker::onPortError);
+}
+
+QString AmmeterWorker::deviceName() const
+{
+    QMutexLocker lock(&textMutex);
+    return modelText;
+}
+
+bool AmmeterWorker::getReadResult(QString& out)
+{
+    {
+        QMutexLocker lock(&textMutex);
+        out = answer;
+    }
+    AMMETER_TRAFFIC(tr("[%1] Ammeter Read Data [Len:%2]: %3").arg(portName()).arg(out.length()).arg(out));
+    return readOk;
+}
+
+bool AmmeterWorker::openPort(const QString& name, qint32 baudRate, QSerialPort::DataBits dataBits,
+                             QSerialPort::Parity parity, QSerialPort::StopBits stopBits,
+                             QSerialPort::FlowControl flowControl)
+{
+    setAddress(name);
+    port->setPortName(name);
+    port->setBaudRate(baudRate);
+    port->setDataBits(dataBits);
+    port->setParity(parity);
+    port->setStopBits(stopBits);
+    port->setFlowControl(flowControl);
+    return port->open(QIODevice::ReadWrite);
+}
+
+void AmmeterWorker::closePort()
+{
+    setConnected(false);
+    emit connectChanged(false);
+    port->close();
+}
+
+void AmmeterWorker::onPortError(QSerialPort::SerialPortError error)
+{
+    // A vanished pseudo-terminal reports ReadError over and over and never ResourceError: both
+    // end the connection, once.
+    if ((error == QSerialPort::ReadError || error == QSerialPort::ResourceError) && port->isOpen())
+        closePort();
+}
+
+bool AmmeterWorker::readLine(QByteArray& received, int timeout)
+{
+    QElapsedTimer clock;
+    clock.start();
+    if (!port->waitForReadyRead(timeout))
+        return false;
+    received += port->readAll();
+    while (!received.contains('\n') && port->isOpen() && clock.elapsed() < timeout &&
+           port->waitForReadyRead(qMax(1, timeout - int(clock.elapsed()))))
+        received += port->readAll();
+    return true;
+}
+
+void AmmeterWorker::onConnect(quint32 requestId, const QString& name, int timeout)
+{
+    // Only a meter identified in this attempt counts as connected.
+    if (port->isOpen())
+        closePort();
+    else
+        setConnected(false);
+
+    if (!openPort(name, kBaudRate, QSerialPort::Data8, QSerialPort::NoParity, QSerialPort::OneStop,
+                  QSerialPort::NoFlowControl)) {
+        if (!isAutoConnect())
+            ZAVIX_LOG_FAILURE(tr("Open com is failed[COM=%1]").arg(name));
+        emit connectFinish(requestId);
+        return;
+    }
+    port->clear(QSerialPort::Input);
+    const QByteArray command("*IDN?\n");
+    port->write(command);
+    AMMETER_TRAFFIC(tr("[%1] Ammeter write data [len:%2]: %3").arg(name).arg(command.size()).arg(QString::fromLatin1(command)));
+
+    QByteArray received;
+    if (!readLine(received, timeout)) {
+        if (!isAutoConnect())
+            ZAVIX_LOG_FAILURE(tr("Write data and wait for read ready is timeout[COM=%1]").arg(name));
+    } else {
+        const QString text = textOf(received);
+        AMMETER_TRAFFIC(tr("[%1] Ammeter read  data [len:%2]: %3").arg(name).arg(text.length()).arg(text));
+        for (auto it = models.cbegin(); it != models.cend(); ++it) {
+            if (text.contains(it.value())) {
+                {
+                    QMutexLocker lock(&textMutex);
+                    modelText = it.value();
+                }
+                setConnected(true);
+                emit connectChanged(true);
+                break;
+            }
+        }
+    }
+    if (!isConnected() && port->isOpen())
+        closePort();
+    emit connectFinish(requestId);
+}
+
+void AmmeterWorker::onDisconnect()
+{
+    closePort();
+}
+
+void AmmeterWorker::onCheckConnect()
+{
+    if (port->isOpen()) {
+        if (!availableSerialPorts().contains(portName()))
+            closePort();
+        return;
+    }
+    if (!isAutoConnect())
+        return;
+    const QStringList ports = availableSerialPorts();
+    for (const QString& name : ports) {
+        if (!triedPorts.contains(name)) {
+            triedPorts.append(name);
+            onConnect(0, name, kScanConnectTimeoutMs);
+            break;
+        }
+    }
+    if (triedPorts.size() >= ports.size())
+        triedPorts.clear();
+}
+
+bool AmmeterWorker::reopenAndRewrite(const QByteArray& bytes, const QString& cmd, const char* function)
+{
+    const QString className = QString::fromLatin1(metaObject()->className());
+    port->close();
+    if (!port->open(QIODevice::ReadWrite)) {
+        logFailure(__LINE__, className, QString::fromLatin1(function), tr("Ammeter try open com is failed"));
+        // A port that cannot be reopened is a lost connection, not a connected-but-closed one
+        // (announced once: a port error may have ended it already).
+        if (isConnected())
+            closePort();
+        return false;
+    }
+    port->write(bytes);
+    appendLog(QString::fromLatin1(kTrafficLog),
+              failureLine(__LINE__, className, QString::fromLatin1(function),
+                          tr("[%1] Ammeter Rewrite Data [Len:%2]: %3").arg(portName()).arg(cmd.length()).arg(cmd)));
+    return true;
+}
+
+void AmmeterWorker::onWriteData(quint32 requestId, const QString& cmd, int timeout)
+{
+    writeOk = false;
+    if (!isConnected()) {
+        ZAVIX_LOG_FAILURE(tr("Ammeter is not connect"));
+    } else {
+        const QByteArray bytes = cmd.toUtf8();
+        port->write(bytes);
+        AMMETER_TRAFFIC(tr("[%1] Ammeter Write Data [Len:%2]: %3").arg(portName()).arg(cmd.length()).arg(cmd));
+        bool ok = port->isOpen() && (port->bytesToWrite() == 0 || port->waitForBytesWritten(timeout));
+        if (!ok) {
+            ZAVIX_LOG_FAILURE(tr("Ammeter write data is timeout"));
+            if (reopenAndRewrite(bytes, cmd, __func__)) {
+                ok = port->bytesToWrite() == 0 || port->waitForBytesWritten(timeout);
+                if (!ok)
+                    ZAVIX_LOG_FAILURE(tr("Ammeter try write data is timeout"));
+            }
+        }
+        writeOk = ok;
+    }
+    emit writtenFinish(requestId);
+}
+
+void AmmeterWorker::onWriteReadData(quint32 requestId, const QString& cmd, int timeout)
+{
+    readOk = false;
+    QByteArray received;
+    if (!isConnected()) {
+        ZAVIX_LOG_FAILURE(tr("Ammeter is not connect"));
+    } else {
+        // Input still waiting answered an earlier request whose wait gave up.
+        port->clear(QSerialPort::Input);
+        port->readAll();
+        const QByteArray bytes = cmd.toUtf8();
+        port->write(bytes);
+        AMMETER_TRAFFIC(tr("[%1] Ammeter Write Data [Len:%2]: %3").arg(portName()).arg(cmd.length()).arg(cmd));
+        bool ok = port->isOpen() && readLine(received, timeout);
+        if (!ok) {
+            ZAVIX_LOG_FAILURE(tr("Ammeter wait for ready read is timeout"));
+            if (reopenAndRewrite(bytes, cmd, __func__)) {
+                ok = readLine(received, timeout);
+                if (!ok)
+                    ZAVIX_LOG_FAILURE(tr("Ammeter try wait for ready read is timeout"));
+            }
+        }
+        readOk = ok;
+    }
+    {
+        QMutexLocker lock(&textMutex);
+        answer = textOf(received);
+    }
+    emit readyFinish(requestId);
+}
+
+void AmmeterWorker::stopDevice()
+{
+    DeviceWorker::stopDevice();
+    if (port->isOpen())
+        port->close();
+    setConnected(false);
+}

@@ -1,0 +1,205 @@
+#include "n9020aworker.h"
+
+#include "dbmanager.h"
+#include "logfile.h"
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QMutexLocker>
+#include <QTcpSocket>
+
+namespace {
+
+const unsigned kAnalyzerKind = 2;
+const char* const kTrafficLog = "n9020ALog.txt";
+
+} // namespace
+
+#define N9020A_TRAFFIC(text)                                                                                    \
+    appendLog(QString::fromLatin1(kTrafficLog),                                                                \
+              failureLine(__LINE__, QString::fromLatin1(metaObject()->className()), QString::fromLatin1(__func__), \
+                          (text)))
+
+N9020AWorker::N9020AWorker(QObject* parent) : DeviceWorker(parent), socket(new QTcpSocket(this))
+{
+    connect(socket, &QTcpSocket::stateChanged, this, &N9020AWorker::mirrorState);
+    // The analyzer closing the connection (or the network losing it) is a disconnect too.
+    connect(socket, &QTcpSocket::disconnected, this, [this] {
+        if (closing)
+            return;
+        mirrorState();
+        emit connectChanged(false);
+    });
+}
+
+N9020AWorker::~N9020AWorker() = default;
+
+void N9020AWorker::mirrorState()
+{
+    QMutexLocker lock(&stateMutex);
+    const bool socketConnected = socket->state() == QAbstractSocket::ConnectedState;
+    setConnected(socketConnected);
+    peerIp = socketConnected ? socket->peerAddress().toString() : QString();
+    peerPortNumber = socketConnected ? socket->peerPort() : 0;
+}
+
+QString N9020AWorker::peerAddress() const
+{
+    QMutexLocker lock(&stateMutex);
+    return peerIp;
+}
+
+int N9020AWorker::peerPort() const
+{
+    QMutexLocker lock(&stateMutex);
+    return peerPortNumber;
+}
+
+bool N9020AWorker::getReadResult(QString& out)
+{
+    out = answer;
+    N9020A_TRAFFIC(tr("N9020A Read  Data : %1").arg(out));
+    return readyOk;
+}
+
+void N9020AWorker::stopDevice()
+{
+    DeviceWorker::stopDevice();
+    closing = true;
+    socket->abort();
+    closing = false;
+    mirrorState();
+}
+
+QString N9020AWorker::textOf(QByteArray bytes)
+{
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    return QString::fromUtf8(bytes);
+}
+
+void N9020AWorker::onCheckConnect()
+{
+    if (socket->state() == QAbstractSocket::ConnectedState || !isAutoConnect())
+        return;
+    QVector<S_NetworkTable> entries;
+    {
+        DbManager db;
+        db.findNetworkTable(entries, kAnalyzerKind);
+    }
+    if (entries.isEmpty())
+        return;
+    if (nextEntry >= entries.size())
+        nextEntry = 0;
+    const S_NetworkTable entry = entries.at(nextEntry);
+    onConnect(0, entry.ip, entry.port, 1000);
+    ++nextEntry;
+}
+
+void N9020AWorker::onConnect(quint32 requestId, const QString& ip, int port, int timeout)
+{
+    if (socket->state() != QAbstractSocket::UnconnectedState)
+        onDisconnect();
+    const QHostAddress address(ip);
+    // A text that is no numeric address (an empty one included) never connects.
+    if (!address.isNull() && port > 0 && port <= 65535)
+        socket->connectToHost(address, quint16(port), QIODevice::ReadWrite);
+    if (address.isNull() || port <= 0 || port > 65535 || !socket->waitForConnected(timeout)) {
+        if (!isAutoConnect())
+            ZAVIX_LOG_FAILURE(tr("Wait for Conneted is timeout"));
+        socket->abort();
+        mirrorState();
+        emit connectFinish(requestId);
+        return;
+    }
+    if (socket->state() != QAbstractSocket::ConnectedState) {
+        ZAVIX_LOG_FAILURE(tr("Tcp State is error[State:%1]").arg(int(socket->state())));
+        emit connectFinish(requestId);
+        return;
+    }
+    socket->write("*IDN?\n");
+    if (!socket->waitForReadyRead(timeout)) {
+        ZAVIX_LOG_FAILURE(tr("Write data is timeout"));
+        onDisconnect();
+        emit connectFinish(requestId);
+        return;
+    }
+    const QString text = textOf(socket->readAll());
+    if (text.contains(QLatin1String("N9020A"))) {
+        mirrorState();
+        emit connectChanged(true);
+    } else {
+        ZAVIX_LOG_FAILURE(tr("Device is not N9020A[IDN=%1]").arg(text));
+        onDisconnect();
+    }
+    emit connectFinish(requestId);
+}
+
+void N9020AWorker::onDisconnect()
+{
+    closing = true;
+    socket->abort();
+    socket->disconnectFromHost();
+    socket->close();
+    closing = false;
+    mirrorState();
+    emit connectChanged(false);
+}
+
+void N9020AWorker::onWriteData(quint32 requestId, const QString& cmd, int timeout)
+{
+    writeOk = false;
+    if (socket->state() != QAbstractSocket::ConnectedState) {
+        ZAVIX_LOG_FAILURE(tr("N9020A is not connect"));
+    } else {
+        QString command = cmd;
+        const int nul = command.indexOf(QChar(0));
+        if (nul >= 0)
+            command.truncate(nul);
+        socket->write(command.toUtf8());
+        bool ok = true;
+        QElapsedTimer clock;
+        clock.start();
+        while (ok && socket->bytesToWrite() > 0)
+            ok = socket->waitForBytesWritten(qMax(0, timeout - int(clock.elapsed())));
+        writeOk = ok;
+        N9020A_TRAFFIC(tr("N9020A Write Cmd : %1").arg(cmd));
+        if (!ok)
+            ZAVIX_LOG_FAILURE(tr("N9020A write data is timeout"));
+    }
+    emit writeFinish(requestId);
+}
+
+void N9020AWorker::onWriteReadData(quint32 requestId, const QString& cmd, int timeout)
+{
+    readyOk = false;
+    QByteArray received;
+    if (socket->state() != QAbstractSocket::ConnectedState) {
+        ZAVIX_LOG_FAILURE(tr("N9020A is not connect"));
+    } else {
+        // Whatever is still in the socket answered an earlier request whose wait gave up.
+        socket->readAll();
+        QString command = cmd;
+        const int nul = command.indexOf(QChar(0));
+        if (nul >= 0)
+            command.truncate(nul);
+        socket->write(command.toUtf8());
+        N9020A_TRAFFIC(tr("N9020A Write Data : %1").arg(cmd));
+        QElapsedTimer clock;
+        clock.start();
+        readyOk = socket->waitForReadyRead(timeout);
+        if (!readyOk) {
+            ZAVIX_LOG_FAILURE(tr("N9020A wait for ready read is timeout"));
+        } else {
+            // The answer is one line: wait for its end (within the same time-out), so an answer
+            // that arrives in pieces is not cut and its tail not left for the next request.
+            received = socket->readAll();
+            while (!received.contains('\n') && clock.elapsed() < timeout &&
+                   socket->waitForReadyRead(qMax(1, timeout - int(clock.elapsed()))))
+                received += socket->readAll();
+        }
+    }
+    answer = textOf(received);
+    emit writeReadFinish(requestId);
+}

@@ -1,0 +1,277 @@
+#include "ammeter.h"
+#include "ammetersimulator.h"
+#include "configmanager.h"
+#include "dbmanager.h"
+#include "testappfolder.h"
+
+#include <QSerialPortInfo>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+class TestAmmeter : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void identification_data();
+    void identification();
+    void silentMeter();
+    void connectedPortToggles();
+    void readCurrent_data();
+    void readCurrent();
+    void retryAfterTimeout();
+    void lateAnswerIsNotTaken();
+    void refusedWhileDisconnected();
+    void failedReopenDisconnects();
+    void unplugged();
+    void autoConnectKeepsLinkThenScans();
+
+private:
+    QByteArray debugLog() const { return folder.readFile("log/debugLog.txt"); }
+    QByteArray trafficLog() const { return folder.readFile("log/ammeterLog.txt"); }
+
+    TestAppFolder folder;
+    QString link;
+    std::unique_ptr<AmmeterSimulator> sim;
+    Ammeter* meter = nullptr;
+};
+
+void TestAmmeter::initTestCase()
+{
+    QVERIFY(folder.writeAdmin("admin", "271828"));
+    QVERIFY(folder.writeConfig(configXml(QString(), "<file>true</file>", "<user>admin</user><pwd>271828</pwd>")));
+    QVERIFY(ConfigManager::instance()->config().file);
+    QVERIFY(folder.buildDatabase());
+    link = folder.filePath("ammeter-port");
+    qputenv("ZAVIX_SERIAL_PORTS", QFile::encodeName(link));
+    meter = Ammeter::instance();
+}
+
+void TestAmmeter::init()
+{
+    QFile::remove(folder.filePath("log/debugLog.txt"));
+    QFile::remove(folder.filePath("log/ammeterLog.txt"));
+    sim = std::make_unique<AmmeterSimulator>();
+    QVERIFY(sim->start(link));
+}
+
+void TestAmmeter::cleanup()
+{
+    if (meter->isConnected())
+        meter->manualConnect(meter->portName(), 300);
+    meter->manualConnect(folder.filePath("no-such-port"), 100); // auto mode off
+    QTRY_VERIFY(!meter->isConnected());
+    sim.reset();
+}
+
+void TestAmmeter::cleanupTestCase()
+{
+    QVERIFY(meter->shutdown());
+}
+
+void TestAmmeter::identification_data()
+{
+    QTest::addColumn<QByteArray>("identity");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("model") << QByteArray("VICTOR 8155") << true;
+    QTest::newRow("model inside") << QByteArray("ACME VICTOR 8155 V1.0") << true;
+    QTest::newRow("lower case") << QByteArray("victor 8155") << false;
+    QTest::newRow("other") << QByteArray("VICTOR 8145") << false;
+}
+
+void TestAmmeter::identification()
+{
+    QFETCH(QByteArray, identity);
+    QFETCH(bool, accepted);
+    sim->setIdentity(identity);
+    {
+        DbManager db;
+        db.setConfigFlag(4, true);
+    }
+    QSignalSpy changed(meter, &Ammeter::connectChanged);
+    QCOMPARE(meter->manualConnect(link, 500), accepted);
+    {
+        DbManager db;
+        QVERIFY(!db.findConfigFlag(4));
+    }
+    QCOMPARE(meter->isConnected(), accepted);
+    QCOMPARE(meter->isConnected(link), accepted);
+    QVERIFY(!meter->isConnected(link + "x"));
+    QCOMPARE(meter->portName(), link);
+    QCOMPARE(sim->commands(), QStringList{"*IDN?"});
+    QVERIFY(trafficLog().contains(QString("AmmeterWorker::onConnect() [%1] Ammeter write data [len:6]: *IDN?\n").arg(link).toUtf8()));
+    QVERIFY(trafficLog().contains(QString("[%1] Ammeter read  data [len:%2]: ").arg(link).arg(identity.size() + 2).toUtf8() +
+                                  identity + "\r\n"));
+    QTRY_VERIFY(!changed.isEmpty());
+    QCOMPARE(changed.last().at(0).toBool(), accepted);
+    if (accepted)
+        QCOMPARE(meter->deviceName(), QString("VICTOR 8155"));
+}
+
+void TestAmmeter::silentMeter()
+{
+    sim->setMode(AmmeterSimulator::Silent);
+    QVERIFY(!meter->manualConnect(link, 150));
+    QVERIFY(!meter->isConnected());
+    QVERIFY(debugLog().contains(
+        QString("AmmeterWorker::onConnect() Write data and wait for read ready is timeout[COM=%1]").arg(link).toUtf8()));
+    const QString missing = folder.filePath("missing-port");
+    QVERIFY(!meter->manualConnect(missing, 150));
+    QVERIFY(debugLog().contains(QString("Open com is failed[COM=%1]").arg(missing).toUtf8()));
+}
+
+void TestAmmeter::connectedPortToggles()
+{
+    QVERIFY(meter->manualConnect(link, 500));
+    QSignalSpy changed(meter, &Ammeter::connectChanged);
+    QVERIFY(meter->manualConnect(link, 500));
+    QTRY_COMPARE(changed.size(), 1);
+    QCOMPARE(changed.at(0).at(0).toBool(), false);
+    QVERIFY(!meter->isConnected());
+    QCOMPARE(sim->commands(), QStringList{"*IDN?"}); // a toggle sends nothing
+    // No reconnect on its own: auto-connect is off.
+    QTest::qWait(1200);
+    QVERIFY(!meter->isConnected());
+}
+
+void TestAmmeter::readCurrent_data()
+{
+    // This simulator's convention: a range with "B" reads in the unit the callers expect.
+    QTest::addColumn<QByteArray>("range");
+    QTest::addColumn<QByteArray>("reading");
+    QTest::addColumn<float>("expected");
+    QTest::newRow("scaled") << QByteArray("2A") << QByteArray("0.0153") << 15.3f;
+    QTest::newRow("unscaled with B") << QByteArray("200mA B") << QByteArray("12.5") << 12.5f;
+    QTest::newRow("lower-case b scales") << QByteArray("200mA b") << QByteArray("0.5") << 500.0f;
+    QTest::newRow("exponent and blanks") << QByteArray("2A") << QByteArray("  1.5E-01 ") << 150.0f;
+    QTest::newRow("not a number") << QByteArray("2A") << QByteArray("OL") << 0.0f;
+}
+
+void TestAmmeter::readCurrent()
+{
+    QFETCH(QByteArray, range);
+    QFETCH(QByteArray, reading);
+    QFETCH(float, expected);
+    sim->setRange(range);
+    sim->setReading(reading);
+    QVERIFY(meter->manualConnect(link, 500));
+    QLocale::setDefault(QLocale(QLocale::German));
+    const float value = meter->readCurrent();
+    QLocale::setDefault(QLocale::c());
+    QCOMPARE(value, expected);
+    QCOMPARE(sim->commands(), (QStringList{"*IDN?", "FUNCtion:RANGe:VALue?", "READ?"}));
+    QVERIFY(trafficLog().contains(QString("[%1] Ammeter Write Data [Len:22]: FUNCtion:RANGe:VALue?\n").arg(link).toUtf8()));
+    QVERIFY(trafficLog().contains(QString("AmmeterWorker::getReadResult() [%1] Ammeter Read Data [Len:").arg(link).toUtf8()));
+}
+
+void TestAmmeter::retryAfterTimeout()
+{
+    sim->setReading("0.002");
+    QVERIFY(meter->manualConnect(link, 500));
+    sim->ignoreNext(1);
+    QString answer;
+    QVERIFY(meter->writeReadData("READ?\n", answer, 200));
+    QCOMPARE(answer, QString("0.002\r\n"));
+    QCOMPARE(sim->commands(), (QStringList{"*IDN?", "READ?", "READ?"}));
+    QVERIFY(debugLog().contains("AmmeterWorker::onWriteReadData() Ammeter wait for ready read is timeout"));
+    QVERIFY(trafficLog().contains(
+        QString("AmmeterWorker::onWriteReadData() [%1] Ammeter Rewrite Data [Len:6]: READ?\n").arg(link).toUtf8()));
+    QVERIFY(meter->isConnected());
+
+    // Both tries unanswered: false, and the current reads 0.
+    sim->ignoreNext(4);
+    QVERIFY(!meter->writeReadData("READ?\n", answer, 100));
+    QVERIFY(debugLog().contains("Ammeter try wait for ready read is timeout"));
+    QCOMPARE(meter->readCurrent(), 0.0f);
+}
+
+void TestAmmeter::lateAnswerIsNotTaken()
+{
+    sim->setReading("1.0");
+    QVERIFY(meter->manualConnect(link, 500));
+    // Late well beyond both tries (the first and the retry after the reopen).
+    sim->setMode(AmmeterSimulator::Late, 600);
+    QString answer;
+    QVERIFY(!meter->writeReadData("READ?\n", answer, 80));
+    QTest::qWait(1600); // both late answers are in the port now
+    sim->setMode(AmmeterSimulator::Normal);
+    sim->setReading("7.0");
+    QVERIFY(meter->writeReadData("READ?\n", answer, 500));
+    QCOMPARE(answer, QString("7.0\r\n"));
+}
+
+void TestAmmeter::refusedWhileDisconnected()
+{
+    QString answer;
+    QVERIFY(!meter->writeReadData("READ?\n", answer, 100));
+    QVERIFY(!meter->writeData("READ?\n", 100));
+    QCOMPARE(meter->readCurrent(), 0.0f);
+    QVERIFY(sim->commands().isEmpty());
+    QCOMPARE(debugLog().count("Ammeter::writeReadData() Can not connect devices"), 2);
+    QCOMPARE(debugLog().count("Ammeter::writeData() Can not connect devices"), 1);
+}
+
+void TestAmmeter::failedReopenDisconnects()
+{
+    QVERIFY(meter->manualConnect(link, 500));
+    QSignalSpy changed(meter, &Ammeter::connectChanged);
+    sim->ignoreNext(1);
+    sim->removeLink();
+    QString answer;
+    QVERIFY(!meter->writeReadData("READ?\n", answer, 100));
+    QTRY_VERIFY(!meter->isConnected());
+    QTest::qWait(1200); // the presence poll must not announce the loss a second time
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.at(0).at(0).toBool(), false);
+    // Normally the request's reopen finds the port gone; the poll may be first, then the request
+    // meets a closed link.
+    const QByteArray log = debugLog();
+    QVERIFY2(log.contains("AmmeterWorker::onWriteReadData() Ammeter try open com is failed") ||
+                 log.contains("AmmeterWorker::onWriteReadData() Ammeter is not connect"),
+             log.constData());
+}
+
+void TestAmmeter::unplugged()
+{
+    QVERIFY(meter->manualConnect(link, 500));
+    QVERIFY(meter->availablePorts().contains(link));
+    QSignalSpy changed(meter, &Ammeter::connectChanged);
+    sim->vanish();
+    QTRY_VERIFY_WITH_TIMEOUT(!meter->isConnected(), 2500);
+    QVERIFY(!meter->availablePorts().contains(link));
+    QTest::qWait(300);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.at(0).at(0).toBool(), false);
+}
+
+void TestAmmeter::autoConnectKeepsLinkThenScans()
+{
+    QVERIFY(meter->manualConnect(link, 500));
+    QSignalSpy changed(meter, &Ammeter::connectChanged);
+    meter->autoConnect();
+    {
+        DbManager db;
+        QVERIFY(db.findConfigFlag(4));
+    }
+    QTest::qWait(1200);
+    QVERIFY(meter->isConnected(link));
+    QVERIFY(changed.isEmpty());
+
+    // Unplugged and plugged in again: the scan finds it by itself, one port per second.
+    sim->vanish();
+    QTRY_VERIFY_WITH_TIMEOUT(!meter->isConnected(), 2500);
+    QVERIFY(sim->start(link));
+    const int ports = QSerialPortInfo::availablePorts().size() + 1;
+    QTRY_VERIFY_WITH_TIMEOUT(meter->isConnected(link), 1000 * (2 * ports + 2));
+    QVERIFY(!debugLog().contains("Write data and wait for read ready is timeout"));
+    QVERIFY(!debugLog().contains("Open com is failed"));
+}
+
+QTEST_MAIN(TestAmmeter)
+#include "tst_ammeter.moc"
