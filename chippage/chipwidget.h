@@ -32,8 +32,8 @@ public:
     virtual void loadDefaultRegisters();
     virtual bool editItem2RegData(EditItem* item, S_ItemsTable row);
     virtual void regData2editItem(const S_RegData& data, EditItem* item);
-    // The board operations belong to the board-link layer of the page; until it is built into this
-    // class they fail with an error text instead of pretending to talk to a board.
+    // The board operations: one blocking exchange each over the board link (Download goes through
+    // the burner dialog). Model pages override Burn and Download and call these.
     virtual bool setChipConfig(S_RegData data, QString& error);
     virtual bool startChip(S_RegData data, QString& error);
     virtual bool burnChip(S_RegData data, QString& error, bool force);

@@ -1,18 +1,29 @@
 #include "appfolder.h"
 #include "configmanager.h"
-#include "debugprint.h"
-#include "printwidget.h"
+#include "programstart.h"
+#include "shellsettings.h"
+#include "zavixresources.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QWidget>
+
+#include <memory>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    ConfigManager::instance();
-    PrintWidget* dock = PrintWidget::instance();
-    dock->setWindowTitle(QStringLiteral("ZAVIX"));
-    dock->resize(800, 300);
-    dock->show();
-    debugPrint(QStringLiteral("ZAVIX runs from %1; the window shell is not built yet.").arg(appFolder()));
+    initZavixResources();
+    app.setWindowIcon(QIcon(QStringLiteral(":/images/app.png")));
+
+    // Runs the program on another application folder (data/, log/, document/ ...) than the one
+    // beside the executable: end-to-end tests start the real program on a throw-away folder.
+    const QString folder = qEnvironmentVariable("ZAVIX_APP_FOLDER");
+    if (!folder.isEmpty())
+        setAppFolder(folder);
+
+    stampSoftwareVersion(QStringLiteral(ZAVIX_SOFTWARE_VERSION));
+    const S_Config config = ConfigManager::instance()->config();
+    std::unique_ptr<QWidget> window(openFirstWindow(config));
     return app.exec();
 }

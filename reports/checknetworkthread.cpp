@@ -11,7 +11,8 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
-CheckNetworkThread::CheckNetworkThread(QObject* parent) : QThread(parent), pinger(std::make_shared<SystemPinger>())
+CheckNetworkThread::CheckNetworkThread(QObject* parent)
+    : QThread(parent), pinger(std::make_shared<SystemPinger>())
 {
     // Nobody else holds on to the thread after its single pass.
     connect(this, &QThread::finished, this, &QObject::deleteLater);
@@ -47,7 +48,7 @@ void CheckNetworkThread::run()
         if (!ping(a.pingHost))
             continue;
         const QString base = QStringLiteral("http://%1:%2").arg(a.host).arg(a.port);
-        if (!postProbe(base + ServerPath::web(), server.probeTimeoutMs))
+        if (!postProbe(base + commandPath(ServerCommand::Probe), server.probeTimeoutMs))
             continue;
         settings->setValue(QStringLiteral("zor_url"), base);
         settings->setValue(QStringLiteral("network_status"), QStringLiteral("1"));

@@ -2,7 +2,8 @@
 
 HttpPacket::HttpPacket(const QString& cmd, const QString& user) : m_cmd(cmd), m_user(user) {}
 
-HttpPacket::HttpPacket(const QString& cmd, const QString& oid, const QString& value, int key, const QString& user)
+HttpPacket::HttpPacket(const QString& cmd, const QString& oid, const QString& value, int key,
+                       const QString& user)
     : m_cmd(cmd), m_user(user)
 {
     addItem(oid, value, key);

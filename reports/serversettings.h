@@ -7,7 +7,7 @@
 // keys) and default to the build settings; the ports default to the servers' usual ones.
 struct ServerSettings
 {
-    QString lanHost;        // LAN server: pinged and probed; answering gives the role "admin"
+    QString lanHost; // LAN server: pinged and probed; answering gives the role "admin"
     int lanPort = 8080;
     QString publicPingHost; // pinged to see whether the internet is reachable
     QString publicHost;     // public server: probed; answering gives the role "user"

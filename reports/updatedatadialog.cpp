@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -46,7 +47,8 @@ UpdateDataDialog::UpdateDataDialog(QWidget* parent) : QDialog(parent)
 
 bool UpdateDataDialog::isDataInUse()
 {
-    return hasFileInUse(appFilePath(QStringLiteral("document"))) || hasFileInUse(appFilePath(QStringLiteral("data")));
+    return hasFileInUse(appFilePath(QStringLiteral("document"))) ||
+           hasFileInUse(appFilePath(QStringLiteral("data")));
 }
 
 void UpdateDataDialog::start()
@@ -65,13 +67,14 @@ void UpdateDataDialog::onDataFilePost()
         return;
     statusLabel->setText(tr("Downloading..."));
     HttpPacket request;
-    request.setCmd(ServerCommand::downloadData());
-    request.addItem(ServerOid::softwareId(), ServerOid::softwareIdValue(), 0);
+    request.setCmd(commandText(ServerCommand::DownloadData));
+    request.addItem(oidText(ServerOid::SoftwareId), softwareIdValue(), 0);
     HttpManager http;
     connect(&http, &HttpManager::downloadProgressChanged, this, &UpdateDataDialog::onUpdateDownloadProgress);
     QString dir;
-    bool ok = http.downloadFile(request, dir, ServerPath::dataDownload());
-    if (stopped)
+    QPointer<UpdateDataDialog> self(this);
+    bool ok = http.downloadFile(request, dir, commandPath(ServerCommand::DownloadData));
+    if (!self || stopped)
         return;
     // Only a package signed by the publisher may be unpacked over the application folder.
     if (ok)
@@ -160,14 +163,15 @@ void UpdateDataDialog::onUpdatePrepare()
     }
     removeDirContents(temp);
 
-    ProcessLauncher::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+    ProcessLauncher::startDetached(QCoreApplication::applicationFilePath(),
+                                   QCoreApplication::arguments().mid(1));
     ProcessLauncher::quitApplication();
 }
 
 void UpdateDataDialog::closeEvent(QCloseEvent* event)
 {
-    QMessageBox box(QMessageBox::Warning, tr("Tips"), tr("ZAVIX is updating data,Please confirm stop updating!"),
-                    QMessageBox::NoButton, this);
+    QMessageBox box(QMessageBox::Warning, tr("Tips"),
+                    tr("ZAVIX is updating data,Please confirm stop updating!"), QMessageBox::NoButton, this);
     QPushButton* ok = box.addButton(tr("OK"), QMessageBox::AcceptRole);
     box.addButton(tr("Cancel"), QMessageBox::RejectRole);
     box.setDefaultButton(ok);

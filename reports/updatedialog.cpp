@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -34,8 +35,8 @@ UpdateDialog::SeedSource& seedSource()
 HttpPacket versionQuery()
 {
     HttpPacket request;
-    request.setCmd(ServerCommand::queryVersion());
-    request.addItem(ServerOid::softwareId(), ServerOid::softwareIdValue(), 0);
+    request.setCmd(commandText(ServerCommand::QueryVersion));
+    request.addItem(oidText(ServerOid::SoftwareId), softwareIdValue(), 0);
     return request;
 }
 } // namespace
@@ -116,12 +117,12 @@ bool UpdateDialog::queryNewestVersion(QString& newest, QString& notes, QString& 
 {
     HttpManager http;
     HttpPacket reply;
-    const bool ok = http.postJson(versionQuery(), reply, ServerPath::web());
+    const bool ok = http.postJson(versionQuery(), reply, commandPath(ServerCommand::QueryVersion));
     error = http.errorString();
     if (!ok)
         return false;
-    newest = reply.findValue(ServerOid::newestVersion(), 0);
-    notes = reply.findValue(ServerOid::releaseNotes(), 0);
+    newest = reply.findValue(oidText(ServerOid::NewestVersion), 0);
+    notes = reply.findValue(oidText(ServerOid::ReleaseNotes), 0);
     return true;
 }
 
@@ -142,7 +143,11 @@ void UpdateDialog::onNewestVersionPost()
     progressTimer->start();
 
     QString newest, notes, error;
-    if (queryNewestVersion(newest, notes, error)) {
+    QPointer<UpdateDialog> self(this);
+    const bool ok = queryNewestVersion(newest, notes, error);
+    if (!self)
+        return; // the window went away while the query waited
+    if (ok) {
         statusLabel->setText(QString());
         const QString installed = installedVersion();
         newestVersionLabel->setText(newest);
@@ -178,13 +183,14 @@ void UpdateDialog::onClickedUpdateBtn()
     statusLabel->setText(tr("Downloading"));
 
     HttpPacket request;
-    request.setCmd(ServerCommand::downloadSoftware());
-    request.addItem(ServerOid::softwareId(), ServerOid::softwareIdValue(), 0);
+    request.setCmd(commandText(ServerCommand::DownloadSoftware));
+    request.addItem(oidText(ServerOid::SoftwareId), softwareIdValue(), 0);
     HttpManager http;
     connect(&http, &HttpManager::downloadProgressChanged, this, &UpdateDialog::onUpdateDownloadProgress);
     QString dir;
-    bool ok = http.downloadFile(request, dir, ServerPath::fileDownload());
-    if (!busy)
+    QPointer<UpdateDialog> self(this);
+    bool ok = http.downloadFile(request, dir, commandPath(ServerCommand::DownloadSoftware));
+    if (!self || !busy)
         return; // the user stopped the update while it downloaded
     // Only a package signed by the publisher goes to the updater (which checks it once more).
     if (ok)

@@ -43,9 +43,8 @@ bool Installer::moveTree(const QString& from, const QString& to)
         }
         createdDirs.append(target);
     }
-    const QFileInfoList entries =
-        QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks,
-                                 QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList entries = QDir(from).entryInfoList(
+        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& entry : entries) {
         const QString dest = target + QLatin1Char('/') + entry.fileName();
         if (entry.isDir()) {

@@ -21,8 +21,8 @@ QByteArray PackageManifest::write(const QVector<PackageEntry>& entries)
 {
     QByteArray text = kHeader + '\n';
     for (const PackageEntry& e : entries) {
-        text += e.sha256.toHex() + ' ' + QByteArray::number(e.size) + ' ' + QByteArray::number(e.mode, 8) + ' ' +
-                e.name.toUtf8() + '\n';
+        text += e.sha256.toHex() + ' ' + QByteArray::number(e.size) + ' ' + QByteArray::number(e.mode, 8) +
+                ' ' + e.name.toUtf8() + '\n';
     }
     return text;
 }

@@ -9,7 +9,7 @@ struct PackageEntry
 {
     QString name;
     quint64 size = 0;
-    quint32 mode = 0; // the high 16 bits of the entry's external attributes (Unix type and permissions)
+    quint32 mode = 0;  // the high 16 bits of the entry's external attributes (Unix type and permissions)
     QByteArray sha256; // raw 32 bytes
 };
 

@@ -73,8 +73,8 @@ bool PackageVerifier::readFile(const QString& path, QByteArray& data, QString* e
     return true;
 }
 
-bool PackageVerifier::readEntries(const QByteArray& zipData, QVector<PackageEntry>& entries, QByteArray* manifest,
-                                  QByteArray* signature, QString* error)
+bool PackageVerifier::readEntries(const QByteArray& zipData, QVector<PackageEntry>& entries,
+                                  QByteArray* manifest, QByteArray* signature, QString* error)
 {
     entries.clear();
     QBuffer buffer;
@@ -243,7 +243,8 @@ QByteArray PackageVerifier::sign(const QByteArray& manifest, const QByteArray& s
         return QByteArray();
     QByteArray sig(kSignatureBytes, '\0');
     crypto_sign_detached(reinterpret_cast<unsigned char*>(sig.data()), nullptr,
-                         reinterpret_cast<const unsigned char*>(manifest.constData()), quint64(manifest.size()),
+                         reinterpret_cast<const unsigned char*>(manifest.constData()),
+                         quint64(manifest.size()),
                          reinterpret_cast<const unsigned char*>(secretKey.constData()));
     return sig;
 }

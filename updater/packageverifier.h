@@ -13,8 +13,8 @@
 class PackageVerifier
 {
 public:
-    static constexpr qint64 kMaxPackageBytes = qint64(1) << 30;      // archive file
-    static constexpr quint64 kMaxUnpackedBytes = quint64(4) << 30;   // all entries together
+    static constexpr qint64 kMaxPackageBytes = qint64(1) << 30;    // archive file
+    static constexpr quint64 kMaxUnpackedBytes = quint64(4) << 30; // all entries together
     static constexpr int kPublicKeyBytes = 32;
     static constexpr int kSecretKeyBytes = 64;
     static constexpr int kSignatureBytes = 64;

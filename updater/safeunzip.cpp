@@ -81,7 +81,8 @@ bool SafeUnzip::isSafeEntryName(const QString& name)
     return true;
 }
 
-bool SafeUnzip::extract(const QByteArray& zipData, const QString& targetDir, QStringList* extracted, QString* error)
+bool SafeUnzip::extract(const QByteArray& zipData, const QString& targetDir, QStringList* extracted,
+                        QString* error)
 {
     if (extracted)
         extracted->clear();

@@ -65,8 +65,8 @@ bool UpdateRun::install(const QString& tempDir, const QString& package)
     // signature among them) are not.
     Installer installer(rollbackDir, tempDir);
     bool ok = true;
-    const QFileInfoList tops = QDir(staging).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks,
-                                                           QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList tops = QDir(staging).entryInfoList(
+        QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& top : tops) {
         if (!installer.moveTree(top.absoluteFilePath(), appDir)) {
             ok = false;

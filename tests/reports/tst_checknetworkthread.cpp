@@ -56,12 +56,16 @@ private slots:
         QTest::addColumn<int>("lanProbes");
         QTest::addColumn<int>("publicProbes");
         const QStringList both{"127.0.0.1", "public-ping"};
-        QTest::newRow("lan answers") << both << true << true << true << "admin" << "lan" << 1 << 0;
-        QTest::newRow("lan probe fails") << both << false << true << true << "user" << "public" << 1 << 1;
+        QTest::newRow("lan answers") << both << true << true << true << "admin"
+                                     << "lan" << 1 << 0;
+        QTest::newRow("lan probe fails") << both << false << true << true << "user"
+                                         << "public" << 1 << 1;
         QTest::newRow("lan ping fails") << QStringList{"public-ping"} << true << true << true << "user"
                                         << "public" << 0 << 1;
-        QTest::newRow("all fail") << both << false << false << false << "" << "" << 1 << 1;
-        QTest::newRow("no ping answers") << QStringList() << true << true << false << "" << "" << 0 << 0;
+        QTest::newRow("all fail") << both << false << false << false << ""
+                                  << "" << 1 << 1;
+        QTest::newRow("no ping answers") << QStringList() << true << true << false << ""
+                                         << "" << 0 << 0;
     }
     void decisions()
     {
@@ -116,7 +120,9 @@ private slots:
         for (const auto& r : lan.requests() + pub.requests()) {
             QCOMPARE(r.path, QByteArray("/zor/WebServlet"));
             QCOMPARE(r.headers.value("content-type"), QByteArray("application/json"));
-            QCOMPARE(r.body, QByteArray("{\"cmd\": \"10\",\"data\":[],\"len\": 0,\"result\": \"255\",\"user\": \"admin\"}"));
+            QCOMPARE(r.body,
+                     QByteArray(
+                         "{\"cmd\": \"10\",\"data\":[],\"len\": 0,\"result\": \"255\",\"user\": \"admin\"}"));
         }
     }
 
@@ -127,10 +133,11 @@ private slots:
         stall.fault = Fault::Stall;
         lan.setAnswer("10", stall);
         TestAppFolder app;
-        QVERIFY(app.writeFile("server.ini", QString("[server]\nlanHost=127.0.0.1\nlanPort=%1\npublicPingHost=\n"
-                                                    "probeTimeoutMs=300\n")
-                                                .arg(lan.port())
-                                                .toUtf8()));
+        QVERIFY(
+            app.writeFile("server.ini", QString("[server]\nlanHost=127.0.0.1\nlanPort=%1\npublicPingHost=\n"
+                                                "probeTimeoutMs=300\n")
+                                            .arg(lan.port())
+                                            .toUtf8()));
         NetworkSettings::instance()->clear();
         auto* thread = new CheckNetworkThread;
         thread->setPinger(std::make_shared<FakePinger>(QStringList{"127.0.0.1"}));

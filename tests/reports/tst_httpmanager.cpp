@@ -33,7 +33,7 @@ private slots:
     void init()
     {
         app.reset(new TestAppFolder);
-        QVERIFY(app->writeFile("server.ini", "[server]\nqueryTimeoutMs=400\ndownloadTimeoutMs=400\n"));
+        QVERIFY(app->writeFile("server.ini", "[server]\nqueryTimeoutMs=10000\ndownloadTimeoutMs=10000\n"));
         server.reset(new FakeUpdateServer);
         NetworkSettings::instance()->clear();
     }
@@ -121,6 +121,8 @@ private slots:
         a.body = body;
         a.fault = Fault(fault);
         server->setAnswer("21", a);
+        if (a.fault == Fault::Stall)
+            QVERIFY(app->writeFile("server.ini", "[server]\nqueryTimeoutMs=400\n"));
         HttpManager http;
         HttpPacket reply;
         QVERIFY(!http.postJson(versionQuery(), reply, "/zor/WebServlet"));
@@ -159,7 +161,8 @@ private slots:
         QVERIFY(app->writeFile("tempFile/old/leftover.txt", "old"));
         HttpManager http;
         QString dir;
-        const bool ok = http.downloadFile(HttpPacket("33", "1000", "S0001", 0, "user"), dir, "/zor/FileDownloadServlet");
+        const bool ok =
+            http.downloadFile(HttpPacket("33", "1000", "S0001", 0, "user"), dir, "/zor/FileDownloadServlet");
         QCOMPARE(dir, app->filePath("tempFile"));
         QCOMPARE(ok, !name.isEmpty());
         QStringList files = QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
@@ -198,7 +201,8 @@ private slots:
         HttpManager http;
         QSignalSpy spy(&http, &HttpManager::downloadProgressChanged);
         QString dir = app->filePath("elsewhere/dl");
-        QVERIFY(http.downloadFile(HttpPacket("35", "1000", "S0001", 0, "user"), dir, "/zor/DataDownloadServlet"));
+        QVERIFY(
+            http.downloadFile(HttpPacket("35", "1000", "S0001", 0, "user"), dir, "/zor/DataDownloadServlet"));
         QCOMPARE(QFileInfo(dir + "/big.zip").size(), qint64(3 << 20));
         QVERIFY(!spy.isEmpty());
         int unknown = 0;
@@ -232,9 +236,12 @@ private slots:
         a.contentDisposition = "attachment;filename=p.zip";
         a.fault = Fault(fault);
         server->setAnswer("33", a);
+        if (a.fault == Fault::Stall)
+            QVERIFY(app->writeFile("server.ini", "[server]\ndownloadTimeoutMs=400\n"));
         HttpManager http;
         QString dir;
-        QVERIFY(!http.downloadFile(HttpPacket("33", "1000", "S0001", 0, "user"), dir, "/zor/FileDownloadServlet"));
+        QVERIFY(!http.downloadFile(HttpPacket("33", "1000", "S0001", 0, "user"), dir,
+                                   "/zor/FileDownloadServlet"));
         QVERIFY(!http.errorString().isEmpty());
     }
 
@@ -244,7 +251,8 @@ private slots:
         QVERIFY(app->writeFile("blocker", "a file where the folder should be"));
         HttpManager http;
         QString dir = app->filePath("blocker");
-        QVERIFY(!http.downloadFile(HttpPacket("33", "1000", "S0001", 0, "user"), dir, "/zor/FileDownloadServlet"));
+        QVERIFY(!http.downloadFile(HttpPacket("33", "1000", "S0001", 0, "user"), dir,
+                                   "/zor/FileDownloadServlet"));
         QCOMPARE(server->requests().size(), 0);
     }
 };

@@ -102,11 +102,13 @@ private slots:
         QTest::newRow("empty object") << QByteArray("{}") << true << "FF" << 0 << 0;
         QTest::newRow("array root") << QByteArray("[1,2]") << true << "FF" << 0 << 0;
         QTest::newRow("len as number") << QByteArray("{\"cmd\":\"21\",\"len\":5}") << true << "21" << 0 << 0;
-        QTest::newRow("len as text") << QByteArray("{\"cmd\":\"21\",\"len\":\"5\"}") << true << "21" << 5 << 0;
+        QTest::newRow("len as text") << QByteArray("{\"cmd\":\"21\",\"len\":\"5\"}") << true << "21" << 5
+                                     << 0;
         QTest::newRow("cmd not a string") << QByteArray("{\"cmd\":21,\"len\":\"x\"}") << true << "" << 0 << 0;
-        QTest::newRow("data not an array") << QByteArray("{\"user\":\"u\",\"data\":{}}") << true << "" << 0 << 0;
-        QTest::newRow("skipped entries") << QByteArray("{\"data\":[{}, 3, {\"len\":\"1A\",\"oidData\":[{}]}]}")
-                                         << true << "" << 0 << 1;
+        QTest::newRow("data not an array")
+            << QByteArray("{\"user\":\"u\",\"data\":{}}") << true << "" << 0 << 0;
+        QTest::newRow("skipped entries")
+            << QByteArray("{\"data\":[{}, 3, {\"len\":\"1A\",\"oidData\":[{}]}]}") << true << "" << 0 << 1;
     }
     void replyReading()
     {
@@ -148,17 +150,28 @@ private slots:
         QTest::addColumn<QString>("installed");
         QTest::addColumn<QString>("newest");
         QTest::addColumn<bool>("newer");
-        QTest::newRow("V2.70 after V2.68") << "V2.68" << "V2.70" << true;
-        QTest::newRow("equal") << "V2.68" << "V2.68" << false;
-        QTest::newRow("V2.100 after V2.68") << "V2.68" << "V2.100" << true;
-        QTest::newRow("V2.7 before V2.68") << "V2.68" << "V2.7" << false;
-        QTest::newRow("older major") << "V2.68" << "V1.99" << false;
-        QTest::newRow("longer") << "V2.68" << "V2.68.1" << true;
-        QTest::newRow("shorter") << "V2.68.1" << "V2.68" << false;
-        QTest::newRow("leading zeros") << "V2.068" << "V2.68" << false;
-        QTest::newRow("empty newest") << "V2.68" << "" << false;
-        QTest::newRow("empty installed") << "" << "V1.0" << true;
-        QTest::newRow("huge numbers") << "V2.99999999999999999998" << "V2.99999999999999999999" << true;
+        QTest::newRow("V2.70 after V2.68") << "V2.68"
+                                           << "V2.70" << true;
+        QTest::newRow("equal") << "V2.68"
+                               << "V2.68" << false;
+        QTest::newRow("V2.100 after V2.68") << "V2.68"
+                                            << "V2.100" << true;
+        QTest::newRow("V2.7 before V2.68") << "V2.68"
+                                           << "V2.7" << false;
+        QTest::newRow("older major") << "V2.68"
+                                     << "V1.99" << false;
+        QTest::newRow("longer") << "V2.68"
+                                << "V2.68.1" << true;
+        QTest::newRow("shorter") << "V2.68.1"
+                                 << "V2.68" << false;
+        QTest::newRow("leading zeros") << "V2.068"
+                                       << "V2.68" << false;
+        QTest::newRow("empty newest") << "V2.68"
+                                      << "" << false;
+        QTest::newRow("empty installed") << ""
+                                         << "V1.0" << true;
+        QTest::newRow("huge numbers") << "V2.99999999999999999998"
+                                      << "V2.99999999999999999999" << true;
     }
     void versionOrder()
     {

@@ -108,7 +108,8 @@ private slots:
         PackageBuilder::keyPair(otherPk, otherSk);
         QTest::newRow("unsigned") << dataPackage().zip() << 200 << int(Fault::None);
         QTest::newRow("other key") << dataPackage().signedZip(otherSk) << 200 << int(Fault::None);
-        QTest::newRow("tampered") << PackageBuilder::tamperedContent(dataPackage(), sk) << 200 << int(Fault::None);
+        QTest::newRow("tampered") << PackageBuilder::tamperedContent(dataPackage(), sk) << 200
+                                  << int(Fault::None);
         QTest::newRow("truncated") << dataPackage().signedZip(sk) << 200 << int(Fault::Truncate);
         QTest::newRow("http 500") << dataPackage().signedZip(sk) << 500 << int(Fault::None);
     }
@@ -154,11 +155,14 @@ private slots:
         PackageBuilder hostile;
         hostile.file("ZAVIX-data/data/zavix.db", "new db").file("../escape.txt", "x");
         QTest::newRow("invalid first, valid second")
-            << QStringList{"a.zip", "b.zip"} << QList<QByteArray>{"not a zip", dataPackage().signedZip(sk)} << true;
+            << QStringList{"a.zip", "b.zip"} << QList<QByteArray>{"not a zip", dataPackage().signedZip(sk)}
+            << true;
         QTest::newRow("upper-case suffix only")
             << QStringList{"update.ZIP"} << QList<QByteArray>{dataPackage().signedZip(sk)} << false;
-        QTest::newRow("unsigned only") << QStringList{"a.zip"} << QList<QByteArray>{dataPackage().zip()} << false;
-        QTest::newRow("signed hostile") << QStringList{"a.zip"} << QList<QByteArray>{hostile.signedZip(sk)} << false;
+        QTest::newRow("unsigned only")
+            << QStringList{"a.zip"} << QList<QByteArray>{dataPackage().zip()} << false;
+        QTest::newRow("signed hostile")
+            << QStringList{"a.zip"} << QList<QByteArray>{hostile.signedZip(sk)} << false;
         QTest::newRow("empty archive")
             << QStringList{"a.zip"} << QList<QByteArray>{PackageBuilder().signedZip(sk)} << true;
         QTest::newRow("nothing") << QStringList() << QList<QByteArray>() << false;
@@ -254,7 +258,8 @@ private slots:
         UpdateDataDialog dialog;
         QVERIFY(!dialog.isDataInUse());
         QProcess holder;
-        holder.start("sh", {"-c", "exec 3<\"$0\"; echo ready; exec sleep 20", app->filePath("data/zavix.db")});
+        holder.start("sh",
+                     {"-c", "exec 3<\"$0\"; echo ready; exec sleep 20", app->filePath("data/zavix.db")});
         QVERIFY(holder.waitForReadyRead(5000));
         QVERIFY(dialog.isDataInUse());
         holder.kill();

@@ -55,8 +55,8 @@ private slots:
     void init()
     {
         app.reset(new TestAppFolder);
-        QVERIFY(app->buildDatabase(
-            {"INSERT INTO \"mapTable\" (\"key\", \"value\", \"groups\") VALUES ('software_ver', 'V2.68', '');"}));
+        QVERIFY(app->buildDatabase({"INSERT INTO \"mapTable\" (\"key\", \"value\", \"groups\") VALUES "
+                                    "('software_ver', 'V2.68', '');"}));
         QVERIFY(app->writeFile("server.ini", "[server]\nqueryTimeoutMs=3000\ndownloadTimeoutMs=3000\n"));
         QVERIFY(app->writeFile("readme.txt", "old readme"));
         server.reset(new FakeUpdateServer);
@@ -109,6 +109,26 @@ private slots:
         QVERIFY(r.body.contains("\"user\": \"user\""));
     }
 
+    // A reply without the version oid (the second element has one, under another key): no update.
+    void replyWithoutVersion()
+    {
+        FakeUpdateServer::Answer a;
+        a.body = R"({"cmd":"21","result":"0","user":"user","len":"2","data":[
+            {"len":"2","oidData":[{"oid":"1006","value":"notes only"}]},
+            {"len":"2","oidData":[{"oid":"1004","value":"V9.99"}]}]})";
+        server->setAnswer("21", a);
+        {
+            UpdateDialog silent;
+            QVERIFY(!silent.hasNewVersion());
+        }
+        const int before = server->count("21");
+        UpdateDialog dialog;
+        waitForQuery(dialog, before);
+        QCOMPARE(child<QLabel>(dialog, "newestVersionLabel")->text(), QString());
+        QVERIFY(!child<QPushButton>(dialog, "updateBtn")->isEnabled());
+        QCOMPARE(status(dialog), QString());
+    }
+
     void queryFails()
     {
         NetworkSettings::instance()->setValue("network_status", "0");
@@ -121,8 +141,8 @@ private slots:
         QVERIFY(!child<QPushButton>(dialog, "updateBtn")->isEnabled());
 
         NetworkSettings::instance()->setValue("network_status", "1");
-        NetworkSettings::instance()->setValue("zor_url",
-                                              QString("http://127.0.0.1:%1").arg(FakeUpdateServer::refusedPort()));
+        NetworkSettings::instance()->setValue(
+            "zor_url", QString("http://127.0.0.1:%1").arg(FakeUpdateServer::refusedPort()));
         UpdateDialog refused;
         QTRY_VERIFY(status(refused).contains("refused", Qt::CaseInsensitive));
         QCOMPARE(child<QProgressBar>(refused, "progressBar")->value(), 0);
@@ -214,7 +234,8 @@ private slots:
         QVERIFY(QDir(app->path()).mkpath("update"));
         QVERIFY(QFile::copy(ZAVIX_TEST_UPDATER, app->filePath("update/update")));
         QVERIFY(app->writeFile("ZAVIX", "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/restarted.txt\"\n"));
-        QFile::setPermissions(app->filePath("ZAVIX"), QFile::permissions(app->filePath("ZAVIX")) | QFile::ExeOwner);
+        QFile::setPermissions(app->filePath("ZAVIX"),
+                              QFile::permissions(app->filePath("ZAVIX")) | QFile::ExeOwner);
         QProcess updater;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("ZAVIX_TEST_PUBLIC_KEY", pk.toHex());
@@ -292,6 +313,20 @@ private slots:
         QTest::qWait(1300);
         QCOMPARE(launches.programs.size(), 0);
         QCOMPARE(launches.quits, 0);
+    }
+
+    // The owner may delete the dialog while its query waits (the main window closes meanwhile).
+    void deletedWhileQuerying()
+    {
+        FakeUpdateServer::Answer slow = FakeUpdateServer::versionAnswer("V2.70", "n");
+        slow.fault = Fault::Slow;
+        slow.delayMs = 500;
+        server->setAnswer("21", slow);
+        QPointer<UpdateDialog> dialog = new UpdateDialog;
+        QTimer::singleShot(300, [&] { delete dialog.data(); });
+        QTRY_VERIFY(dialog.isNull());
+        QTRY_COMPARE_WITH_TIMEOUT(server->count("21"), 1, 5000);
+        QTest::qWait(600); // the query ends after its window is gone
     }
 
     void closeWhenIdleAsksNothing()

@@ -69,7 +69,8 @@ void FakeUpdateServer::onReadyRead(QTcpSocket* socket)
     for (int i = 1; i < lines.size(); ++i) {
         const int colon = lines.at(i).indexOf(':');
         if (colon > 0)
-            r.headers.insert(lines.at(i).left(colon).trimmed().toLower(), lines.at(i).mid(colon + 1).trimmed());
+            r.headers.insert(lines.at(i).left(colon).trimmed().toLower(),
+                             lines.at(i).mid(colon + 1).trimmed());
     }
     const int length = r.headers.value("content-length", "0").toInt();
     if (buf.size() < headerEnd + 4 + length)
@@ -105,7 +106,8 @@ void FakeUpdateServer::onReadyRead(QTcpSocket* socket)
 void FakeUpdateServer::respond(QTcpSocket* socket, const Answer& answer)
 {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) +
-                      (answer.status == 200 ? " OK" : " Error") + "\r\nContent-Type: application/octet-stream\r\n";
+                      (answer.status == 200 ? " OK" : " Error") +
+                      "\r\nContent-Type: application/octet-stream\r\n";
     if (!answer.contentDisposition.isEmpty())
         head += "Content-Disposition: " + answer.contentDisposition + "\r\n";
     QByteArray body = answer.body;
@@ -142,7 +144,8 @@ void FakeUpdateServer::setAnswer(const QString& cmd, const Answer& answer)
 
 FakeUpdateServer::Answer FakeUpdateServer::versionAnswer(const QString& version, const QString& notes)
 {
-    QJsonObject pairVersion{{QStringLiteral("oid"), QStringLiteral("1004")}, {QStringLiteral("value"), version}};
+    QJsonObject pairVersion{{QStringLiteral("oid"), QStringLiteral("1004")},
+                            {QStringLiteral("value"), version}};
     QJsonObject pairNotes{{QStringLiteral("oid"), QStringLiteral("1006")}, {QStringLiteral("value"), notes}};
     QJsonObject element{{QStringLiteral("len"), QStringLiteral("1")},
                         {QStringLiteral("oidData"), QJsonArray{pairVersion, pairNotes}}};
@@ -161,7 +164,8 @@ void FakeUpdateServer::setVersion(const QString& version, const QString& notes)
     setAnswer(QStringLiteral("21"), versionAnswer(version, notes));
 }
 
-void FakeUpdateServer::setPackage(const QString& cmd, const QByteArray& package, const QByteArray& disposition)
+void FakeUpdateServer::setPackage(const QString& cmd, const QByteArray& package,
+                                  const QByteArray& disposition)
 {
     Answer a;
     a.body = package;

@@ -68,7 +68,8 @@ QByteArray PackageBuilder::signature(const QByteArray& manifest, const QByteArra
 {
     QByteArray sig(crypto_sign_BYTES, '\0');
     crypto_sign_detached(reinterpret_cast<unsigned char*>(sig.data()), nullptr,
-                         reinterpret_cast<const unsigned char*>(manifest.constData()), quint64(manifest.size()),
+                         reinterpret_cast<const unsigned char*>(manifest.constData()),
+                         quint64(manifest.size()),
                          reinterpret_cast<const unsigned char*>(secretKey.constData()));
     return sig;
 }

@@ -10,7 +10,10 @@ class PackageBuilder
 {
 public:
     PackageBuilder& file(const QString& name, const QByteArray& data, quint32 mode = 0100644);
-    PackageBuilder& executable(const QString& name, const QByteArray& data) { return file(name, data, 0100755); }
+    PackageBuilder& executable(const QString& name, const QByteArray& data)
+    {
+        return file(name, data, 0100755);
+    }
     PackageBuilder& folder(const QString& name); // a folder entry "name/"
     PackageBuilder& symlink(const QString& name, const QString& target);
 

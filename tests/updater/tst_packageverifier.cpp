@@ -13,7 +13,10 @@ private:
     static PackageBuilder sample()
     {
         PackageBuilder b;
-        b.folder("top").file("top/a.txt", "alpha").executable("top/bin/tool", "#!/bin/sh\n").file("top/empty", "");
+        b.folder("top")
+            .file("top/a.txt", "alpha")
+            .executable("top/bin/tool", "#!/bin/sh\n")
+            .file("top/empty", "");
         return b;
     }
 
@@ -30,7 +33,8 @@ private slots:
         QTest::newRow("signed") << sample().signedZip(sk) << true;
         QTest::newRow("unsigned") << sample().zip() << false;
         QTest::newRow("other key") << sample().signedZip(otherSk) << false;
-        QTest::newRow("content changed after signing") << PackageBuilder::tamperedContent(sample(), sk) << false;
+        QTest::newRow("content changed after signing")
+            << PackageBuilder::tamperedContent(sample(), sk) << false;
         QTest::newRow("unlisted entry") << sample().signedZipPlus(sk, "top/extra.dll", "x") << false;
         QTest::newRow("unlisted loose file") << sample().signedZipPlus(sk, "readme.txt", "") << false;
         QTest::newRow("not a zip") << QByteArray("PK\x03\x04 definitely not an archive") << false;

@@ -63,7 +63,10 @@ private:
         QFile::setPermissions(path(rel), QFile::permissions(path(rel)) | QFile::ExeOwner | QFile::ExeUser);
     }
 
-    void putPackage(const QString& name, const QByteArray& zip) { QVERIFY(writeFile(path("tempFile/" + name), zip)); }
+    void putPackage(const QString& name, const QByteArray& zip)
+    {
+        QVERIFY(writeFile(path("tempFile/" + name), zip));
+    }
 
     QStringList tree_(const QString& rel) const
     {
@@ -237,7 +240,9 @@ private slots:
     {
         QVERIFY(QDir(tree->path()).mkpath("zz/blocking-folder"));
         PackageBuilder b;
-        b.file("top/lib/old.so", "new lib").file("top/newdir/x.txt", "x").file("top/readme.txt", "new readme");
+        b.file("top/lib/old.so", "new lib")
+            .file("top/newdir/x.txt", "x")
+            .file("top/readme.txt", "new readme");
         b.file("top/zz", "a file where the installation has a folder");
         putPackage("p.zip", b.signedZip(sk));
         QCOMPARE(runUpdater({"ZAVIX"}), QByteArray("0|"));

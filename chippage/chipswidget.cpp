@@ -1,0 +1,496 @@
+#include "chipswidget.h"
+
+#include "chipwidget.h"
+#include "createchipwidget.h"
+#include "dbmanager.h"
+#include "edititem.h"
+#include "exportconfigdialog.h"
+#include "serialmanager.h"
+#include "utils.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kExportFlag = 0x01;
+constexpr int kSetFlag = 0x02;
+constexpr int kStartFlag = 0x04;
+constexpr int kBurnFlag = 0x08;
+constexpr int kDownloadFlag = 0x10;
+constexpr int kSetOperation = 2;
+
+const char* const kTabStyle =
+    "QTabBar::tab {height: 16px;   border: 1px solid #C4C4C3;   border-bottom: none;   "
+    "border-top-left-radius: 4px;   border-top-right-radius: 4px;   padding: 5px;}"
+    "QTabBar::tab:selected {   border-color: #9B9B9B;   background: white;}"
+    "QTabWidget::pane {   border: 1px solid #C4C4C3;   top: -1px;   background: white;}";
+
+quint16 imageCrc(const QMap<quint8, quint8>& regs, const QMap<quint8, quint8>* substitutes)
+{
+    QByteArray values;
+    values.reserve(regs.size());
+    for (auto it = regs.cbegin(); it != regs.cend(); ++it) {
+        quint8 value = it.value();
+        if (substitutes && substitutes->contains(it.key()))
+            value = substitutes->value(it.key());
+        values.append(char(value));
+    }
+    return quint16(crc16(values.constData(), values.size(), 0xFFFF));
+}
+
+QString crcText(quint16 crc)
+{
+    return QString::asprintf("0x%04X", crc);
+}
+
+} // namespace
+
+ChipsWidget::ChipsWidget(S_ChipsTable chipRecord, QWidget* parent)
+    : QWidget(parent), chip(std::move(chipRecord))
+{
+    page = createChipWidget(chip);
+    buildPage();
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+    // Every chip starts with the board disconnected.
+    SerialManager::instance()->disconnectPort();
+}
+
+ChipsWidget::~ChipsWidget()
+{
+    emit closed();
+}
+
+void ChipsWidget::buildPage()
+{
+    QVector<S_GroupTable> groups;
+    {
+        DbManager db;
+        db.findGroupTable(groups, chip.cid, -1);
+    }
+    auto* pageLayout = new QVBoxLayout;
+    tabWidget = new QTabWidget;
+    tabWidget->setStyleSheet(QString::fromLatin1(kTabStyle));
+
+    QVector<int> notedGids;
+    for (const S_GroupTable& row : qAsConst(groups)) {
+        if (row.type != 3)
+            fixedGids.append(row.gid);
+        switch (row.type) {
+        case 1: {
+            QGroupBox* box = page->createGroupBox(row.gid);
+            box->setTitle(row.title);
+            pageLayout->addWidget(box, 1);
+            notedGids.append(row.gid);
+            break;
+        }
+        case 2: {
+            QGroupBox* side = page->createDiagramSideBox(row.gid);
+            side->setTitle(row.title);
+            auto* frame = new QGroupBox;
+            auto* frameLayout = new QVBoxLayout(frame);
+            auto* sideRow = new QHBoxLayout;
+            sideRow->addWidget(side);
+            frameLayout->addLayout(sideRow);
+            auto* diagramRow = new QHBoxLayout;
+            diagramRow->addStretch();
+            diagramLayout = new QVBoxLayout;
+            diagramBox = page->createDiagramBox(0);
+            diagramLayout->addWidget(diagramBox);
+            diagramRow->addLayout(diagramLayout);
+            diagramRow->addStretch();
+            frameLayout->addLayout(diagramRow);
+            pageLayout->addWidget(frame, 1);
+            notedGids.append(row.gid);
+            break;
+        }
+        case 3: {
+            QGroupBox* box = page->createTabGroupBox(row.gid);
+            box->setTitle(row.title);
+            box->setStyleSheet(QStringLiteral("QGroupBox{border:none}"));
+            auto* area = new QScrollArea;
+            area->setWidgetResizable(true);
+            area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            area->setStyleSheet(QStringLiteral("QScrollArea{border:none}"));
+            area->setWidget(box);
+            allTabs.append(TabEntry{row.gid, QStringLiteral(" ") + row.tabText + QStringLiteral(" "), area});
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    shownTabs = allTabs;
+    for (const TabEntry& tab : qAsConst(shownTabs))
+        tabWidget->addTab(tab.area, tab.text);
+    if (allTabs.isEmpty())
+        tabWidget->hide();
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(tabWidget);
+    row->addWidget(buildButtonColumn());
+    pageLayout->addLayout(row, 3);
+    page->setLayout(pageLayout);
+
+    connect(page, &ChipWidget::packetIndexChanged, this, &ChipsWidget::onTabIndexChanged);
+    connect(page, &ChipWidget::tabIndexActived, this, &ChipsWidget::onTabIndexActived);
+    connect(page, &ChipWidget::tabIndexReplaced, this, &ChipsWidget::onTabIndexReplaced);
+    connect(page, &ChipWidget::editChanged, this, &ChipsWidget::onEditItemChanged);
+
+    page->createExtraWidgets();
+    page->emitPacketIndexes();
+
+    QVector<int> linkGids = notedGids;
+    for (const TabEntry& tab : qAsConst(shownTabs))
+        linkGids.append(tab.gid);
+    page->refreshItemLinks(linkGids);
+
+    onEditItemChanged();
+}
+
+QPushButton* ChipsWidget::addButton(QVBoxLayout* column, int flag, const QString& text,
+                                    void (ChipsWidget::*slot)())
+{
+    if (!(chip.flags & flag))
+        return nullptr;
+    auto* button = new QPushButton(text);
+    button->setFixedSize(120, 40);
+    connect(button, &QPushButton::clicked, this, slot);
+    column->addWidget(button);
+    column->addSpacing(10);
+    return button;
+}
+
+QWidget* ChipsWidget::buildButtonColumn()
+{
+    auto* box = new QGroupBox;
+    box->setStyleSheet(QStringLiteral("QGroupBox{border:none}"));
+    auto* column = new QVBoxLayout(box);
+    column->addStretch();
+    crcLabel = new QLabel(tr("CRC : 0xFFFF"));
+    column->addWidget(crcLabel);
+    column->addSpacing(10);
+    exportButton = addButton(column, kExportFlag, tr("Export"), &ChipsWidget::onClickedExportBtn);
+    setButton = addButton(column, kSetFlag, tr("Set"), &ChipsWidget::onClickedSetBtn);
+    startButton = addButton(column, kStartFlag, tr("Start"), &ChipsWidget::onClickedStartBtn);
+    burnButton = addButton(column, kBurnFlag, tr("Burn"), &ChipsWidget::onClickedBurnBtn);
+    downloadButton = addButton(column, kDownloadFlag, tr("Download"), &ChipsWidget::onClickedDownloadBtn);
+    if (exportButton)
+        exportButton->setEnabled(true);
+    if (setButton)
+        setButton->setEnabled(SerialManager::instance()->isConnected());
+    for (QPushButton* button : {startButton, burnButton, downloadButton}) {
+        if (button)
+            button->setEnabled(false);
+    }
+    return box;
+}
+
+QVector<int> ChipsWidget::groupOrder() const
+{
+    QVector<int> order = fixedGids;
+    for (const TabEntry& tab : shownTabs)
+        order.append(tab.gid);
+    return order;
+}
+
+S_RegData ChipsWidget::assembleConfig()
+{
+    page->clearRegData();
+    page->appendExportLine(QStringLiteral("Chip"), chip.name, QString());
+    page->loadDefaultRegisters();
+
+    const QMap<int, EditItem*> items = page->editItems();
+    if (!items.isEmpty()) {
+        page->setRegValid(1);
+        const QMap<int, S_ItemsTable> rows = page->itemsRows();
+        const QVector<int> order = groupOrder();
+        for (int i = 0; i < order.size(); ++i) {
+            const int gid = order.at(i);
+            for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+                if (it.value().gid != gid)
+                    continue;
+                EditItem* item = items.value(it.key(), nullptr);
+                if (!ChipWidget::isItemEnabled(item))
+                    continue;
+                page->editItem2RegData(item, it.value());
+                if (!item->isValid())
+                    page->setRegValid(0);
+            }
+        }
+    }
+
+    const S_RegData assembled = page->regData();
+    const quint16 fileCrc = imageCrc(assembled.regs, nullptr);
+    page->setRegCrc(fileCrc);
+    if (!assembled.noIdRegs.isEmpty())
+        page->appendExportLine(QStringLiteral("NO ID CRC"),
+                               crcText(imageCrc(assembled.regs, &assembled.noIdRegs)), QString());
+    page->appendExportLine(QStringLiteral("File CRC"), crcText(fileCrc), QString());
+    return page->regData();
+}
+
+void ChipsWidget::onEditItemChanged()
+{
+    const S_RegData assembled = assembleConfig();
+    onBtnStatusChanged(assembled.valid != 0, 0);
+    crcLabel->setText(QStringLiteral(" CRC : ") + crcText(assembled.crc));
+    emit editItemChanged();
+}
+
+void ChipsWidget::onBtnStatusChanged(bool ok)
+{
+    onBtnStatusChanged(ok, 0);
+}
+
+void ChipsWidget::onBtnStatusChanged(bool ok, int mask)
+{
+    if (mask != 0) {
+        linkConnected = ok;
+        if (ok)
+            capabilityMask = mask;
+    } else {
+        configValid = ok;
+        if (exportButton)
+            exportButton->setEnabled(ok);
+    }
+
+    const struct
+    {
+        QPushButton* button;
+        int bit;
+    } operations[] = {{setButton, kSetFlag},
+                      {startButton, kStartFlag},
+                      {burnButton, kBurnFlag},
+                      {downloadButton, kDownloadFlag}};
+    int status = 0;
+    if (linkConnected && configValid) {
+        // Buttons whose bit is clear keep their state. The link reports a new mask only after a
+        // disconnect (which disabled every button), so no stale button stays enabled.
+        status = 1;
+        for (const auto& op : operations) {
+            if (!(capabilityMask & op.bit))
+                continue;
+            if (op.button)
+                op.button->setEnabled(true);
+            status |= op.bit;
+        }
+    } else {
+        for (const auto& op : operations) {
+            if (op.button)
+                op.button->setEnabled(false);
+        }
+        status = configValid ? 1 : 0;
+    }
+    emit page->btnStatusChanged(status);
+    emit btnStatusChanged(status);
+}
+
+void ChipsWidget::showFailure(QPushButton* button, const QString& fallbackName, const QString& error)
+{
+    // A bench test may ask for Set on a chip whose page shows no Set button.
+    QString text = error;
+    if (text.isEmpty())
+        text = (button ? button->text() : fallbackName) + tr(" is failed,please try again later\uFF01\n");
+    QMessageBox box(QMessageBox::Warning, tr("Tips"), text, QMessageBox::NoButton, this);
+    box.addButton(tr("OK"), QMessageBox::AcceptRole);
+    box.exec();
+}
+
+void ChipsWidget::showInformation(const QString& text)
+{
+    QMessageBox box(QMessageBox::Information, tr("Tips"), text, QMessageBox::NoButton, this);
+    box.addButton(tr("OK"), QMessageBox::AcceptRole);
+    box.exec();
+}
+
+void ChipsWidget::onClickedExportBtn()
+{
+    ExportConfigDialog dialog;
+    dialog.exportConfig(chip, assembleConfig());
+}
+
+void ChipsWidget::onClickedSetBtn()
+{
+    const S_RegData config = assembleConfig();
+    QString error;
+    setEnabled(false);
+    const bool ok = page->setChipConfig(config, error);
+    setEnabled(true);
+    // Bench tests wait for this before the warning box appears.
+    emit setBtnClickedFinished(kSetOperation, ok);
+    if (!ok)
+        showFailure(setButton, tr("Set"), error);
+}
+
+void ChipsWidget::onClickedStartBtn()
+{
+    const S_RegData config = assembleConfig();
+    QString error;
+    setEnabled(false);
+    const bool ok = page->startChip(config, error);
+    setEnabled(true);
+    if (!ok)
+        showFailure(startButton, tr("Start"), error);
+}
+
+void ChipsWidget::onClickedBurnBtn()
+{
+    const S_RegData config = assembleConfig();
+    QString error;
+    setEnabled(false);
+    const bool ok = page->burnChip(config, error, false);
+    setEnabled(true);
+    if (ok)
+        showInformation(tr("Burning Successful"));
+    else
+        showFailure(burnButton, tr("Burn"), error);
+}
+
+void ChipsWidget::onClickedDownloadBtn()
+{
+    const S_RegData config = assembleConfig();
+    QString error;
+    setEnabled(false);
+    const bool ok = page->downloadConfig(config, error, false);
+    setEnabled(true);
+    if (ok)
+        showInformation(tr("Download Successful"));
+}
+
+void ChipsWidget::customDownload()
+{
+    const S_RegData config = assembleConfig();
+    QString error;
+    setEnabled(false);
+    const bool ok = page->downloadConfig(config, error, true);
+    setEnabled(true);
+    if (ok)
+        showInformation(tr("Custom Download Successful"));
+}
+
+void ChipsWidget::onTabIndexChanged(int eid, int index)
+{
+    if (tabSwitchesInProgress.contains(eid))
+        return;
+    tabSwitchesInProgress.append(eid);
+
+    if (diagramLayout) {
+        if (diagramBox) {
+            diagramLayout->removeWidget(diagramBox);
+            delete diagramBox;
+        }
+        diagramBox = page->createDiagramBox(index);
+        diagramLayout->addWidget(diagramBox);
+    }
+
+    tabWidget->clear();
+    shownTabs.clear();
+    QVector<S_TabLinkTable> links;
+    {
+        DbManager db;
+        db.findTabLinkTable(links, chip.cid, eid);
+    }
+    QVector<int> newGids;
+    for (const S_TabLinkTable& link : qAsConst(links)) {
+        if (link.index != index)
+            continue;
+        for (const TabEntry& tab : qAsConst(allTabs)) {
+            if (tab.gid != link.gid)
+                continue;
+            shownTabs.append(tab);
+            tabWidget->addTab(tab.area, tab.text);
+            if (!newGids.contains(tab.gid))
+                newGids.append(tab.gid);
+        }
+    }
+
+    const QMap<int, S_ItemsTable> rows = page->itemsRows();
+    const QMap<int, EditItem*> items = page->editItems();
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        if (!newGids.contains(it.value().gid))
+            continue;
+        EditItem* item = items.value(it.key(), nullptr);
+        if (!ChipWidget::isItemEnabled(item))
+            continue;
+        emit item->editChanged(item, item->text(), item->currentIndex());
+        page->editItemChangedHook(item, item->text(), item->currentIndex());
+    }
+
+    tabSwitchesInProgress.removeOne(eid);
+}
+
+void ChipsWidget::onTabIndexActived(int gid)
+{
+    for (int i = shownTabs.size() - 1; i >= 0; --i) {
+        if (shownTabs.at(i).gid == gid) {
+            tabWidget->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+void ChipsWidget::onTabIndexReplaced(int newGid, int oldGid)
+{
+    const TabEntry* replacement = nullptr;
+    for (const TabEntry& tab : qAsConst(allTabs)) {
+        if (tab.gid == newGid) {
+            replacement = &tab;
+            break;
+        }
+    }
+    for (int i = 0; i < shownTabs.size(); ++i) {
+        if (shownTabs.at(i).gid != oldGid)
+            continue;
+        const TabEntry entry = replacement ? *replacement : shownTabs.at(i);
+        tabWidget->removeTab(i);
+        shownTabs[i] = entry;
+        tabWidget->insertTab(i, entry.area, entry.text);
+        tabWidget->setCurrentIndex(i);
+    }
+}
+
+S_ChipsTable ChipsWidget::chipInfo() const
+{
+    return chip;
+}
+
+QMap<int, EditItem*> ChipsWidget::editItems() const
+{
+    return page->editItems();
+}
+
+QMap<int, EditItem*> ChipsWidget::activeEditItems() const
+{
+    QVector<int> active = fixedGids;
+    for (const TabEntry& tab : shownTabs)
+        active.append(tab.gid);
+    QMap<int, EditItem*> result;
+    const QMap<int, S_ItemsTable> rows = page->itemsRows();
+    const QMap<int, EditItem*> items = page->editItems();
+    for (auto it = items.cbegin(); it != items.cend(); ++it) {
+        if (active.contains(rows.value(it.key()).gid))
+            result.insert(it.key(), it.value());
+    }
+    return result;
+}
+
+void ChipsWidget::setEditValues(QMap<int, QString> values)
+{
+    const QMap<int, EditItem*> items = page->editItems();
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        EditItem* item = items.value(it.key(), nullptr);
+        if (item)
+            item->setText(it.value());
+    }
+}

@@ -1,0 +1,86 @@
+#include "wz430.h"
+
+#include "arrow.h"
+#include "edititem.h"
+#include "line.h"
+#include "otpburnconfirmation.h"
+#include "tavipacket.h"
+#include "txblockdiagram.h"
+#include "txhookrules.h"
+#include "txpagecontext.h"
+#include "txregistermap.h"
+#include "wz430registers.h"
+
+namespace {
+const QVector<int> kStepEids = {0x3703, 0x3704, 0x3705};
+}
+
+WZ430::WZ430(S_ChipsTable chip, QWidget* parent) : ChipWidget(std::move(chip), parent) {}
+
+WZ430::~WZ430() = default;
+
+bool WZ430::editItem2RegData(EditItem* item, S_ItemsTable row)
+{
+    TxPageContext context(this);
+    switch (TxRegisterMap(WZ430Registers::model()).convert(row.eid, context)) {
+    case TxRegisterMap::Export::ItemName:
+        appendExportLine(item);
+        return true;
+    case TxRegisterMap::Export::DirectMode:
+        appendExportLine(tr("Direct Mode"), item);
+        return true;
+    case TxRegisterMap::Export::NotHandled:
+        break;
+    }
+    return ChipWidget::editItem2RegData(item, row);
+}
+
+bool WZ430::burnChip(S_RegData data, QString& error, bool force)
+{
+    Q_UNUSED(force)
+    return OtpBurnConfirmation::burn(
+        this, metaObject()->className(), QT_TR_NOOP("Cancel burning"), TaviPacket::resultText(5), error,
+        [this, &data](QString& err, bool forced) { return ChipWidget::burnChip(data, err, forced); });
+}
+
+QGroupBox* WZ430::createDiagramBox(int packetIndex)
+{
+    Q_UNUSED(packetIndex)
+    return TxBlockDiagram::build(this, clockArrow, clockLineV, clockLineH);
+}
+
+void WZ430::editItemChangedHook(EditItem* item, QString text, int index)
+{
+    Q_UNUSED(text)
+    const TxModel& model = WZ430Registers::model();
+    switch (item->eid()) {
+    case 0x0107:
+    case 0x0108:
+        TxHookRules::refillPowerSteps(this, model, kStepEids, true);
+        break;
+    case 0x2001: {
+        TxHookRules::showClockPath(index == 1, clockArrow, clockLineV, clockLineH);
+        if (index == 1)
+            TxHookRules::setClockArrowText(this, clockArrow);
+        EditItem* routing = getEditItem(0x2005);
+        if (!routing || !isItemEnabled(routing)) {
+            TxHookRules::freeSelectors(this);
+        } else {
+            TxHookRules::routeClock(this, routing->currentIndex(), tr("Clock"));
+            for (int eid : {0x3703, 0x3704, 0x3705, 0x3706})
+                TxHookRules::setEnabled(this, eid, false);
+        }
+        break;
+    }
+    case 0x2005:
+        TxHookRules::setClockArrowText(this, clockArrow);
+        TxHookRules::routeClock(this, index, tr("Clock"));
+        break;
+    case 0x3701:
+    case 0x3702:
+        TxHookRules::applySelectorRule(this, model);
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,50 @@
+#include "wz451.h"
+
+#include "otpburnconfirmation.h"
+#include "tavipacket.h"
+#include "txblockdiagram.h"
+#include "txpagecontext.h"
+#include "txregistermap.h"
+#include "wz451registers.h"
+
+WZ451::WZ451(S_ChipsTable chip, QWidget* parent) : ChipWidget(std::move(chip), parent) {}
+
+WZ451::~WZ451() = default;
+
+bool WZ451::editItem2RegData(EditItem* item, S_ItemsTable row)
+{
+    TxPageContext context(this);
+    switch (TxRegisterMap(WZ451Registers::model()).convert(row.eid, context)) {
+    case TxRegisterMap::Export::ItemName:
+        appendExportLine(item);
+        return true;
+    case TxRegisterMap::Export::DirectMode:
+        appendExportLine(tr("Direct Mode"), item);
+        return true;
+    case TxRegisterMap::Export::NotHandled:
+        break;
+    }
+    return ChipWidget::editItem2RegData(item, row);
+}
+
+bool WZ451::burnChip(S_RegData data, QString& error, bool force)
+{
+    Q_UNUSED(force)
+    return OtpBurnConfirmation::burn(
+        this, metaObject()->className(), QT_TR_NOOP("Cancel Burning"), TaviPacket::resultText(5), error,
+        [this, &data](QString& err, bool forced) { return ChipWidget::burnChip(data, err, forced); });
+}
+
+QGroupBox* WZ451::createDiagramBox(int packetIndex)
+{
+    Q_UNUSED(packetIndex)
+    return TxBlockDiagram::build(this);
+}
+
+void WZ451::editItemChangedHook(EditItem* item, QString text, int index)
+{
+    // Nothing on this chip depends on another item.
+    Q_UNUSED(item)
+    Q_UNUSED(text)
+    Q_UNUSED(index)
+}

@@ -1,0 +1,10 @@
+#include "nofocusdelegate.h"
+
+void NoFocusDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const
+{
+    QStyleOptionViewItem copy(option);
+    if (copy.state & QStyle::State_HasFocus)
+        copy.state &= ~QStyle::State_HasFocus;
+    QStyledItemDelegate::paint(painter, copy, index);
+}

@@ -1,0 +1,269 @@
+// The shipped rows of the basic transmitters against what their register maps and hooks rely on.
+#include "powersteptable.h"
+#include "testappfolder.h"
+#include "txmodel.h"
+#include "wz410registers.h"
+#include "wz430registers.h"
+#include "wz451registers.h"
+
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+
+struct Item
+{
+    int gid = 0;
+    int oid = 0;
+    int enable = 0;
+    QString name, min, max, value;
+};
+
+const TxModel& modelOf(const QString& part)
+{
+    if (part == QLatin1String("WZ410"))
+        return WZ410Registers::model();
+    if (part == QLatin1String("WZ430"))
+        return WZ430Registers::model();
+    return WZ451Registers::model();
+}
+
+} // namespace
+
+class TstTxShippedData : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void chip_data();
+    void chip();
+
+private:
+    QStringList options(int oid);
+    QMap<int, Item> items(int cid);
+    QVector<int> rowsOf(const QString& sql);
+
+    TestAppFolder folder;
+    QSqlDatabase db;
+};
+
+void TstTxShippedData::initTestCase()
+{
+    QVERIFY(folder.buildDatabaseFromFiles(
+        {QStringLiteral("data/base.sql"), QStringLiteral("data/chips/WZ410.sql"),
+         QStringLiteral("data/chips/WZ430.sql"), QStringLiteral("data/chips/WZ451.sql")}));
+    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("shipped"));
+    db.setDatabaseName(folder.databasePath());
+    QVERIFY(db.open());
+}
+
+void TstTxShippedData::cleanupTestCase()
+{
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("shipped"));
+}
+
+QStringList TstTxShippedData::options(int oid)
+{
+    QStringList texts;
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT text FROM optionTable WHERE oid = ? ORDER BY rowid"));
+    query.addBindValue(oid);
+    if (query.exec()) {
+        while (query.next())
+            texts << query.value(0).toString();
+    }
+    return texts;
+}
+
+QMap<int, Item> TstTxShippedData::items(int cid)
+{
+    QMap<int, Item> result;
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral(
+        "SELECT eid, gid, oid, enable, name, min, max, value FROM itemsTable WHERE cid = ? AND flag = 1"));
+    query.addBindValue(cid);
+    if (query.exec()) {
+        while (query.next()) {
+            Item item{query.value(1).toInt(),    query.value(2).toInt(),    query.value(3).toInt(),
+                      query.value(4).toString(), query.value(5).toString(), query.value(6).toString(),
+                      query.value(7).toString()};
+            result.insert(query.value(0).toInt(), item);
+        }
+    }
+    return result;
+}
+
+QVector<int> TstTxShippedData::rowsOf(const QString& sql)
+{
+    QVector<int> values;
+    QSqlQuery query(db);
+    if (query.exec(sql)) {
+        while (query.next())
+            values << query.value(0).toInt();
+    }
+    return values;
+}
+
+void TstTxShippedData::chip_data()
+{
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<int>("cid");
+    QTest::newRow("WZ410") << "WZ410" << 2;
+    QTest::newRow("WZ430") << "WZ430" << 3;
+    QTest::newRow("WZ451") << "WZ451" << 8;
+}
+
+void TstTxShippedData::chip()
+{
+    QFETCH(QString, part);
+    QFETCH(int, cid);
+    const TxModel& model = modelOf(part);
+    QCOMPARE(QString::fromLatin1(model.partNumber), part);
+
+    // The chip row: a transmitter with a Burn button, found under its own id.
+    QSqlQuery chip(db);
+    QVERIFY(chip.exec(
+        QStringLiteral("SELECT kind, flags, name FROM chipsTable WHERE flag = 1 AND cid = %1").arg(cid)));
+    QVERIFY(chip.next());
+    QCOMPARE(chip.value(0).toInt(), 2);
+    QVERIFY(chip.value(1).toInt() & 0x08);
+    QCOMPARE(chip.value(2).toString(), part);
+
+    // One diagram group, and every item in a group of the chip.
+    const QVector<int> diagramGroups = rowsOf(
+        QStringLiteral("SELECT gid FROM groupTable WHERE flag = 1 AND type = 2 AND cid = %1").arg(cid));
+    QCOMPARE(diagramGroups.size(), 1);
+    const QVector<int> gids =
+        rowsOf(QStringLiteral("SELECT gid FROM groupTable WHERE flag = 1 AND cid = %1").arg(cid));
+    QVERIFY(gids.contains(0x20)); // the diagram's chip button opens this tab
+
+    // Every item is converted by the model (none would print "Software not implemented"), and
+    // every Eid the model converts has its item.
+    const QMap<int, Item> all = items(cid);
+    for (auto it = all.cbegin(); it != all.cend(); ++it) {
+        QVERIFY2(model.handles(it.key()), qPrintable(QString::number(it.key(), 16)));
+        QVERIFY2(gids.contains(it->gid), qPrintable(QString::number(it.key(), 16)));
+    }
+    for (int eid : model.handledEids)
+        QVERIFY2(all.contains(eid), qPrintable(QString::number(eid, 16)));
+
+    // Option items: lists exist; initial values are option texts; formats give base 10 and accept
+    // the initial values and both limits.
+    for (auto it = all.cbegin(); it != all.cend(); ++it) {
+        const Item& item = *it;
+        if (item.oid >= 1 && item.oid < 0xF000) {
+            const QStringList texts = options(item.oid);
+            QVERIFY2(!texts.isEmpty(), qPrintable(item.name));
+            QVERIFY2(item.value.isEmpty() || texts.contains(item.value), qPrintable(item.name));
+        } else if (item.oid >= 0xF000) {
+            QSqlQuery format(db);
+            QVERIFY(format.exec(
+                QStringLiteral("SELECT value, pattern FROM optionTable WHERE oid = %1 ORDER BY rowid")
+                    .arg(item.oid)));
+            QVERIFY(format.next());
+            QCOMPARE(format.value(0).toInt(), 10);
+            const QRegularExpression pattern(format.value(1).toString());
+            QVERIFY(pattern.isValid());
+            for (const QString& text : {item.value, item.min, item.max}) {
+                if (!text.isEmpty())
+                    QVERIFY2(pattern.match(text).hasMatch(), qPrintable(item.name + QLatin1Char(' ') + text));
+            }
+            if (!item.min.isEmpty() && !item.value.isEmpty())
+                QVERIFY2(item.value.toFloat() >= item.min.toFloat() &&
+                             item.value.toFloat() <= item.max.toFloat(),
+                         qPrintable(item.name));
+        }
+    }
+    QVERIFY(all.value(0x0101).min.toFloat() > 0.0f); // the crystal divides every frequency word
+    // The data-rate item starts at 100 kbps: Direct Mode (or the item links) raise it to 300.
+    QCOMPARE(all.value(0x0103).max, QStringLiteral("100"));
+
+    if (model.handles(0x3701)) {
+        // Clock routing selects "Clock" by text and the other selector by "0" (index 0).
+        for (int eid : {0x3701, 0x3702}) {
+            const QStringList texts = options(all.value(eid).oid);
+            QVERIFY(texts.indexOf(QStringLiteral("Clock")) >= 3);
+            QVERIFY(!texts.contains(QStringLiteral("0")));
+            QCOMPARE(all.value(eid).enable, 1);
+        }
+        // The selector rule starts at key 0: steps and ratio disabled.
+        for (int eid : {0x3703, 0x3704, 0x3705, 0x3706})
+            QCOMPARE(all.value(eid).enable, 0);
+        QVERIFY(options(all.value(0x3709).oid).size() <= 4);
+    }
+    if (model.handles(0x2002))
+        QVERIFY(options(all.value(0x2002).oid).size() <= 8);
+    if (model.handles(0x0102))
+        QVERIFY(options(all.value(0x0102).oid).size() >= 3);
+
+    // Power lists: the list of each table switch position is "n".."0" with n + 1 = the step table
+    // size, and every key the list can give has a preset in every group the model can pick.
+    QMap<int, QStringList> powerLists; // table switch index -> 0x0108 list
+    if (model.handles(0x0107)) {
+        QSqlQuery links(db);
+        QVERIFY(links.exec(
+            QStringLiteral(
+                "SELECT \"index\", oid FROM itemsLinkTable WHERE cid = %1 AND activeEid = 263 AND eid = 264")
+                .arg(cid)));
+        while (links.next())
+            powerLists.insert(links.value(0).toInt(), options(links.value(1).toInt()));
+        QCOMPARE(powerLists.keys(), QList<int>({0, 1}));
+        const QStringList initial = options(all.value(0x0108).oid);
+        const int initialSwitch = options(all.value(0x0107).oid).indexOf(all.value(0x0107).value);
+        QCOMPARE(initial, powerLists.value(initialSwitch));
+    } else {
+        powerLists.insert(0, options(all.value(0x0108).oid));
+    }
+    for (auto it = powerLists.cbegin(); it != powerLists.cend(); ++it) {
+        const QStringList& list = it.value();
+        QVERIFY(!list.isEmpty());
+        for (int i = 0; i < list.size(); ++i)
+            QCOMPARE(list[i], QString::number(list.size() - 1 - i));
+        if (const PowerStepTable* steps = model.stepTable(static_cast<quint8>(it.key())))
+            QCOMPARE(list.size(), steps->size());
+        for (float rf : {200.0f, 373.99f, 374.0f, 649.99f, 650.0f, 890.99f, 891.0f, 1000.0f}) {
+            const int group = model.powerGroup(rf, static_cast<quint8>(it.key()));
+            const QVector<int> index = rowsOf(
+                QStringLiteral("SELECT value FROM paramTable WHERE cid = %1 AND groups = 0 AND addr = %2")
+                    .arg(cid)
+                    .arg(group));
+            QCOMPARE(index.size(), 1);
+            QVERIFY(index.first() != 0);
+            for (int n = 0; n < list.size(); ++n) {
+                const int key = list.first().toInt() - n;
+                const QVector<int> regs = rowsOf(
+                    QStringLiteral("SELECT addr FROM paramTable WHERE cid = %1 AND groups = %2 AND key = %3")
+                        .arg(cid)
+                        .arg(group)
+                        .arg(key));
+                QVERIFY2(!regs.isEmpty(), qPrintable(QStringLiteral("group %1 key %2").arg(group).arg(key)));
+            }
+        }
+    }
+
+    // The default preset: the first kind-0 index row names it, and it supplies every register
+    // that the conversions only partly write or write only above 100 kbps.
+    const QVector<int> kinds = rowsOf(
+        QStringLiteral("SELECT value FROM paramTable WHERE cid = %1 AND groups = 0 ORDER BY rowid").arg(cid));
+    QVERIFY(!kinds.isEmpty());
+    QCOMPARE(kinds.first(), 0);
+    const QVector<int> defaultGroup =
+        rowsOf(QStringLiteral(
+                   "SELECT addr FROM paramTable WHERE cid = %1 AND groups = 0 AND value = 0 ORDER BY rowid")
+                   .arg(cid));
+    QVERIFY(defaultGroup.first() != 0);
+    const QVector<int> defaults =
+        rowsOf(QStringLiteral("SELECT addr FROM paramTable WHERE cid = %1 AND groups = %2")
+                   .arg(cid)
+                   .arg(defaultGroup.first()));
+    for (int addr : {1, 3, 11, 14, 15, 16, 17, 27, 30, 31})
+        QVERIFY2(defaults.contains(addr), qPrintable(QString::number(addr)));
+}
+
+QTEST_MAIN(TstTxShippedData)
+#include "tst_txshippeddata.moc"

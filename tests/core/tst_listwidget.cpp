@@ -1,0 +1,261 @@
+#include "../chippage/boxanswerer.h"
+#include "configmanager.h"
+#include "listwidget.h"
+#include "mainwindow.h"
+#include "serialmanager.h"
+#include "testappfolder.h"
+#include "zavixresources.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QStringList column(const QStandardItemModel* model, int col)
+{
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts << model->index(row, col).data().toString();
+    return texts;
+}
+
+QStringList headers(const QStandardItemModel* model)
+{
+    QStringList texts;
+    for (int col = 0; col < model->columnCount(); ++col)
+        texts << model->headerData(col, Qt::Horizontal).toString();
+    return texts;
+}
+
+QPushButton* button(QWidget* window, const QString& text)
+{
+    const QList<QPushButton*> buttons = window->findChildren<QPushButton*>();
+    for (QPushButton* b : buttons) {
+        if (b->text() == text)
+            return b;
+    }
+    return nullptr;
+}
+
+QList<MainWindow*> visibleMainWindows()
+{
+    QList<MainWindow*> found;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows) {
+        if (auto* main = qobject_cast<MainWindow*>(w); main && main->isVisible())
+            found << main;
+    }
+    return found;
+}
+
+void deleteMainWindows()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows) {
+        if (qobject_cast<MainWindow*>(w))
+            delete w;
+    }
+}
+
+} // namespace
+
+class TestListWidget : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup() { deleteMainWindows(); }
+
+    void window();
+    void filters_data();
+    void filters();
+    void rowTexts();
+    void nextWithoutSelection();
+    void filterClearsSelection();
+    void opensChip_data();
+    void opensChip();
+    void cancelHides();
+    void databaseFailureLeavesTableEmpty();
+
+private:
+    std::unique_ptr<TestAppFolder> folder;
+};
+
+void TestListWidget::initTestCase()
+{
+    initZavixResources();
+    folder = std::make_unique<TestAppFolder>();
+    QVERIFY(folder->buildDatabaseFromFiles(
+        {QStringLiteral("data/base.sql"), QStringLiteral("tests/support/fixtures/shellchips.sql")}));
+    // No update server to look for: the main windows' network checks end at once, offline.
+    QVERIFY(folder->writeFile(QStringLiteral("server.ini"), "[server]\nlanHost=\npublicPingHost=\n"));
+    ConfigManager::instance();
+}
+
+void TestListWidget::cleanupTestCase()
+{
+    SerialManager::instance()->shutdown(3000);
+}
+
+void TestListWidget::window()
+{
+    ListWidget list;
+    QCOMPARE(list.windowTitle(), QStringLiteral("ZAVIX (ZAVIX)"));
+    QCOMPARE(list.sizeHint(), QSize(768, 448));
+    QVERIFY(!list.windowIcon().isNull());
+    QCOMPARE(headers(list.chipModel()),
+             (QStringList{" Part Number", " Function", " Band", " Modulation", " Data Rate", " Package"}));
+    const Qt::WindowFlags flags = list.windowFlags();
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+
+    QTableView* table = list.tableView();
+    QVERIFY(!table->horizontalHeader()->sectionsClickable());
+    QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QCOMPARE(table->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(table->selectionMode(), QAbstractItemView::SingleSelection);
+    QVERIFY(!table->verticalHeader()->isVisible());
+}
+
+void TestListWidget::filters_data()
+{
+    QTest::addColumn<QString>("buttonText");
+    QTest::addColumn<QStringList>("partNumbers");
+
+    // Ascending chip id; the disabled receiver never shows; the unknown kind only under "All".
+    QTest::newRow("All") << QStringLiteral("All")
+                         << QStringList{"ZS20", "ZS30", "ZS35", "ZS40", "ZS50"};
+    QTest::newRow("TRx") << QStringLiteral("TRx") << QStringList{"ZS20", "ZS30"};
+    QTest::newRow("Tx") << QStringLiteral("Tx") << QStringList{"ZS35", "ZS40"};
+    QTest::newRow("Rx: nothing matches") << QStringLiteral("Rx") << QStringList();
+}
+
+void TestListWidget::filters()
+{
+    QFETCH(QString, buttonText);
+    QFETCH(QStringList, partNumbers);
+
+    ListWidget list;
+    // Start from another filter so the click has to replace the rows, not append to them.
+    list.fill(buttonText == QLatin1String("TRx") ? 2 : 1);
+    QPushButton* b = button(&list, buttonText);
+    QVERIFY(b);
+    b->click();
+    QCOMPARE(column(list.chipModel(), 0), partNumbers);
+    QCOMPARE(list.chipModel()->columnCount(), 6);
+    QCOMPARE(headers(list.chipModel()).first(), QStringLiteral(" Part Number"));
+}
+
+void TestListWidget::rowTexts()
+{
+    ListWidget list;
+    QStandardItemModel* model = list.chipModel();
+    QStringList row;
+    for (int col = 0; col < 6; ++col)
+        row << model->index(1, col).data().toString();
+    QCOMPARE(row, (QStringList{"ZS30", "TRx", "915M", "GFSK", "250k", "QFN24"}));
+}
+
+void TestListWidget::nextWithoutSelection()
+{
+    ListWidget list;
+    list.show();
+    BoxAnswerer answerer;
+    button(&list, QStringLiteral("Next"))->click();
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes.first().title, QStringLiteral("Tips"));
+    QCOMPARE(answerer.boxes.first().text, QStringLiteral("Please select a chip"));
+    QCOMPARE(answerer.boxes.first().buttons, QStringList{QStringLiteral("OK")});
+    QVERIFY(list.isVisible());
+    QVERIFY(visibleMainWindows().isEmpty());
+}
+
+void TestListWidget::filterClearsSelection()
+{
+    ListWidget list;
+    list.show();
+    list.tableView()->selectRow(1);
+    QVERIFY(list.tableView()->selectionModel()->hasSelection());
+    button(&list, QStringLiteral("TRx"))->click();
+    QVERIFY(!list.tableView()->selectionModel()->hasSelection());
+
+    BoxAnswerer answerer;
+    button(&list, QStringLiteral("Next"))->click();
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes.first().text, QStringLiteral("Please select a chip"));
+    QVERIFY(visibleMainWindows().isEmpty());
+}
+
+void TestListWidget::opensChip_data()
+{
+    QTest::addColumn<bool>("doubleClick");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("Next on the selected row") << false << 2 << 0 << QStringLiteral("ZAVIX (ZS35)");
+    QTest::newRow("double click on a later cell") << true << 1 << 4 << QStringLiteral("ZAVIX (ZS30)");
+}
+
+void TestListWidget::opensChip()
+{
+    QFETCH(bool, doubleClick);
+    QFETCH(int, row);
+    QFETCH(int, col);
+    QFETCH(QString, title);
+
+    auto* list = new ListWidget;
+    list->show();
+    QVERIFY(QTest::qWaitForWindowExposed(list));
+    QPointer<ListWidget> guard(list);
+    if (doubleClick) {
+        QTableView* table = list->tableView();
+        const QRect cell = table->visualRect(list->chipModel()->index(row, col));
+        // A real double click is a press/release followed by the double-click event.
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    } else {
+        list->tableView()->selectRow(row);
+        button(list, QStringLiteral("Next"))->click();
+    }
+    const QList<MainWindow*> mains = visibleMainWindows();
+    QCOMPARE(mains.size(), 1);
+    QCOMPARE(mains.first()->windowTitle(), title);
+    // The selection window only hides; it is not deleted.
+    QVERIFY(guard);
+    QVERIFY(!list->isVisible());
+    // The main window remembered its chip in the settings file.
+    QVERIFY(folder->readFile(QStringLiteral("data/config.xml")).contains("<chip name=\"show\">" + title.mid(7, 4).toUtf8()));
+    delete list;
+}
+
+void TestListWidget::cancelHides()
+{
+    auto* list = new ListWidget;
+    QPointer<ListWidget> guard(list);
+    list->show();
+    button(list, QStringLiteral("Cancel"))->click();
+    QCoreApplication::processEvents();
+    QVERIFY(guard);
+    QVERIFY(!list->isVisible());
+    QVERIFY(visibleMainWindows().isEmpty());
+    delete list;
+}
+
+void TestListWidget::databaseFailureLeavesTableEmpty()
+{
+    QVERIFY(folder->runSql(QStringLiteral("ALTER TABLE \"chipsTable\" RENAME TO \"gone\";")));
+    ListWidget list;
+    QCOMPARE(list.chipModel()->rowCount(), 0);
+    QCOMPARE(list.chipModel()->columnCount(), 6);
+    QVERIFY(folder->runSql(QStringLiteral("ALTER TABLE \"gone\" RENAME TO \"chipsTable\";")));
+}
+
+QTEST_MAIN(TestListWidget)
+#include "tst_listwidget.moc"
