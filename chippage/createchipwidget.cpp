@@ -1,13 +1,22 @@
 #include "createchipwidget.h"
 
 #include "chipwidget.h"
+#include "wz410.h"
+#include "wz430.h"
+#include "wz451.h"
 
 ChipWidget* createChipWidget(S_ChipsTable chip)
 {
     switch (chip.cid) {
-    // Chip ids 1 to 15 are the model pages of the transmitter, receiver and transceiver chips;
-    // each id gets its model class here as that class joins the build. Until then the plain page
-    // serves it: it builds from the database and exports the default preset only.
+    case 2:
+        return new WZ410(chip, nullptr);
+    case 3:
+        return new WZ430(chip, nullptr);
+    case 8:
+        return new WZ451(chip, nullptr);
+    // The other chip ids of 1 to 15 are model pages still to join the build; until a model class
+    // exists the plain page serves its id: it builds from the database and exports the default
+    // preset only.
     default:
         return new ChipWidget(chip, nullptr);
     }

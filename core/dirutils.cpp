@@ -73,6 +73,9 @@ bool moveDirTree(const QString& from, const QString& to, bool replace)
     for (const QFileInfo& entry : listEntries(from, QDir::Files | QDir::Dirs)) {
         const QString targetPath = target.filePath(entry.fileName());
         if (isRealFolder(entry)) {
+            // A linked folder inside the target tree would carry the files out of it.
+            if (QFileInfo(targetPath).isSymLink())
+                return false;
             if (!moveDirTree(entry.absoluteFilePath(), targetPath, replace))
                 return false;
         } else {

@@ -13,11 +13,11 @@
 class BoardFixture
 {
 public:
-    bool start(const QStringList& extraSql = {})
+    // The database from the given row files of the source tree (the fixture chips by default).
+    bool start(const QStringList& sqlFiles = {QStringLiteral("data/base.sql"),
+                                              QStringLiteral("tests/support/fixtures/pagehost.sql")})
     {
-        if (!folder.buildDatabaseFromFiles(
-                {QStringLiteral("data/base.sql"), QStringLiteral("tests/support/fixtures/pagehost.sql")},
-                extraSql))
+        if (!folder.buildDatabaseFromFiles(sqlFiles))
             return false;
         board = std::make_unique<BoardSimulator>(folder.filePath(QStringLiteral("board")));
         if (!board->isValid())

@@ -111,8 +111,8 @@ private slots:
     void init();
     void cleanupTestCase();
 
-    void factoryGivesPlainPages_data();
-    void factoryGivesPlainPages();
+    void factoryPages_data();
+    void factoryPages();
     void layoutFromDatabase();
     void buttonsFollowChipFlags_data();
     void buttonsFollowChipFlags();
@@ -168,23 +168,28 @@ std::unique_ptr<ChipsWidget> TstChipsWidget::connectedHost(int cid)
     return host;
 }
 
-void TstChipsWidget::factoryGivesPlainPages_data()
+void TstChipsWidget::factoryPages_data()
 {
     QTest::addColumn<int>("cid");
-    for (int cid : {-1, 0, 1, 8, 15, 16, 100})
-        QTest::newRow(qPrintable(QString::number(cid))) << cid;
+    QTest::addColumn<QString>("className");
+    for (int cid : {-1, 0, 1, 4, 7, 9, 15, 16, 100})
+        QTest::newRow(qPrintable(QString::number(cid))) << cid << "ChipWidget";
+    QTest::newRow("2") << 2 << "WZ410";
+    QTest::newRow("3") << 3 << "WZ430";
+    QTest::newRow("8") << 8 << "WZ451";
 }
 
-void TstChipsWidget::factoryGivesPlainPages()
+void TstChipsWidget::factoryPages()
 {
     QFETCH(int, cid);
+    QFETCH(QString, className);
     S_ChipsTable chip;
     chip.cid = cid;
     chip.name = QStringLiteral("any");
     std::unique_ptr<ChipWidget> page(createChipWidget(chip));
     QVERIFY(page);
-    // No model class has joined the build yet: every id is served by the plain page.
-    QCOMPARE(QString::fromLatin1(page->metaObject()->className()), QStringLiteral("ChipWidget"));
+    // Ids whose model class has not joined the build yet are served by the plain page.
+    QCOMPARE(QString::fromLatin1(page->metaObject()->className()), className);
     QCOMPARE(page->chipInfo().cid, cid);
     QVERIFY(!page->parent());
 }

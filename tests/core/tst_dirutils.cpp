@@ -84,6 +84,7 @@ private slots:
     void moveWithReplaceOverwrites();
     void moveWithReplaceKeepsOldFileWhenMoveFails();
     void moveFailsWhenTargetCannotBeCreated();
+    void moveDoesNotFollowLinkedTargetFolders();
 
     void inUseWhileAnotherProcessHoldsFile();
     void inUseIgnoresSubFoldersAndOwnProcess();
@@ -147,6 +148,21 @@ void TstDirUtils::removeDoesNotFollowFolderLinks()
     QVERIFY(removeDirContents(root));
     QCOMPARE(snapshot(root), QStringList());
     QCOMPARE(readFile(outside + "/precious.txt"), QByteArray("p"));
+}
+
+void TstDirUtils::moveDoesNotFollowLinkedTargetFolders()
+{
+    const QString outside = tmp.filePath(QStringLiteral("move-link-outside"));
+    QVERIFY(QDir().mkpath(outside));
+    const QString from = tmp.filePath(QStringLiteral("move-link/from"));
+    const QString to = tmp.filePath(QStringLiteral("move-link/to"));
+    QVERIFY(writeFile(from + "/doc/manual.pdf", "pdf"));
+    QVERIFY(QDir().mkpath(to));
+    QVERIFY(QFile::link(outside, to + "/doc"));
+
+    QVERIFY(!moveDirTree(from, to, true));
+    QCOMPARE(snapshot(outside), QStringList());
+    QCOMPARE(readFile(from + "/doc/manual.pdf"), QByteArray("pdf"));
 }
 
 void TstDirUtils::moveIntoNewTree()
