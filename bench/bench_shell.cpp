@@ -62,11 +62,13 @@ bool prepareFolder(const QString& folder)
         QSqlQuery q(sql);
         const QString largest = QStringLiteral(
             "SELECT c.\"name\", COUNT(i.\"eid\") AS n FROM \"chipsTable\" c LEFT JOIN \"itemsTable\" i "
-            "ON i.\"cid\" = c.\"cid\" WHERE c.\"flag\" = 1 GROUP BY c.\"cid\" ORDER BY n DESC, c.\"cid\" LIMIT 1");
+            "ON i.\"cid\" = c.\"cid\" WHERE c.\"flag\" = 1 GROUP BY c.\"cid\" ORDER BY n DESC, c.\"cid\" "
+            "LIMIT 1");
         if (q.exec(largest) && q.next()) {
             largestChip = q.value(0).toString();
             shipped = true;
-            std::printf("largest shipped chip: %s (%d edit items)\n", qPrintable(largestChip), q.value(1).toInt());
+            std::printf("largest shipped chip: %s (%d edit items)\n", qPrintable(largestChip),
+                        q.value(1).toInt());
         } else {
             QFile fixture(QStringLiteral(ZAVIX_SOURCE_DIR "/tests/support/fixtures/shellchips.sql"));
             if (!fixture.open(QIODevice::ReadOnly))
@@ -153,7 +155,8 @@ int main(int argc, char** argv)
     std::printf("cold start, in process:\n");
     std::printf("  QApplication:                                   %7.1f ms\n", appMs);
     std::printf("  version stamp, settings, chip selection shown:  %7.1f ms\n", listMs);
-    std::printf("  => QApplication to chip selection shown:        %7.1f ms (goal <= 300 ms)\n", appMs + listMs);
+    std::printf("  => QApplication to chip selection shown:        %7.1f ms (goal <= 300 ms)\n",
+                appMs + listMs);
     std::printf("  main window with the page of %-8s shown:     %7.1f ms\n", qPrintable(largestChip), mainMs);
     std::printf("  => QApplication to main window shown:           %7.1f ms (goal <= 500 ms)\n",
                 appMs + listMs + mainMs);

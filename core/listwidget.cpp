@@ -38,7 +38,8 @@ void ListWidget::initUi()
     {
         const char* text;
         int kind;
-    } filters[] = {{QT_TR_NOOP("All"), 0}, {QT_TR_NOOP("TRx"), 1}, {QT_TR_NOOP("Tx"), 2}, {QT_TR_NOOP("Rx"), 3}};
+    } filters[] = {
+        {QT_TR_NOOP("All"), 0}, {QT_TR_NOOP("TRx"), 1}, {QT_TR_NOOP("Tx"), 2}, {QT_TR_NOOP("Rx"), 3}};
     for (const auto& f : filters) {
         auto* button = new QPushButton(tr(f.text));
         const int kind = f.kind;
@@ -52,9 +53,9 @@ void ListWidget::initUi()
     QHeaderView* header = table->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Stretch);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    header->setStyleSheet(QStringLiteral(
-        "QHeaderView::section {background-color:rgb(240,240,240); border:solid; border-width:0px 1px 1px 0px; "
-        "border-color:rgb(130,135,144);}"));
+    header->setStyleSheet(QStringLiteral("QHeaderView::section {background-color:rgb(240,240,240); "
+                                         "border:solid; border-width:0px 1px 1px 0px; "
+                                         "border-color:rgb(130,135,144);}"));
     header->setSectionsClickable(false);
     table->verticalHeader()->hide();
     table->setAlternatingRowColors(true);
@@ -87,7 +88,7 @@ void ListWidget::initUi()
 
 void ListWidget::initHeader()
 {
-    const char* texts[] = {QT_TR_NOOP(" Part Number"), QT_TR_NOOP(" Function"), QT_TR_NOOP(" Band"),
+    const char* texts[] = {QT_TR_NOOP(" Part Number"), QT_TR_NOOP(" Function"),  QT_TR_NOOP(" Band"),
                            QT_TR_NOOP(" Modulation"),  QT_TR_NOOP(" Data Rate"), QT_TR_NOOP(" Package")};
     int column = 0;
     for (const char* text : texts)
@@ -131,7 +132,8 @@ void ListWidget::onNextBtn()
 {
     QItemSelectionModel* selection = table->selectionModel();
     if (!selection->hasSelection()) {
-        QMessageBox::warning(this, QStringLiteral("Tips"), QStringLiteral("Please select a chip"), QMessageBox::Ok);
+        QMessageBox::warning(this, QStringLiteral("Tips"), QStringLiteral("Please select a chip"),
+                             QMessageBox::Ok);
         return;
     }
     const QModelIndexList rows = selection->selectedRows(0);

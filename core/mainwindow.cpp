@@ -115,7 +115,8 @@ namespace {
 QString signalConnectedText(const S_NetworkTable& entry)
 {
     if (SignalGenerator::isGpibEntry(entry))
-        return entry.idn + QStringLiteral(":GPIB0::") + QString::number(entry.port) + QStringLiteral("::INSTR");
+        return entry.idn + QStringLiteral(":GPIB0::") + QString::number(entry.port) +
+               QStringLiteral("::INSTR");
     return QStringLiteral("%1:%2:%3  ").arg(entry.idn, entry.ip, QString::number(entry.port));
 }
 
@@ -133,9 +134,10 @@ void MainWindow::addInstrumentLabels()
     };
     if (analyzer->isConnected(QString(), 0))
         analyzerLabel->setText(analyzerText());
-    connect(analyzer, &N9020A::connectChanged, this, [analyzerLabel, analyzerStart, analyzerText](bool connected) {
-        analyzerLabel->setText(connected ? analyzerText() : analyzerStart);
-    });
+    connect(analyzer, &N9020A::connectChanged, this,
+            [analyzerLabel, analyzerStart, analyzerText](bool connected) {
+                analyzerLabel->setText(connected ? analyzerText() : analyzerStart);
+            });
 
     const QString signalStart = QStringLiteral("Signal:Unconnected  ");
     QLabel* signalLabel = addConnectionLabel(QStringLiteral("signalLabel"), signalStart);
@@ -166,14 +168,17 @@ void MainWindow::addInstrumentLabels()
     };
     if (ammeter->isConnected(QString()))
         ammeterLabel->setText(ammeterText());
-    connect(ammeter, &Ammeter::connectChanged, this, [ammeterLabel, ammeterStart, ammeterText](bool connected) {
-        ammeterLabel->setText(connected ? ammeterText() : ammeterStart);
-    });
+    connect(ammeter, &Ammeter::connectChanged, this,
+            [ammeterLabel, ammeterStart, ammeterText](bool connected) {
+                ammeterLabel->setText(connected ? ammeterText() : ammeterStart);
+            });
 
     const QString voltmeterStart = QStringLiteral("Voltmeter:Unconnected  ");
     QLabel* voltmeterLabel = addConnectionLabel(QStringLiteral("voltmeterLabel"), voltmeterStart);
     Voltmeter* voltmeter = Voltmeter::instance();
-    auto voltmeterText = [] { return QStringLiteral("Voltmeter:%1  ").arg(Voltmeter::instance()->deviceText()); };
+    auto voltmeterText = [] {
+        return QStringLiteral("Voltmeter:%1  ").arg(Voltmeter::instance()->deviceText());
+    };
     if (voltmeter->isConnected())
         voltmeterLabel->setText(voltmeterText());
     connect(voltmeter, &Voltmeter::connectChanged, this,

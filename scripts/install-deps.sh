@@ -12,7 +12,7 @@ packages=(
   # runtime helpers the programs call
   iputils-ping
   # test and benchmark helpers
-  libgtest-dev libbenchmark-dev socat python3 python3-openpyxl xvfb xauth
+  libgtest-dev libbenchmark-dev socat python3 python3-openpyxl xvfb xauth libx11-6 libxtst6
 )
 
 missing=()

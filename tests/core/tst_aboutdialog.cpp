@@ -26,10 +26,11 @@ void TestAboutDialog::versionLine_data()
 
     QTest::newRow("shipped version") << QStringList() << QStringLiteral("ZAVIX V2.68\n");
     QTest::newRow("version as stored now")
-        << QStringList{QStringLiteral("UPDATE \"mapTable\" SET \"value\" = 'V3.01' WHERE \"key\" = 'software_ver';")}
+        << QStringList{QStringLiteral(
+               "UPDATE \"mapTable\" SET \"value\" = 'V3.01' WHERE \"key\" = 'software_ver';")}
         << QStringLiteral("ZAVIX V3.01\n");
-    QTest::newRow("no version row")
-        << QStringList{QStringLiteral("DELETE FROM \"mapTable\";")} << QStringLiteral("ZAVIX \n");
+    QTest::newRow("no version row") << QStringList{QStringLiteral("DELETE FROM \"mapTable\";")}
+                                    << QStringLiteral("ZAVIX \n");
     QTest::newRow("no mapTable at all")
         << QStringList{QStringLiteral("DROP TABLE \"mapTable\";")} << QStringLiteral("ZAVIX \n");
 }

@@ -134,8 +134,7 @@ void TestListWidget::filters_data()
     QTest::addColumn<QStringList>("partNumbers");
 
     // Ascending chip id; the disabled receiver never shows; the unknown kind only under "All".
-    QTest::newRow("All") << QStringLiteral("All")
-                         << QStringList{"ZS20", "ZS30", "ZS35", "ZS40", "ZS50"};
+    QTest::newRow("All") << QStringLiteral("All") << QStringList{"ZS20", "ZS30", "ZS35", "ZS40", "ZS50"};
     QTest::newRow("TRx") << QStringLiteral("TRx") << QStringList{"ZS20", "ZS30"};
     QTest::newRow("Tx") << QStringLiteral("Tx") << QStringList{"ZS35", "ZS40"};
     QTest::newRow("Rx: nothing matches") << QStringLiteral("Rx") << QStringList();
@@ -236,7 +235,8 @@ void TestListWidget::opensChip()
     QVERIFY(guard);
     QVERIFY(!list->isVisible());
     // The main window remembered its chip in the settings file.
-    QVERIFY(folder->readFile(QStringLiteral("data/config.xml")).contains("<chip name=\"show\">" + title.mid(7, 4).toUtf8()));
+    QVERIFY(folder->readFile(QStringLiteral("data/config.xml"))
+                .contains("<chip name=\"show\">" + title.mid(7, 4).toUtf8()));
     delete list;
 }
 

@@ -11,14 +11,14 @@
 #include "updatedialog.h"
 #include "zavixresources.h"
 
+#include <QDomDocument>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
-#include <QDomDocument>
-#include <QProcess>
 #include <QtTest>
 
 #include <memory>
@@ -107,13 +107,14 @@ private:
 
 bool TestMainWindow::writeServerSettings(quint16 lanPort, quint16 publicPort)
 {
-    return folder->writeFile(QStringLiteral("server.ini"),
-                             QStringLiteral("[server]\nlanHost=127.0.0.1\nlanPort=%1\npublicPingHost=127.0.0.1\n"
-                                            "publicHost=127.0.0.1\npublicPort=%2\nprobeTimeoutMs=2000\n"
-                                            "queryTimeoutMs=3000\n")
-                                 .arg(lanPort)
-                                 .arg(publicPort)
-                                 .toUtf8());
+    return folder->writeFile(
+        QStringLiteral("server.ini"),
+        QStringLiteral("[server]\nlanHost=127.0.0.1\nlanPort=%1\npublicPingHost=127.0.0.1\n"
+                       "publicHost=127.0.0.1\npublicPort=%2\nprobeTimeoutMs=2000\n"
+                       "queryTimeoutMs=3000\n")
+            .arg(lanPort)
+            .arg(publicPort)
+            .toUtf8());
 }
 
 void TestMainWindow::initTestCase()
@@ -143,8 +144,9 @@ QString TestMainWindow::configChip() const
 {
     QDomDocument doc;
     doc.setContent(folder->readFile(QStringLiteral("data/config.xml")));
-    const QDomElement chip =
-        doc.documentElement().firstChildElement(QStringLiteral("debug")).firstChildElement(QStringLiteral("chip"));
+    const QDomElement chip = doc.documentElement()
+                                 .firstChildElement(QStringLiteral("debug"))
+                                 .firstChildElement(QStringLiteral("chip"));
     return chip.isNull() ? QStringLiteral("<missing>") : chip.text();
 }
 
@@ -179,11 +181,21 @@ void TestMainWindow::chipLookup_data()
     QTest::addColumn<QString>("storedChip");
     QTest::addColumn<bool>("backToSelection");
 
-    QTest::newRow("known part number") << "ZS35" << "ZAVIX (ZS35)" << "ZS35" << false;
-    QTest::newRow("empty part number: first chip by id") << "" << "ZAVIX (ZS20)" << "ZS20" << false;
-    QTest::newRow("unknown part number") << "NOPE" << "" << "" << true;
-    QTest::newRow("disabled chip") << "ZS60" << "" << "" << true;
-    QTest::newRow("quote in the part number") << "ZS'20" << "" << "" << true;
+    QTest::newRow("known part number") << "ZS35"
+                                       << "ZAVIX (ZS35)"
+                                       << "ZS35" << false;
+    QTest::newRow("empty part number: first chip by id") << ""
+                                                         << "ZAVIX (ZS20)"
+                                                         << "ZS20" << false;
+    QTest::newRow("unknown part number") << "NOPE"
+                                         << ""
+                                         << "" << true;
+    QTest::newRow("disabled chip") << "ZS60"
+                                   << ""
+                                   << "" << true;
+    QTest::newRow("quote in the part number") << "ZS'20"
+                                              << ""
+                                              << "" << true;
 }
 
 void TestMainWindow::chipLookup()
@@ -425,7 +437,8 @@ void TestMainWindow::silentVersionCheck()
 int main(int argc, char* argv[])
 {
     // Loopback stand-ins must be reached directly, whatever proxy the environment names.
-    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+    for (const char* name :
+         {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
         qunsetenv(name);
     QApplication app(argc, argv);
     TestMainWindow test;

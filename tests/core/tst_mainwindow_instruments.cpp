@@ -2,8 +2,8 @@
 #include "ammetersimulator.h"
 #include "chipswidget.h"
 #include "configmanager.h"
-#include "fakevisainstrument.h"
 #include "dbmanager.h"
+#include "fakevisainstrument.h"
 #include "mainwindow.h"
 #include "n9020a.h"
 #include "printwidget.h"
@@ -78,10 +78,10 @@ void TestMainWindowInstruments::initTestCase()
         {QStringLiteral("data/base.sql"), QStringLiteral("tests/support/fixtures/shellchips.sql")}));
     QVERIFY(folder->writeFile(QStringLiteral("server.ini"), "[server]\nlanHost=\npublicPingHost=\n"));
     QVERIFY(folder->writeAdmin(QStringLiteral("admin"), QStringLiteral("271828")));
-    QVERIFY(folder->writeConfig(configXml(
-        QStringLiteral("<test name=\"show\">true</test><autoTest name=\"show\">true</autoTest>"),
-        QStringLiteral("<widget name=\"show\">true</widget><chip name=\"show\"/>"),
-        QStringLiteral("<user>admin</user><pwd>271828</pwd>"))));
+    QVERIFY(folder->writeConfig(
+        configXml(QStringLiteral("<test name=\"show\">true</test><autoTest name=\"show\">true</autoTest>"),
+                  QStringLiteral("<widget name=\"show\">true</widget><chip name=\"show\"/>"),
+                  QStringLiteral("<user>admin</user><pwd>271828</pwd>"))));
     ammeterLink = folder->filePath(QStringLiteral("ammeter"));
     qputenv("ZAVIX_SERIAL_PORTS", QFile::encodeName(ammeterLink));
     ammeterSim = std::make_unique<AmmeterSimulator>();
@@ -116,7 +116,8 @@ void TestMainWindowInstruments::labelOrder()
                                  "voltmeterLabel=Voltmeter:Unconnected  ", "scopeLabel=Scope:Unconnected  ",
                                  "urlLabel=" + labelText(window.get(), "urlLabel")}));
     // Left to right in this order, 160 pixels each.
-    const char* order[] = {"serialLabel", "n9020aLabel", "signalLabel", "ammeterLabel", "voltmeterLabel", "scopeLabel"};
+    const char* order[] = {"serialLabel",  "n9020aLabel",    "signalLabel",
+                           "ammeterLabel", "voltmeterLabel", "scopeLabel"};
     for (int i = 0; i + 1 < 6; ++i) {
         QLabel* left = window->findChild<QLabel*>(order[i]);
         QLabel* right = window->findChild<QLabel*>(order[i + 1]);
@@ -139,7 +140,8 @@ void TestMainWindowInstruments::analyzerLabel()
     QVERIFY(sim.start());
     N9020A* analyzer = N9020A::instance();
     QVERIFY(analyzer->manualConnect(sim.host(), sim.port(), 1000));
-    QTRY_COMPARE(labelText(window.get(), "n9020aLabel"), QStringLiteral("N9020A:127.0.0.1:%1  ").arg(sim.port()));
+    QTRY_COMPARE(labelText(window.get(), "n9020aLabel"),
+                 QStringLiteral("N9020A:127.0.0.1:%1  ").arg(sim.port()));
     // The same entry again disconnects.
     analyzer->manualConnect(sim.host(), sim.port(), 1000);
     QTRY_COMPARE(labelText(window.get(), "n9020aLabel"), QStringLiteral("N9020A:Unconnected  "));
@@ -229,7 +231,8 @@ void TestMainWindowInstruments::laterWindowStartsConnected()
     QVERIFY(Scope::instance()->manualConnect(scopeSim.host(), scopeSim.port()));
     ScpiSimulator genSim("ACME,SG9000,1,2");
     QVERIFY(genSim.start());
-    QVERIFY(SignalGenerator::instance()->manualConnect(entry(QStringLiteral("SG9000"), genSim.host(), genSim.port())));
+    QVERIFY(SignalGenerator::instance()->manualConnect(
+        entry(QStringLiteral("SG9000"), genSim.host(), genSim.port())));
 
     // A new window shows the instrument connections that outlived the previous one.
     MainWindow second(QStringLiteral("ZS30"));

@@ -24,7 +24,8 @@ QStringList mapRows(const QString& dbPath)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
         db.setDatabaseName(dbPath);
         if (db.open()) {
-            QSqlQuery q(QStringLiteral("SELECT \"key\", \"value\", \"groups\" FROM \"mapTable\" ORDER BY rowid"), db);
+            QSqlQuery q(
+                QStringLiteral("SELECT \"key\", \"value\", \"groups\" FROM \"mapTable\" ORDER BY rowid"), db);
             while (q.next())
                 rows << q.value(0).toString() + QLatin1Char('=') + q.value(1).toString() + QLatin1Char('/') +
                             q.value(2).toString();
@@ -86,7 +87,8 @@ void TestProgram::centredTopLeft_data()
 
     QTest::newRow("second screen right of the first")
         << QRect(1920, 0, 1920, 1080) << QSize(1124, 768) << QPoint(1920 + 398, 156);
-    QTest::newRow("odd remainders truncate") << QRect(0, 0, 1281, 1025) << QSize(1124, 768) << QPoint(78, 128);
+    QTest::newRow("odd remainders truncate")
+        << QRect(0, 0, 1281, 1025) << QSize(1124, 768) << QPoint(78, 128);
     QTest::newRow("second screen above, negative origin")
         << QRect(-200, -1200, 1600, 1200) << QSize(1000, 700) << QPoint(100, -950);
     // (1000 - 1125) / 2 is -62 in C++, not the floor -63.
@@ -148,8 +150,8 @@ void TestProgram::firstWindow_data()
     QTest::addColumn<bool>("selectionShown");
 
     QTest::newRow("flag off: chip selection") << false << QStringLiteral("ZS30") << QString() << true;
-    QTest::newRow("flag on, known chip") << true << QStringLiteral("ZS30") << QStringLiteral("ZAVIX (ZS30)")
-                                          << false;
+    QTest::newRow("flag on, known chip")
+        << true << QStringLiteral("ZS30") << QStringLiteral("ZAVIX (ZS30)") << false;
     QTest::newRow("flag on, empty chip: first chip by id")
         << true << QString() << QStringLiteral("ZAVIX (ZS20)") << false;
     QTest::newRow("flag on, unknown chip: back to selection")
