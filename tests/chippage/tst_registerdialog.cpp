@@ -33,6 +33,10 @@ QString fixtureSql()
                    .arg(i)
                    .arg(kRegisters.at(i))
                    .arg(0x40 + i);
+    // Chip 91: an address above 255 shares its low byte with another and turns on four-digit names.
+    sql += QStringLiteral("INSERT INTO \"registerTable\" VALUES (91, 0, 5, 1, '');\n"
+                          "INSERT INTO \"registerTable\" VALUES (91, 1, 18, 2, '');\n"
+                          "INSERT INTO \"registerTable\" VALUES (91, 2, 274, 3, '');\n");
     return sql;
 }
 
@@ -78,6 +82,7 @@ private slots:
     void readFailureListsRegisters_data();
     void readFailureListsRegisters();
     void writeFailureNamesRegister();
+    void addressAbove255UsesFourDigitNames();
     void bitEditor();
     void listRowsReadAndWrite();
     void listRefusesValuesThatAreNotOneByte_data();
@@ -268,6 +273,23 @@ void TstRegisterDialog::writeFailureNamesRegister()
     QCOMPARE(prompter->boxAsks.size(), 1);
     QCOMPARE(prompter->boxAsks.at(0).title, QStringLiteral("Tips:"));
     QCOMPARE(prompter->boxAsks.at(0).text, QStringLiteral("Reg set value is failed: \nReg80, "));
+}
+
+void TstRegisterDialog::addressAbove255UsesFourDigitNames()
+{
+    S_ChipsTable other = chip();
+    other.cid = 91;
+    sim->setReplyCode(0x1012, 4);
+    auto dialog = std::make_unique<RegisterDialog>(other, S_RegData());
+    dialog->show();
+    // 0x112 and 0x12 share one entry; the later row wins until the board answers.
+    QCOMPARE(gridTexts(*dialog), (QStringList{"Reg0005 = 0x01", "Reg0012 = 0x03"}));
+    QTRY_COMPARE(prompter->boxAsks.size(), 1);
+    QCOMPARE(prompter->boxAsks.at(0).text, QStringLiteral("Reg query value is failed: \nReg0012, "));
+    const SimFrame read = sim->frames().at(1);
+    QCOMPARE(read.items.size(), 2);
+    QCOMPARE(read.items.at(0).oid, 0x1005);
+    QCOMPARE(read.items.at(1).oid, 0x1012);
 }
 
 void TstRegisterDialog::bitEditor()
