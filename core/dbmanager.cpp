@@ -445,6 +445,22 @@ bool DbManager::addParamTable(const QVector<S_ParamTable>& rows)
     return true;
 }
 
+bool DbManager::replaceParamTable(int cid, int groups, const QVector<S_ParamTable>& rows)
+{
+    QVector<QVariantList> values;
+    values.reserve(rows.size());
+    for (const S_ParamTable& r : rows)
+        values.append({r.cid, r.groups, r.key, r.addr, r.value, text(r.remark)});
+    const QString failure = runTransaction(
+        db, QStringLiteral("DELETE FROM \"paramTable\" WHERE \"cid\" = ? AND \"groups\" = ?"), {cid, groups},
+        QString::fromLatin1(kInsertParam), values, kCommitLower);
+    if (!failure.isNull()) {
+        ZAVIX_LOG_FAILURE(failure);
+        return false;
+    }
+    return true;
+}
+
 // ---- Bench test settings ----
 
 bool DbManager::findTestTable(QVector<S_TestTable>& out, int cid, int eid)

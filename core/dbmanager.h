@@ -37,6 +37,8 @@ public:
     bool findParamTable(QVector<S_ParamTable>& out, int cid, int groups, int key, int addr);
     bool delParamTable(int cid, int groups, int key, int addr);
     bool addParamTable(const QVector<S_ParamTable>& rows);
+    // Every row of the chip's group replaced by `rows` in one transaction: a failure keeps the old rows.
+    bool replaceParamTable(int cid, int groups, const QVector<S_ParamTable>& rows);
 
     // Bench test settings.
     bool findTestTable(QVector<S_TestTable>& out, int cid, int eid);

@@ -52,17 +52,6 @@ MainWindow::MainWindow(const QString& partNumber, QWidget* parent) : QMainWindow
     QTimer::singleShot(50, this, [this] { startNetworkCheck(); });
 }
 
-void MainWindow::createMenus(const S_ChipsTable& chip)
-{
-    Q_UNUSED(chip)
-    // The menu bar exists from the start; its menus are added here.
-    setMenuBar(new QMenuBar(this));
-
-    // The page's Set, Start, Burn and Download buttons follow the board link and its capabilities.
-    connect(SerialManager::instance(), &SerialManager::connectChanged, chipsWidget,
-            QOverload<bool, int>::of(&ChipsWidget::onBtnStatusChanged));
-}
-
 void MainWindow::createCentralWidget()
 {
     PrintWidget::instance()->clear();

@@ -3,8 +3,12 @@
 #include "dbrecords.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 class ChipsWidget;
+class RegisterDialog;
+class RegisterRealTimeDialog;
+class TaviToolsDialog;
 class QAction;
 class QLabel;
 class QSplitter;
@@ -17,10 +21,15 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 public:
     explicit MainWindow(const QString& partNumber, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The page host, null once the window has closed.
     ChipsWidget* pageHost() const { return chipsWidget; }
     QSplitter* centralSplitter() const { return splitter; }
+    // The open one-instance tool windows (null while closed).
+    RegisterDialog* openRegisterDialog() const;
+    RegisterRealTimeDialog* openRegisterRealTimeDialog() const;
+    TaviToolsDialog* openTaviToolsDialog() const;
 
 signals:
     void closed();
@@ -29,6 +38,27 @@ public slots:
     void onNetworkChanged(bool online);
     // Back to chip selection: a new selection window, and this one closes without asking.
     void onSelectChipsSystemAction();
+
+    // Menu entries (mainwindowmenus.cpp).
+    void onExportOperationAction();
+    void onListOperationAction();
+    void onCustomDownloadOperationAction();
+    void onSerialDevicesAction();
+    void onN9020ADevicesAction();
+    void onSignalDevicesAction();
+    void onAmmeterDevicesAction();
+    void onVoltmeterDevicesAction();
+    void onScopeDevicesAction();
+    void onRegisterTestAction();
+    void onRealRegisterTestAction();
+    void onDebugWidgetTestAction();
+    void onRegDefaultParamTestAction();
+    void onTxPowerParamTestAction();
+    void onTaviToolsAction();
+    void onAboutHelpAction();
+    void onDocumentHelpAction();
+    void onDataUpdateHelpAction();
+    void onCheckUpdateHelpAction();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -41,10 +71,17 @@ private:
     void addInstrumentLabels();
     void checkChip(const S_ChipsTable& chip);
     void startNetworkCheck();
+    // The analyzer and oscilloscope entries "address:port"; false after the format message.
+    bool checkAddress(const QString& text, QString& ip, int& port);
+    template <typename Dialog> void trackToolWindow(QPointer<Dialog>& member, Dialog* dialog);
 
     ChipsWidget* chipsWidget = nullptr;
     QSplitter* splitter = nullptr;
     bool switchingChip = false;
     QAction* dataUpdateAction = nullptr;
     QAction* checkUpdateAction = nullptr;
+    QAction* exportAction = nullptr;
+    QPointer<RegisterDialog> registerDialog;
+    QPointer<RegisterRealTimeDialog> registerRealTimeDialog;
+    QPointer<TaviToolsDialog> taviToolsDialog;
 };

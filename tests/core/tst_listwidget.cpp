@@ -7,6 +7,7 @@
 #include "zavixresources.h"
 
 #include <QHeaderView>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -55,11 +56,15 @@ QList<MainWindow*> visibleMainWindows()
 
 void deleteMainWindows()
 {
+    // A main window takes other top-level widgets with it (its menus): keep guarded pointers.
+    QList<QPointer<QWidget>> mains;
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget* w : windows) {
         if (qobject_cast<MainWindow*>(w))
-            delete w;
+            mains << w;
     }
+    for (const QPointer<QWidget>& w : qAsConst(mains))
+        delete w.data();
 }
 
 } // namespace

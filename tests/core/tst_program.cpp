@@ -10,6 +10,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QPointer>
 #include <QtTest>
 
 #include <memory>
@@ -69,9 +70,12 @@ void TestProgram::initTestCase()
 
 void TestProgram::cleanupTestCase()
 {
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget* w : windows)
-        delete w;
+    // Deleting a window deletes the top-level widgets it owns (menus, dialogs): guard the pointers.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        windows << w;
+    for (const QPointer<QWidget>& w : qAsConst(windows))
+        delete w.data();
     SerialManager::instance()->shutdown(3000);
 }
 

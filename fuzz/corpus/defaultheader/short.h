@@ -1,0 +1,5 @@
+#ifndef __RFCONFIG__
+{
+    {0x00, 0x12},
+    {0x05, 0xAB},
+}; 
