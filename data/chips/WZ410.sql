@@ -6,9 +6,9 @@ INSERT INTO "chipsTable" ("cid", "kind", "name", "function", "band", "modulation
 
 -- The diagram side box holds the radio items; the tabs hold the data and pin items.
 INSERT INTO "groupTable" ("cid", "gid", "type", "title", "tabText", "c5", "flag", "page") VALUES
-  (2, 0x01, 2, 'RF', '', '', 1, 0),
-  (2, 0x20, 3, 'Data', 'Data', '', 1, 0),
-  (2, 0x37, 3, 'Pin Function', 'Pins', '', 1, 0);
+  (2, 0x01, 2, '', '', '', 1, 0),
+  (2, 0x20, 3, '', 'Data', '', 1, 0),
+  (2, 0x37, 3, '', 'Pins', '', 1, 0);
 
 INSERT INTO "optionTable" ("oid", "value", "text", "pattern") VALUES
   (0x0201, 0, 'OOK', ''),
