@@ -18,12 +18,13 @@ void ModalAnswerer::poll()
 {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     // Boxes on the stack of one function may reuse an address: mark the box, not the pointer.
-    if (!box || box->property("modalAnswered").toBool() || answers.isEmpty())
+    if (!box || box->property("modalAnswered").toBool())
         return;
     box->setProperty("modalAnswered", true);
     Seen seen;
     seen.title = box->windowTitle();
     seen.text = box->text();
+    seen.icon = box->icon();
     seen.warningIcon = box->icon() == QMessageBox::Warning;
     if (auto* buttonBox = box->findChild<QDialogButtonBox*>()) {
         QList<QAbstractButton*> buttons = buttonBox->buttons();
@@ -37,7 +38,8 @@ void ModalAnswerer::poll()
     if (box->escapeButton())
         seen.escapeButton = box->escapeButton()->text();
 
-    QString answer = answers.takeFirst();
+    const bool scripted = !answers.isEmpty();
+    QString answer = scripted ? answers.takeFirst() : QStringLiteral("OK");
     if (answer.startsWith(QLatin1String("escape+"))) {
         QTest::keyClick(box, Qt::Key_Escape);
         answer = QStringLiteral("close+") + answer.mid(7);
@@ -67,7 +69,9 @@ void ModalAnswerer::poll()
             return;
         }
     }
-    // No such button: leave a trace and end the box so the test does not hang.
-    boxes.last().text += QStringLiteral(" [no button %1]").arg(answer);
+    // No such button: leave a trace of a scripted answer that missed, and end the box so the test
+    // does not hang.
+    if (scripted)
+        boxes.last().text += QStringLiteral(" [no button %1]").arg(answer);
     box->reject();
 }
