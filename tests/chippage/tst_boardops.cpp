@@ -1,9 +1,9 @@
 // The page's own board operations against the simulated board: the exact request frames and how
 // the board's result codes come back to the caller.
 #include "boardfixture.h"
-#include "boxanswerer.h"
 #include "burnerdialog.h"
 #include "chipwidget.h"
+#include "modalanswerer.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -218,7 +218,7 @@ void TstBoardOps::silentDownload()
 {
     ChipWidget page(chipRecord(6));
     DialogWatch watch;
-    BoxAnswerer answerer;
+    ModalAnswerer answerer;
     const int before = fixture.board->frameCount();
     QString error = QStringLiteral("earlier");
     QVERIFY(page.downloadConfig(image(0x1A5C, {{0x00, 0x12}, {0x05, 0xAB}}), error, false));
@@ -226,7 +226,7 @@ void TstBoardOps::silentDownload()
     QCOMPARE(framesSince(*fixture.board, before),
              (QStringList{"2|7:06 3:02 9:10 5:1a5c 1000:12 1005:ab", "2|8:03"}));
     QVERIFY(!watch.seen);
-    QVERIFY(answerer.boxes.isEmpty());
+    QVERIFY(answerer.seen().isEmpty());
     // The dialog was released with its result.
     QVERIFY(page.findChildren<BurnerDialog*>().isEmpty());
 }
@@ -234,17 +234,17 @@ void TstBoardOps::silentDownload()
 void TstBoardOps::silentDownloadFailureReportsBoardText()
 {
     ChipWidget page(chipRecord(6));
-    BoxAnswerer answerer;
+    ModalAnswerer answerer;
     fixture.board->setReplyCode(9, 4);
     const int before = fixture.board->frameCount();
     QString error;
     QVERIFY(!page.downloadConfig(image(0x0001, {{0x00, 0x12}}), error, false));
     QCOMPARE(error, QStringLiteral("Not connected to the chip!"));
     QCOMPARE(framesSince(*fixture.board, before).size(), 1); // no closing request
-    QCOMPARE(answerer.boxes.size(), 1);
-    QCOMPARE(answerer.boxes.first().title, QStringLiteral("Tips"));
-    QCOMPARE(answerer.boxes.first().text, QStringLiteral("Not connected to the chip!"));
-    QCOMPARE(answerer.boxes.first().buttons, QStringList{"OK"});
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().first().title, QStringLiteral("Tips"));
+    QCOMPARE(answerer.seen().first().text, QStringLiteral("Not connected to the chip!"));
+    QCOMPARE(answerer.seen().first().buttons, QStringList{"OK"});
     QVERIFY(page.findChildren<BurnerDialog*>().isEmpty());
 }
 

@@ -1,17 +1,18 @@
 // The burner dialog against the simulated board: its rows, the address rules and custom address
 // frames, the header loader with its File CRC check, and every message it reports.
 #include "boardfixture.h"
-#include "boxanswerer.h"
 #include "burnerdialog.h"
 #include "chipswidget.h"
 #include "edititem.h"
 #include "exportconfigdialog.h"
+#include "modalanswerer.h"
 #include "uiprompter.h"
 
 #include "utils.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
@@ -324,7 +325,7 @@ void TstBurnerDialog::headerRoundTrip()
     for (auto it = sent.cbegin(); it != sent.cend(); ++it)
         expected += QString::asprintf(" %x:%02x", 0x1000 + it.key(), it.value());
 
-    BoxAnswerer answerer;
+    ModalAnswerer answerer;
     if (!answer.isEmpty())
         answerer.queue(answer);
     BurnerDialog dialog(chip, nullptr);
@@ -340,12 +341,12 @@ void TstBurnerDialog::headerRoundTrip()
     QString message;
     QCOMPARE(dialog.getResult(message), ok);
     if (!edited) {
-        QVERIFY(answerer.boxes.isEmpty());
+        QVERIFY(answerer.seen().isEmpty());
     } else {
-        QVERIFY(!answerer.boxes.isEmpty());
-        QCOMPARE(answerer.boxes.first().text,
+        QVERIFY(!answerer.seen().isEmpty());
+        QCOMPARE(answerer.seen().first().text,
                  QStringLiteral("The config file register data has been modified, Do you want to continue!"));
-        QCOMPARE(answerer.boxes.first().buttons, (QStringList{"Continue", "Cancel"}));
+        QCOMPARE(answerer.seen().first().buttons, (QStringList{"Continue", "Cancel"}));
     }
     if (ok) {
         QCOMPARE(framesSince(*fixture.board, before), (QStringList{expected, "2|8:03"}));
@@ -353,8 +354,8 @@ void TstBurnerDialog::headerRoundTrip()
     } else {
         QCOMPARE(fixture.board->frameCount(), before);
         QCOMPARE(message, QStringLiteral("The config file CRC is error, Please try again later!"));
-        QCOMPARE(answerer.boxes.size(), 2);
-        QCOMPARE(answerer.boxes.at(1).text, message);
+        QCOMPARE(answerer.seen().size(), 2);
+        QCOMPARE(answerer.seen().at(1).text, message);
     }
 }
 
@@ -363,7 +364,7 @@ void TstBurnerDialog::shortHeaderHasNoQuestion()
     QVERIFY(fixture.folder.writeFile(
         QStringLiteral("short.h"),
         "const unsigned char rf_config[][2] = \n{\n    {0x01, 0x20},\n    {0x00, 0x10},\n}; \n"));
-    BoxAnswerer answerer;
+    ModalAnswerer answerer;
     BurnerDialog dialog(chipRecord(100), nullptr);
     dialog.addConfigFileRow();
     prompter.choices.append(fixture.folder.filePath(QStringLiteral("short.h")));
@@ -372,7 +373,7 @@ void TstBurnerDialog::shortHeaderHasNoQuestion()
     dialog.onClickedDownloadBtn();
     QString message;
     QVERIFY(dialog.getResult(message));
-    QVERIFY(answerer.boxes.isEmpty());
+    QVERIFY(answerer.seen().isEmpty());
     const char values[] = {0x10, 0x20};
     const quint16 crc = quint16(crc16(values, 2, 0xFFFF));
     QCOMPARE(framesSince(*fixture.board, before),
@@ -434,7 +435,7 @@ void TstBurnerDialog::failureMessages()
     if (replyCode != 0)
         fixture.board->setReplyCode(replyOid, replyCode);
 
-    BoxAnswerer answerer;
+    ModalAnswerer answerer;
     BurnerDialog dialog(chipRecord(100), nullptr);
     dialog.addConfigFileRow();
     dialog.addAddrRulesRows();
@@ -459,18 +460,18 @@ void TstBurnerDialog::failureMessages()
     QVERIFY(!dialog.getResult(result));
     QCOMPARE(result, message);
     QCOMPARE(fixture.board->frameCount() - before, frames);
-    QCOMPARE(answerer.boxes.size(), 1);
-    QCOMPARE(answerer.boxes.first().title, QStringLiteral("Tips"));
-    QCOMPARE(answerer.boxes.first().text, message);
-    QCOMPARE(answerer.boxes.first().buttons, QStringList{"OK"});
-    QCOMPARE(answerer.boxes.first().icon, int(QMessageBox::Warning));
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().first().title, QStringLiteral("Tips"));
+    QCOMPARE(answerer.seen().first().text, message);
+    QCOMPARE(answerer.seen().first().buttons, QStringList{"OK"});
+    QCOMPARE(answerer.seen().first().icon, int(QMessageBox::Warning));
     QVERIFY(dialog.isEnabled());
 }
 
 void TstBurnerDialog::cancelledLoadForgetsEarlierChoice()
 {
     QVERIFY(fixture.folder.writeFile(QStringLiteral("cfg.h"), "{0x00, 0x12},\n"));
-    BoxAnswerer answerer;
+    ModalAnswerer answerer;
     BurnerDialog dialog(chipRecord(100), nullptr);
     dialog.addConfigFileRow();
     prompter.choices = QStringList{fixture.folder.filePath(QStringLiteral("cfg.h")), QString()};

@@ -1,7 +1,6 @@
 // The page host: factory, layout from the database, assembly with its CRCs, the button state
 // machine, the tab slots, and the buttons pressed against the simulated board.
 #include "boardfixture.h"
-#include "boxanswerer.h"
 #include "burnerdialog.h"
 #include "chipswidget.h"
 #include "chipwidget.h"
@@ -9,11 +8,13 @@
 #include "dbmanager.h"
 #include "edititem.h"
 #include "exportconfigdialog.h"
+#include "modalanswerer.h"
 #include "uiprompter.h"
 #include "utils.h"
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -506,13 +507,13 @@ void TstChipsWidget::setPressed()
     QVERIFY(host);
     if (code)
         fixture.board->setReplyCode(9, code);
-    BoxAnswerer answerer;
+    ModalAnswerer answerer;
     QList<bool> finished;
     int boxesAtFinish = -1;
     connect(host.get(), &ChipsWidget::setBtnClickedFinished, this, [&](int operation, bool result) {
         QCOMPARE(operation, 2);
         finished.append(result);
-        boxesAtFinish = answerer.boxes.size();
+        boxesAtFinish = answerer.seen().size();
     });
     // The request leaves while the host is disabled.
     bool disabledDuring = false;
@@ -528,13 +529,13 @@ void TstChipsWidget::setPressed()
     QVERIFY(host->isEnabled());
     QCOMPARE(framesSince(*fixture.board, before), QStringList{setFrame(2, crcOf(kPreset.values()))});
     if (box.isEmpty()) {
-        QVERIFY(answerer.boxes.isEmpty());
+        QVERIFY(answerer.seen().isEmpty());
     } else {
-        QCOMPARE(answerer.boxes.size(), 1);
-        QCOMPARE(answerer.boxes.first().title, QStringLiteral("Tips"));
-        QCOMPARE(answerer.boxes.first().text, box);
-        QCOMPARE(answerer.boxes.first().buttons, QStringList{"OK"});
-        QCOMPARE(answerer.boxes.first().icon, int(QMessageBox::Warning));
+        QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(answerer.seen().first().title, QStringLiteral("Tips"));
+        QCOMPARE(answerer.seen().first().text, box);
+        QCOMPARE(answerer.seen().first().buttons, QStringList{"OK"});
+        QCOMPARE(answerer.seen().first().icon, int(QMessageBox::Warning));
     }
 }
 
@@ -544,33 +545,33 @@ void TstChipsWidget::startAndBurnPressed()
     QVERIFY(host);
     const quint16 crc = crcOf(kPreset.values());
 
-    BoxAnswerer answerer;
+    ModalAnswerer answerer;
     int before = fixture.board->frameCount();
     hostButton(*host, QStringLiteral("Start"))->click();
     QCOMPARE(framesSince(*fixture.board, before), QStringList{"2|7:64 3:01 9:04 4:01"});
-    QVERIFY(answerer.boxes.isEmpty());
+    QVERIFY(answerer.seen().isEmpty());
 
     fixture.board->setReplyCode(4, 1);
     hostButton(*host, QStringLiteral("Start"))->click();
-    QCOMPARE(answerer.boxes.size(), 1);
-    QCOMPARE(answerer.boxes.last().text, QString("Start" + kFailed));
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().last().text, QString("Start" + kFailed));
     fixture.board->clearReplyCodes();
 
     before = fixture.board->frameCount();
     hostButton(*host, QStringLiteral("Burn"))->click();
     QCOMPARE(framesSince(*fixture.board, before), (QStringList{setFrame(8, crc), "2|8:01"}));
-    QCOMPARE(answerer.boxes.size(), 2);
-    QCOMPARE(answerer.boxes.last().text, QStringLiteral("Burning Successful"));
-    QCOMPARE(answerer.boxes.last().icon, int(QMessageBox::Information));
-    QCOMPARE(answerer.boxes.last().title, QStringLiteral("Tips"));
+    QCOMPARE(answerer.seen().size(), 2);
+    QCOMPARE(answerer.seen().last().text, QStringLiteral("Burning Successful"));
+    QCOMPARE(answerer.seen().last().icon, int(QMessageBox::Information));
+    QCOMPARE(answerer.seen().last().title, QStringLiteral("Tips"));
 
     fixture.board->setReplyCode(9, 5);
     before = fixture.board->frameCount();
     hostButton(*host, QStringLiteral("Burn"))->click();
     QCOMPARE(framesSince(*fixture.board, before).size(), 1);
-    QCOMPARE(answerer.boxes.size(), 3);
-    QCOMPARE(answerer.boxes.last().text, QStringLiteral("Has been burned, do you want to continue?"));
-    QCOMPARE(answerer.boxes.last().icon, int(QMessageBox::Warning));
+    QCOMPARE(answerer.seen().size(), 3);
+    QCOMPARE(answerer.seen().last().text, QStringLiteral("Has been burned, do you want to continue?"));
+    QCOMPARE(answerer.seen().last().icon, int(QMessageBox::Warning));
 }
 
 void TstChipsWidget::downloadPressed()
@@ -582,18 +583,18 @@ void TstChipsWidget::downloadPressed()
     for (auto it = kPreset.cbegin(); it != kPreset.cend(); ++it)
         data += QString::asprintf(" %x:%02x", 0x1000 + it.key(), it.value());
 
-    BoxAnswerer answerer;
+    ModalAnswerer answerer;
     int before = fixture.board->frameCount();
     hostButton(*host, QStringLiteral("Download"))->click();
     QCOMPARE(framesSince(*fixture.board, before), (QStringList{data, "2|8:03"}));
-    QCOMPARE(answerer.boxes.size(), 1);
-    QCOMPARE(answerer.boxes.last().text, QStringLiteral("Download Successful"));
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().last().text, QStringLiteral("Download Successful"));
 
     // A failure is reported by the burner alone.
     fixture.board->setReplyCode(8, 4);
     hostButton(*host, QStringLiteral("Download"))->click();
-    QCOMPARE(answerer.boxes.size(), 2);
-    QCOMPARE(answerer.boxes.last().text, QStringLiteral("Not connected to the chip!"));
+    QCOMPARE(answerer.seen().size(), 2);
+    QCOMPARE(answerer.seen().last().text, QStringLiteral("Not connected to the chip!"));
     QVERIFY(host->isEnabled());
 }
 
@@ -621,7 +622,7 @@ void TstChipsWidget::customDownloadThroughShownDialog()
         QTest::mouseClick(hostButton(*dialog, QStringLiteral("Download")), Qt::LeftButton);
     });
     poll.start();
-    BoxAnswerer answerer;
+    ModalAnswerer answerer;
     const int before = fixture.board->frameCount();
     host->customDownload();
     UiPrompter::setInstance(nullptr);
@@ -631,8 +632,8 @@ void TstChipsWidget::customDownloadThroughShownDialog()
     QCOMPARE(frames.size(), 2);
     QVERIFY(frames.first().startsWith(QLatin1String("2|7:64 3:02 9:10 5:")));
     QCOMPARE(frames.last(), QStringLiteral("2|8:03"));
-    QCOMPARE(answerer.boxes.size(), 1);
-    QCOMPARE(answerer.boxes.first().text, QStringLiteral("Custom Download Successful"));
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().first().text, QStringLiteral("Custom Download Successful"));
 }
 
 void TstChipsWidget::silentBoardGivesGenericMessage()
@@ -640,15 +641,15 @@ void TstChipsWidget::silentBoardGivesGenericMessage()
     auto host = connectedHost();
     QVERIFY(host);
     fixture.board->setSilentFrom(fixture.board->frameCount());
-    BoxAnswerer answerer;
+    ModalAnswerer answerer;
     QSignalSpy finished(host.get(), &ChipsWidget::setBtnClickedFinished);
     // The product's three tries of 3000 ms: the one slow case of this suite.
     hostButton(*host, QStringLiteral("Set"))->click();
     fixture.board->setSilentFrom(-1);
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.first().at(1).toBool(), false);
-    QCOMPARE(answerer.boxes.size(), 1);
-    QCOMPARE(answerer.boxes.first().text, QString("Set" + kFailed));
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().first().text, QString("Set" + kFailed));
 }
 
 void TstChipsWidget::linkDropDisablesButtons()

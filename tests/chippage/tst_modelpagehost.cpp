@@ -1,10 +1,10 @@
 // The page host with a model page from the shipped rows (WZ410): the page's own register map goes
 // out on Set, and its one-time-programmable confirmation wraps the base Burn.
 #include "boardfixture.h"
-#include "boxanswerer.h"
 #include "chipswidget.h"
 #include "chipwidget.h"
 #include "dbmanager.h"
+#include "modalanswerer.h"
 
 #include <QPushButton>
 #include <QtTest>
@@ -89,14 +89,14 @@ void TstModelPageHost::setSendsTheModelImage()
     QCOMPARE(data.valid, quint8(1));
     QVERIFY(!data.regs.isEmpty());
 
-    BoxAnswerer answerer;
+    ModalAnswerer answerer;
     QSignalSpy finished(host.get(), &ChipsWidget::setBtnClickedFinished);
     const int before = fixture.board->frameCount();
     hostButton(*host, QStringLiteral("Set"))->click();
     QCOMPARE(framesSince(*fixture.board, before), QStringList{imageFrame(2, data)});
     QCOMPARE(finished.count(), 1);
     QVERIFY(finished.first().at(1).toBool());
-    QVERIFY(answerer.boxes.isEmpty());
+    QVERIFY(answerer.seen().isEmpty());
 }
 
 void TstModelPageHost::burnAsksFirst_data()
@@ -129,27 +129,27 @@ void TstModelPageHost::burnAsksFirst()
     fixture.board->clearReplyCodes();
     if (firstCode)
         fixture.board->setReplyCode(9, firstCode);
-    BoxAnswerer answerer;
+    ModalAnswerer answerer;
     for (const QString& answer : answers)
         answerer.queue(answer);
     const int before = fixture.board->frameCount();
     hostButton(*host, QStringLiteral("Burn"))->click();
     fixture.board->clearReplyCodes();
 
-    QVERIFY(!answerer.boxes.isEmpty());
-    QCOMPARE(answerer.boxes.first().text,
+    QVERIFY(!answerer.seen().isEmpty());
+    QCOMPARE(answerer.seen().first().text,
              QStringLiteral("One Time Programmable(OTP), Do you want to continue?"));
-    QCOMPARE(answerer.boxes.first().buttons, (QStringList{"Continue", "Cancel"}));
+    QCOMPARE(answerer.seen().first().buttons, (QStringList{"Continue", "Cancel"}));
     const QStringList frames = framesSince(*fixture.board, before);
     QCOMPARE(frames.size(), frameKinds.size());
     for (int i = 0; i < frames.size(); ++i)
         QCOMPARE(frames.at(i),
                  frameKinds.at(i) == QLatin1String("data") ? imageFrame(8, data) : frameKinds.at(i));
     if (!lastBox.isEmpty())
-        QCOMPARE(answerer.boxes.last().text, lastBox);
+        QCOMPARE(answerer.seen().last().text, lastBox);
     if (firstCode == 5) {
         // The second question carries the board's text; the forced burn was answered with 5 again.
-        QCOMPARE(answerer.boxes.at(1).text, QStringLiteral("Has been burned, do you want to continue?"));
+        QCOMPARE(answerer.seen().at(1).text, QStringLiteral("Has been burned, do you want to continue?"));
     }
 }
 

@@ -1,7 +1,7 @@
-#include "../chippage/boxanswerer.h"
 #include "configmanager.h"
 #include "listwidget.h"
 #include "mainwindow.h"
+#include "modalanswerer.h"
 #include "serialmanager.h"
 #include "testappfolder.h"
 #include "zavixresources.h"
@@ -170,12 +170,12 @@ void TestListWidget::nextWithoutSelection()
 {
     ListWidget list;
     list.show();
-    BoxAnswerer answerer;
+    ModalAnswerer answerer;
     button(&list, QStringLiteral("Next"))->click();
-    QCOMPARE(answerer.boxes.size(), 1);
-    QCOMPARE(answerer.boxes.first().title, QStringLiteral("Tips"));
-    QCOMPARE(answerer.boxes.first().text, QStringLiteral("Please select a chip"));
-    QCOMPARE(answerer.boxes.first().buttons, QStringList{QStringLiteral("OK")});
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().first().title, QStringLiteral("Tips"));
+    QCOMPARE(answerer.seen().first().text, QStringLiteral("Please select a chip"));
+    QCOMPARE(answerer.seen().first().buttons, QStringList{QStringLiteral("OK")});
     QVERIFY(list.isVisible());
     QVERIFY(visibleMainWindows().isEmpty());
 }
@@ -189,10 +189,10 @@ void TestListWidget::filterClearsSelection()
     button(&list, QStringLiteral("TRx"))->click();
     QVERIFY(!list.tableView()->selectionModel()->hasSelection());
 
-    BoxAnswerer answerer;
+    ModalAnswerer answerer;
     button(&list, QStringLiteral("Next"))->click();
-    QCOMPARE(answerer.boxes.size(), 1);
-    QCOMPARE(answerer.boxes.first().text, QStringLiteral("Please select a chip"));
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().first().text, QStringLiteral("Please select a chip"));
     QVERIFY(visibleMainWindows().isEmpty());
 }
 

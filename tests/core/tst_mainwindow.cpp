@@ -1,10 +1,10 @@
-#include "../chippage/boxanswerer.h"
 #include "boardsimulator.h"
 #include "chipswidget.h"
 #include "configmanager.h"
 #include "fakeupdateserver.h"
 #include "listwidget.h"
 #include "mainwindow.h"
+#include "modalanswerer.h"
 #include "networksettings.h"
 #include "serialmanager.h"
 #include "testappfolder.h"
@@ -13,6 +13,7 @@
 
 #include <QDomDocument>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -207,7 +208,7 @@ void TestMainWindow::chipLookup()
 
     // A different chip stored before, so the rewrite is visible.
     ConfigManager::instance()->setChip(QStringLiteral("BEFORE"));
-    BoxAnswerer answerer;
+    ModalAnswerer answerer;
     auto* window = new MainWindow(partNumber);
     window->show();
     QCOMPARE(window->windowTitle(), title);
@@ -223,7 +224,7 @@ void TestMainWindow::chipLookup()
     QCOMPARE(window->isVisible(), !backToSelection);
     QCOMPARE(visibleTopLevels(ListWidget::staticMetaObject).size(), backToSelection ? 1 : 0);
     QCOMPARE(window->pageHost() == nullptr, backToSelection);
-    QVERIFY(answerer.boxes.isEmpty()); // returning to the selection never asks
+    QVERIFY(answerer.seen().isEmpty()); // returning to the selection never asks
 }
 
 void TestMainWindow::layout()
@@ -295,14 +296,14 @@ void TestMainWindow::exitCancelKeepsPageHost()
     QPointer<ChipsWidget> host = window.pageHost();
     QSignalSpy closedSpy(host.data(), &ChipsWidget::closed);
 
-    BoxAnswerer answerer;
+    ModalAnswerer answerer;
     answerer.queue(QStringLiteral("Cancel"));
     QVERIFY(!window.close());
-    QCOMPARE(answerer.boxes.size(), 1);
-    QCOMPARE(answerer.boxes.first().title, QStringLiteral("Exit"));
-    QCOMPARE(answerer.boxes.first().text, QStringLiteral("Are you sure to exit"));
-    QCOMPARE(answerer.boxes.first().buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Cancel")}));
-    QCOMPARE(answerer.boxes.first().icon, int(QMessageBox::Warning));
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().first().title, QStringLiteral("Exit"));
+    QCOMPARE(answerer.seen().first().text, QStringLiteral("Are you sure to exit"));
+    QCOMPARE(answerer.seen().first().buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Cancel")}));
+    QCOMPARE(answerer.seen().first().icon, int(QMessageBox::Warning));
     QVERIFY(window.isVisible());
     QVERIFY(host);
     QCOMPARE(window.pageHost(), host.data());
@@ -318,10 +319,10 @@ void TestMainWindow::exitOkDropsPageHost()
     QPointer<ChipsWidget> host = window->pageHost();
     QSignalSpy closedSpy(host.data(), &ChipsWidget::closed);
 
-    BoxAnswerer answerer;
+    ModalAnswerer answerer;
     answerer.queue(QStringLiteral("OK"));
     QVERIFY(window->close());
-    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.seen().size(), 1);
     QVERIFY(!window->isVisible());
     QVERIFY(!host);
     QVERIFY(!window->pageHost());
@@ -337,9 +338,9 @@ void TestMainWindow::switchingChipsDoesNotAsk()
     window->show();
     QTest::qWait(80);
     QPointer<ChipsWidget> host = window->pageHost();
-    BoxAnswerer answerer;
+    ModalAnswerer answerer;
     window->onSelectChipsSystemAction();
-    QVERIFY(answerer.boxes.isEmpty());
+    QVERIFY(answerer.seen().isEmpty());
     QVERIFY(!window->isVisible());
     QVERIFY(!host);
     const QList<QWidget*> lists = visibleTopLevels(ListWidget::staticMetaObject);
@@ -357,7 +358,7 @@ void TestMainWindow::switchingChipsDoesNotAsk()
     QCOMPARE(mains.size(), 1);
     QVERIFY(mains.first() != window);
     QCOMPARE(mains.first()->windowTitle(), QStringLiteral("ZAVIX (ZS35)"));
-    QVERIFY(answerer.boxes.isEmpty());
+    QVERIFY(answerer.seen().isEmpty());
 }
 
 void TestMainWindow::offlineCheckOpensNothing()
@@ -403,7 +404,7 @@ void TestMainWindow::silentVersionCheck()
                               QStringLiteral("0"), 15000);
     QTest::qWait(50);
     if (closedFirst) {
-        BoxAnswerer answerer;
+        ModalAnswerer answerer;
         window.close();
         QVERIFY(!window.pageHost());
     }

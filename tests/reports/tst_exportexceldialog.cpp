@@ -1,6 +1,7 @@
 #include "excelthread.h"
 #include "exportexceldialog.h"
 #include "filesizelimit.h"
+#include "modalanswerer.h"
 #include "xlsxoracle.h"
 
 #include <QApplication>
@@ -39,30 +40,14 @@ protected:
     }
 };
 
-// Answers every modal message box with its first button and records "title|text|buttons".
-class BoxAnswerer
+// What each answered box showed, as "title|text|buttons".
+QStringList shown(const ModalAnswerer& boxes)
 {
-public:
-    BoxAnswerer()
-    {
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            QStringList buttons;
-            for (QAbstractButton* b : box->buttons())
-                buttons << b->text();
-            seen << box->windowTitle() + QLatin1Char('|') + box->text() + QLatin1Char('|') + buttons.join(',');
-            box->buttons().first()->click();
-        });
-        timer.start();
-    }
-    QStringList seen;
-
-private:
-    QTimer timer;
-};
+    QStringList lines;
+    for (const ModalAnswerer::Seen& box : boxes.seen())
+        lines << box.title + QLatin1Char('|') + box.text + QLatin1Char('|') + box.buttons.join(',');
+    return lines;
+}
 
 QList<QStringList> table(int rows, int columns = 3)
 {
@@ -268,10 +253,10 @@ void TestExportExcelDialog::closeRefusedWhileExporting()
     QVERIFY(dialog.exportExcel(table(2000), QString(), QStringLiteral("Sheet1")));
     {
         // Until the finish report arrives in this thread the export counts as running.
-        BoxAnswerer boxes;
+        ModalAnswerer boxes;
         QVERIFY(!dialog.close());
         QVERIFY(dialog.isVisible());
-        QCOMPARE(boxes.seen, QStringList{QStringLiteral("Tips|Eexel exporting,please wait for a minute |OK")});
+        QCOMPARE(shown(boxes), QStringList{QStringLiteral("Tips|Eexel exporting,please wait for a minute |OK")});
     }
     QTRY_VERIFY(closeButton(dialog)->isEnabled());
     QCOMPARE(label(dialog)->text(), QStringLiteral("Execl export ... (2000/2000)"));
@@ -296,9 +281,9 @@ void TestExportExcelDialog::openButton()
     QVERIFY(gone.exportExcel(table(2), QString(), QStringLiteral("Sheet1")));
     QTRY_VERIFY(openButton(gone)->isEnabled());
     QVERIFY(QFile::remove(gone.answer));
-    BoxAnswerer boxes;
+    ModalAnswerer boxes;
     QTest::mouseClick(openButton(gone), Qt::LeftButton);
-    QCOMPARE(boxes.seen, QStringList{QStringLiteral("Tips|Execl file is not exist! |OK")});
+    QCOMPARE(shown(boxes), QStringList{QStringLiteral("Tips|Execl file is not exist! |OK")});
     QVERIFY(!gone.isVisible());
     QCOMPARE(opener.urls.size(), 1);
 }
