@@ -5,6 +5,7 @@
 #include "chipswidget.h"
 #include "edititem.h"
 #include "exportconfigdialog.h"
+#include "findpushbutton.h"
 #include "modalanswerer.h"
 #include "uiprompter.h"
 
@@ -55,16 +56,6 @@ EditItem* row(BurnerDialog& dialog, int eid)
     for (EditItem* item : items) {
         if (item->eid() == eid && item->isOptionMode() == (eid == BurnerDialog::AddrRuleRow))
             return item;
-    }
-    return nullptr;
-}
-
-QPushButton* button(QWidget& parent, const QString& text)
-{
-    const QList<QPushButton*> buttons = parent.findChildren<QPushButton*>();
-    for (QPushButton* b : buttons) {
-        if (b->text() == text)
-            return b;
     }
     return nullptr;
 }
@@ -226,7 +217,7 @@ void TstBurnerDialog::ruleRequests()
     row(dialog, BurnerDialog::AddrRuleRow)->setCurrentIndex(rule);
     row(dialog, BurnerDialog::AddrStepRow)->setText(step);
     QCOMPARE(row(dialog, BurnerDialog::AddrStepRow)->isEnabledTo(&dialog), rule == 1);
-    QPushButton* import = button(dialog, QStringLiteral("Import File"));
+    QPushButton* import = findPushButton(dialog, QStringLiteral("Import File"));
     QCOMPARE(import->isEnabled(), rule == 2);
     if (rule == 2) {
         prompter.choices.append(fixture.folder.filePath(QStringLiteral("addrs.h")));
@@ -249,7 +240,7 @@ void TstBurnerDialog::customAddressesSplitWithProgress()
     dialog.addAddrRulesRows();
     row(dialog, BurnerDialog::AddrRuleRow)->setCurrentIndex(2);
     prompter.choices.append(fixture.folder.filePath(QStringLiteral("addrs.h")));
-    button(dialog, QStringLiteral("Import File"))->click();
+    findPushButton(dialog, QStringLiteral("Import File"))->click();
     QList<int> progress;
     QProgressBar* bar = dialog.findChild<QProgressBar*>();
     QVERIFY(bar);
@@ -332,7 +323,7 @@ void TstBurnerDialog::headerRoundTrip()
     dialog.setButtonText(QStringLiteral("Download"));
     dialog.addConfigFileRow();
     prompter.choices.append(path);
-    button(dialog, QStringLiteral("Load"))->click();
+    findPushButton(dialog, QStringLiteral("Load"))->click();
     QCOMPARE(prompter.captions, QStringList{"please choose config file .h(*.h)"});
     QCOMPARE(configFileText(dialog), path);
 
@@ -368,7 +359,7 @@ void TstBurnerDialog::shortHeaderHasNoQuestion()
     BurnerDialog dialog(chipRecord(100), nullptr);
     dialog.addConfigFileRow();
     prompter.choices.append(fixture.folder.filePath(QStringLiteral("short.h")));
-    button(dialog, QStringLiteral("Load"))->click();
+    findPushButton(dialog, QStringLiteral("Load"))->click();
     const int before = fixture.board->frameCount();
     dialog.onClickedDownloadBtn();
     QString message;
@@ -441,13 +432,13 @@ void TstBurnerDialog::failureMessages()
     dialog.addAddrRulesRows();
     if (!configFile.isEmpty()) {
         prompter.choices.append(fixture.folder.filePath(configFile));
-        button(dialog, QStringLiteral("Load"))->click();
+        findPushButton(dialog, QStringLiteral("Load"))->click();
     }
     if (addrFile != QLatin1String("-")) {
         row(dialog, BurnerDialog::AddrRuleRow)->setCurrentIndex(2);
         if (!addrFile.isEmpty()) {
             prompter.choices.append(fixture.folder.filePath(addrFile));
-            button(dialog, QStringLiteral("Import File"))->click();
+            findPushButton(dialog, QStringLiteral("Import File"))->click();
         }
     }
     // A code on the custom frames: the frame's oid is its block number.
@@ -475,8 +466,8 @@ void TstBurnerDialog::cancelledLoadForgetsEarlierChoice()
     BurnerDialog dialog(chipRecord(100), nullptr);
     dialog.addConfigFileRow();
     prompter.choices = QStringList{fixture.folder.filePath(QStringLiteral("cfg.h")), QString()};
-    button(dialog, QStringLiteral("Load"))->click();
-    button(dialog, QStringLiteral("Load"))->click();
+    findPushButton(dialog, QStringLiteral("Load"))->click();
+    findPushButton(dialog, QStringLiteral("Load"))->click();
     QCOMPARE(configFileText(dialog), fixture.folder.filePath(QStringLiteral("cfg.h")));
     dialog.onClickedDownloadBtn();
     QString message;
@@ -491,7 +482,7 @@ void TstBurnerDialog::closeAndEscape()
         QString message = QStringLiteral("x");
         QVERIFY(!dialog.getResult(message));
         QCOMPARE(message, QString());
-        QCOMPARE(button(dialog, QStringLiteral("Set"))->isEnabled(), true); // the link is up
+        QCOMPARE(findPushButton(dialog, QStringLiteral("Set"))->isEnabled(), true); // the link is up
         dialog.show();
         dialog.close();
         QVERIFY(!dialog.getResult(message));

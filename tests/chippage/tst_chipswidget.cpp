@@ -8,6 +8,7 @@
 #include "dbmanager.h"
 #include "edititem.h"
 #include "exportconfigdialog.h"
+#include "findpushbutton.h"
 #include "modalanswerer.h"
 #include "uiprompter.h"
 #include "utils.h"
@@ -35,22 +36,12 @@ S_ChipsTable fixtureChip(int cid)
     return chips.value(0);
 }
 
-QPushButton* hostButton(QWidget& host, const QString& text)
-{
-    const QList<QPushButton*> buttons = host.findChildren<QPushButton*>();
-    for (QPushButton* button : buttons) {
-        if (button->text() == text)
-            return button;
-    }
-    return nullptr;
-}
-
 // "Set Start" style list of the operation buttons that are present and enabled; absent ones "-".
 QString enabledOperations(QWidget& host)
 {
     QStringList names;
     for (const QString& name : kOperationNames) {
-        QPushButton* button = hostButton(host, name);
+        QPushButton* button = findPushButton(host, name);
         if (!button)
             names.append(QStringLiteral("-"));
         else if (button->isEnabled())
@@ -164,7 +155,8 @@ std::unique_ptr<ChipsWidget> TstChipsWidget::connectedHost(int cid)
             qOverload<bool, int>(&ChipsWidget::onBtnStatusChanged));
     if (!fixture.connectBoard())
         return nullptr;
-    if (!QTest::qWaitFor([&host]() { return hostButton(*host, QStringLiteral("Set"))->isEnabled(); }, 3000))
+    if (!QTest::qWaitFor([&host]() { return findPushButton(*host, QStringLiteral("Set"))->isEnabled(); },
+                         3000))
         return nullptr;
     return host;
 }
@@ -219,7 +211,7 @@ void TstChipsWidget::layoutFromDatabase()
     QCOMPARE(titles, (QStringList{"Common", "Main", "Packet A", "Packet B", "Side"}));
 
     for (const QString& name : QStringList{"Export", "Set", "Start", "Burn", "Download"}) {
-        QPushButton* button = hostButton(host, name);
+        QPushButton* button = findPushButton(host, name);
         QVERIFY2(button, qPrintable(name));
         QCOMPARE(button->size(), QSize(120, 40));
     }
@@ -230,7 +222,7 @@ void TstChipsWidget::layoutFromDatabase()
     QVERIFY(QTest::qWaitForWindowExposed(&host));
     int lastY = -1;
     for (const QString& name : QStringList{"Export", "Set", "Start", "Burn", "Download"}) {
-        const int y = hostButton(host, name)->mapTo(&host, QPoint()).y();
+        const int y = findPushButton(host, name)->mapTo(&host, QPoint()).y();
         QVERIFY(y > lastY);
         lastY = y;
     }
@@ -265,14 +257,14 @@ void TstChipsWidget::buttonsFollowChipFlags()
     ChipsWidget host(chip);
     QStringList present;
     for (const QString& name : QStringList{"Export", "Set", "Start", "Burn", "Download"}) {
-        if (hostButton(host, name))
+        if (findPushButton(host, name))
             present.append(name);
     }
     QCOMPARE(present, buttons);
-    if (hostButton(host, QStringLiteral("Export")))
-        QVERIFY(hostButton(host, QStringLiteral("Export"))->isEnabled());
+    if (findPushButton(host, QStringLiteral("Export")))
+        QVERIFY(findPushButton(host, QStringLiteral("Export"))->isEnabled());
     for (const QString& name : QStringList{"Start", "Burn", "Download"}) {
-        if (QPushButton* button = hostButton(host, name))
+        if (QPushButton* button = findPushButton(host, name))
             QVERIFY(!button->isEnabled());
     }
 }
@@ -335,11 +327,11 @@ void TstChipsWidget::validity()
     // Length B lives in the hidden tab B: out of range there does not matter.
     items.value(4353)->setText(QStringLiteral("99"));
     QCOMPARE(host.assembleConfig().valid, quint8(1));
-    QVERIFY(hostButton(host, QStringLiteral("Export"))->isEnabled());
+    QVERIFY(findPushButton(host, QStringLiteral("Export"))->isEnabled());
     // Level is in the stacked group.
     items.value(258)->setText(QStringLiteral("99"));
     QCOMPARE(host.assembleConfig().valid, quint8(0));
-    QVERIFY(!hostButton(host, QStringLiteral("Export"))->isEnabled());
+    QVERIFY(!findPushButton(host, QStringLiteral("Export"))->isEnabled());
     QCOMPARE(status.last().first().toInt(), 0);
     QVERIFY(changed.count() >= 2);
     // A disabled item is neither converted nor checked.
@@ -426,7 +418,7 @@ void TstChipsWidget::buttonStates()
     QCOMPARE(hostStatuses, statuses);
     QCOMPARE(pageStatuses, statuses);
     QCOMPARE(order.first(), QStringLiteral("page"));
-    QCOMPARE(hostButton(host, QStringLiteral("Export"))->isEnabled(), exportEnabled);
+    QCOMPARE(findPushButton(host, QStringLiteral("Export"))->isEnabled(), exportEnabled);
 }
 
 void TstChipsWidget::tabSlots()
@@ -520,7 +512,7 @@ void TstChipsWidget::setPressed()
     const QMetaObject::Connection probe = connect(SerialManager::instance(), &SerialManager::writtenTavi,
                                                   this, [&]() { disabledDuring = !host->isEnabled(); });
     const int before = fixture.board->frameCount();
-    QTest::mouseClick(hostButton(*host, QStringLiteral("Set")), Qt::LeftButton);
+    QTest::mouseClick(findPushButton(*host, QStringLiteral("Set")), Qt::LeftButton);
     disconnect(probe);
 
     QCOMPARE(finished, QList<bool>{ok});
@@ -547,18 +539,18 @@ void TstChipsWidget::startAndBurnPressed()
 
     ModalAnswerer answerer;
     int before = fixture.board->frameCount();
-    hostButton(*host, QStringLiteral("Start"))->click();
+    findPushButton(*host, QStringLiteral("Start"))->click();
     QCOMPARE(framesSince(*fixture.board, before), QStringList{"2|7:64 3:01 9:04 4:01"});
     QVERIFY(answerer.seen().isEmpty());
 
     fixture.board->setReplyCode(4, 1);
-    hostButton(*host, QStringLiteral("Start"))->click();
+    findPushButton(*host, QStringLiteral("Start"))->click();
     QCOMPARE(answerer.seen().size(), 1);
     QCOMPARE(answerer.seen().last().text, QString("Start" + kFailed));
     fixture.board->clearReplyCodes();
 
     before = fixture.board->frameCount();
-    hostButton(*host, QStringLiteral("Burn"))->click();
+    findPushButton(*host, QStringLiteral("Burn"))->click();
     QCOMPARE(framesSince(*fixture.board, before), (QStringList{setFrame(8, crc), "2|8:01"}));
     QCOMPARE(answerer.seen().size(), 2);
     QCOMPARE(answerer.seen().last().text, QStringLiteral("Burning Successful"));
@@ -567,7 +559,7 @@ void TstChipsWidget::startAndBurnPressed()
 
     fixture.board->setReplyCode(9, 5);
     before = fixture.board->frameCount();
-    hostButton(*host, QStringLiteral("Burn"))->click();
+    findPushButton(*host, QStringLiteral("Burn"))->click();
     QCOMPARE(framesSince(*fixture.board, before).size(), 1);
     QCOMPARE(answerer.seen().size(), 3);
     QCOMPARE(answerer.seen().last().text, QStringLiteral("Has been burned, do you want to continue?"));
@@ -585,14 +577,14 @@ void TstChipsWidget::downloadPressed()
 
     ModalAnswerer answerer;
     int before = fixture.board->frameCount();
-    hostButton(*host, QStringLiteral("Download"))->click();
+    findPushButton(*host, QStringLiteral("Download"))->click();
     QCOMPARE(framesSince(*fixture.board, before), (QStringList{data, "2|8:03"}));
     QCOMPARE(answerer.seen().size(), 1);
     QCOMPARE(answerer.seen().last().text, QStringLiteral("Download Successful"));
 
     // A failure is reported by the burner alone.
     fixture.board->setReplyCode(8, 4);
-    hostButton(*host, QStringLiteral("Download"))->click();
+    findPushButton(*host, QStringLiteral("Download"))->click();
     QCOMPARE(answerer.seen().size(), 2);
     QCOMPARE(answerer.seen().last().text, QStringLiteral("Not connected to the chip!"));
     QVERIFY(host->isEnabled());
@@ -618,8 +610,8 @@ void TstChipsWidget::customDownloadThroughShownDialog()
         if (!dialog || clicked)
             return;
         clicked = true;
-        QTest::mouseClick(hostButton(*dialog, QStringLiteral("Load")), Qt::LeftButton);
-        QTest::mouseClick(hostButton(*dialog, QStringLiteral("Download")), Qt::LeftButton);
+        QTest::mouseClick(findPushButton(*dialog, QStringLiteral("Load")), Qt::LeftButton);
+        QTest::mouseClick(findPushButton(*dialog, QStringLiteral("Download")), Qt::LeftButton);
     });
     poll.start();
     ModalAnswerer answerer;
@@ -644,7 +636,7 @@ void TstChipsWidget::silentBoardGivesGenericMessage()
     ModalAnswerer answerer;
     QSignalSpy finished(host.get(), &ChipsWidget::setBtnClickedFinished);
     // The product's three tries of 3000 ms: the one slow case of this suite.
-    hostButton(*host, QStringLiteral("Set"))->click();
+    findPushButton(*host, QStringLiteral("Set"))->click();
     fixture.board->setSilentFrom(-1);
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.first().at(1).toBool(), false);
@@ -659,7 +651,7 @@ void TstChipsWidget::linkDropDisablesButtons()
     QCOMPARE(enabledOperations(*host), QStringLiteral("Set Start Burn Download"));
     SerialManager::instance()->disconnectPort();
     QTRY_COMPARE(enabledOperations(*host), QString());
-    QVERIFY(hostButton(*host, QStringLiteral("Export"))->isEnabled());
+    QVERIFY(findPushButton(*host, QStringLiteral("Export"))->isEnabled());
 }
 
 QTEST_MAIN(TstChipsWidget)

@@ -4,6 +4,7 @@
 #include "chipswidget.h"
 #include "chipwidget.h"
 #include "dbmanager.h"
+#include "findpushbutton.h"
 #include "modalanswerer.h"
 
 #include <QPushButton>
@@ -12,16 +13,6 @@
 #include <memory>
 
 namespace {
-
-QPushButton* hostButton(QWidget& host, const QString& text)
-{
-    const QList<QPushButton*> buttons = host.findChildren<QPushButton*>();
-    for (QPushButton* button : buttons) {
-        if (button->text() == text)
-            return button;
-    }
-    return nullptr;
-}
 
 QString imageFrame(int operation, const S_RegData& data)
 {
@@ -74,7 +65,8 @@ std::unique_ptr<ChipsWidget> TstModelPageHost::connectedHost()
             qOverload<bool, int>(&ChipsWidget::onBtnStatusChanged));
     if (!fixture.connectBoard())
         return nullptr;
-    if (!QTest::qWaitFor([&host]() { return hostButton(*host, QStringLiteral("Burn"))->isEnabled(); }, 3000))
+    if (!QTest::qWaitFor([&host]() { return findPushButton(*host, QStringLiteral("Burn"))->isEnabled(); },
+                         3000))
         return nullptr;
     return host;
 }
@@ -92,7 +84,7 @@ void TstModelPageHost::setSendsTheModelImage()
     ModalAnswerer answerer;
     QSignalSpy finished(host.get(), &ChipsWidget::setBtnClickedFinished);
     const int before = fixture.board->frameCount();
-    hostButton(*host, QStringLiteral("Set"))->click();
+    findPushButton(*host, QStringLiteral("Set"))->click();
     QCOMPARE(framesSince(*fixture.board, before), QStringList{imageFrame(2, data)});
     QCOMPARE(finished.count(), 1);
     QVERIFY(finished.first().at(1).toBool());
@@ -133,7 +125,7 @@ void TstModelPageHost::burnAsksFirst()
     for (const QString& answer : answers)
         answerer.queue(answer);
     const int before = fixture.board->frameCount();
-    hostButton(*host, QStringLiteral("Burn"))->click();
+    findPushButton(*host, QStringLiteral("Burn"))->click();
     fixture.board->clearReplyCodes();
 
     QVERIFY(!answerer.seen().isEmpty());

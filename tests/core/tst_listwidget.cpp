@@ -1,4 +1,5 @@
 #include "configmanager.h"
+#include "findpushbutton.h"
 #include "listwidget.h"
 #include "mainwindow.h"
 #include "modalanswerer.h"
@@ -31,16 +32,6 @@ QStringList headers(const QStandardItemModel* model)
     for (int col = 0; col < model->columnCount(); ++col)
         texts << model->headerData(col, Qt::Horizontal).toString();
     return texts;
-}
-
-QPushButton* button(QWidget* window, const QString& text)
-{
-    const QList<QPushButton*> buttons = window->findChildren<QPushButton*>();
-    for (QPushButton* b : buttons) {
-        if (b->text() == text)
-            return b;
-    }
-    return nullptr;
 }
 
 QList<MainWindow*> visibleMainWindows()
@@ -148,7 +139,7 @@ void TestListWidget::filters()
     ListWidget list;
     // Start from another filter so the click has to replace the rows, not append to them.
     list.fill(buttonText == QLatin1String("TRx") ? 2 : 1);
-    QPushButton* b = button(&list, buttonText);
+    QPushButton* b = findPushButton(&list, buttonText);
     QVERIFY(b);
     b->click();
     QCOMPARE(column(list.chipModel(), 0), partNumbers);
@@ -171,7 +162,7 @@ void TestListWidget::nextWithoutSelection()
     ListWidget list;
     list.show();
     ModalAnswerer answerer;
-    button(&list, QStringLiteral("Next"))->click();
+    findPushButton(&list, QStringLiteral("Next"))->click();
     QCOMPARE(answerer.seen().size(), 1);
     QCOMPARE(answerer.seen().first().title, QStringLiteral("Tips"));
     QCOMPARE(answerer.seen().first().text, QStringLiteral("Please select a chip"));
@@ -186,11 +177,11 @@ void TestListWidget::filterClearsSelection()
     list.show();
     list.tableView()->selectRow(1);
     QVERIFY(list.tableView()->selectionModel()->hasSelection());
-    button(&list, QStringLiteral("TRx"))->click();
+    findPushButton(&list, QStringLiteral("TRx"))->click();
     QVERIFY(!list.tableView()->selectionModel()->hasSelection());
 
     ModalAnswerer answerer;
-    button(&list, QStringLiteral("Next"))->click();
+    findPushButton(&list, QStringLiteral("Next"))->click();
     QCOMPARE(answerer.seen().size(), 1);
     QCOMPARE(answerer.seen().first().text, QStringLiteral("Please select a chip"));
     QVERIFY(visibleMainWindows().isEmpty());
@@ -226,7 +217,7 @@ void TestListWidget::opensChip()
         QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     } else {
         list->tableView()->selectRow(row);
-        button(list, QStringLiteral("Next"))->click();
+        findPushButton(list, QStringLiteral("Next"))->click();
     }
     const QList<MainWindow*> mains = visibleMainWindows();
     QCOMPARE(mains.size(), 1);
@@ -245,7 +236,7 @@ void TestListWidget::cancelHides()
     auto* list = new ListWidget;
     QPointer<ListWidget> guard(list);
     list->show();
-    button(list, QStringLiteral("Cancel"))->click();
+    findPushButton(list, QStringLiteral("Cancel"))->click();
     QCoreApplication::processEvents();
     QVERIFY(guard);
     QVERIFY(!list->isVisible());

@@ -2,6 +2,7 @@
 #include "chipswidget.h"
 #include "configmanager.h"
 #include "fakeupdateserver.h"
+#include "findpushbutton.h"
 #include "listwidget.h"
 #include "mainwindow.h"
 #include "modalanswerer.h"
@@ -61,16 +62,6 @@ QString labelText(QWidget* window, const QString& name)
 {
     auto* label = window->findChild<QLabel*>(name);
     return label ? label->text() : QStringLiteral("<missing>");
-}
-
-QPushButton* pageButton(ChipsWidget* host, const QString& text)
-{
-    const QList<QPushButton*> buttons = host->findChildren<QPushButton*>();
-    for (QPushButton* b : buttons) {
-        if (b->text() == text)
-            return b;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -270,7 +261,7 @@ void TestMainWindow::serialLabelFollowsLink()
     QTRY_VERIFY(!link->isConnected());
     QTRY_COMPARE(labelText(&window, QStringLiteral("serialLabel")), QStringLiteral("Serial:Unconnected  "));
     ChipsWidget* host = window.pageHost();
-    QPushButton* set = pageButton(host, QStringLiteral("Set"));
+    QPushButton* set = findPushButton(host, QStringLiteral("Set"));
     QVERIFY(set);
     QVERIFY(!set->isEnabled());
 

@@ -3,6 +3,7 @@
 #include "dbmanager.h"
 #include "edititem.h"
 #include "fakevisainstrument.h"
+#include "findpushbutton.h"
 #include "scriptedprompter.h"
 #include "testappfolder.h"
 #include "usbconfigdialog.h"
@@ -43,14 +44,6 @@ public:
     bool answered = false;
 
 private:
-    QPushButton* button(QWidget* window, const QString& text)
-    {
-        for (QPushButton* b : window->findChildren<QPushButton*>())
-            if (b->text() == text)
-                return b;
-        return nullptr;
-    }
-
     void tryAnswer()
     {
         auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -71,10 +64,10 @@ private:
             }
         }
         if (pressScan)
-            button(window, QStringLiteral("Scan"))->click();
+            findPushButton(window, QStringLiteral("Scan"))->click();
         for (EditItem* item : items)
             result << item->lineEdit()->text();
-        button(window, ok ? QStringLiteral("Ok") : QStringLiteral("Cancel"))->click();
+        findPushButton(window, ok ? QStringLiteral("Ok") : QStringLiteral("Cancel"))->click();
         answered = true;
     }
 
