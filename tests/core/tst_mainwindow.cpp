@@ -396,6 +396,9 @@ void TestMainWindow::silentVersionCheck()
 
     FakeUpdateServer server;
     server.setVersion(serverVersion, QStringLiteral("notes"));
+    // The previous row left its verdict behind: clear it, or the wait below would not wait for this
+    // window's own check, which could then overwrite the settings the test sets.
+    NetworkSettings::instance()->clear();
     MainWindow window(QStringLiteral("ZS20"));
     window.show();
     // Let the window's own check (offline) pass first.
