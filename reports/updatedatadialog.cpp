@@ -2,7 +2,7 @@
 
 #include "appfolder.h"
 #include "dirutils.h"
-#include "httpmanager.h"
+#include "packagedownload.h"
 #include "packageverifier.h"
 #include "processlauncher.h"
 #include "safeunzip.h"
@@ -16,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -25,11 +24,7 @@
 UpdateDataDialog::UpdateDataDialog(QWidget* parent) : QDialog(parent)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
-    progressBar = new QProgressBar(this);
-    progressBar->setObjectName(QStringLiteral("progressBar"));
-    progressBar->setRange(0, 100);
-    progressBar->setValue(0);
-    progressBar->setMinimumWidth(320);
+    progressBar = PackageDownload::createProgressBar(this);
     statusLabel = new QLabel(this);
     statusLabel->setObjectName(QStringLiteral("statusLabel"));
     cancelBtn = new QPushButton(tr("Cancel"), this);
@@ -66,40 +61,14 @@ void UpdateDataDialog::onDataFilePost()
     if (stopped)
         return;
     statusLabel->setText(tr("Downloading..."));
-    HttpPacket request;
-    request.setCmd(commandText(ServerCommand::DownloadData));
-    request.addItem(oidText(ServerOid::SoftwareId), softwareIdValue(), 0);
-    HttpManager http;
-    connect(&http, &HttpManager::downloadProgressChanged, this, &UpdateDataDialog::onUpdateDownloadProgress);
-    QString dir;
-    QPointer<UpdateDataDialog> self(this);
-    bool ok = http.downloadFile(request, dir, commandPath(ServerCommand::DownloadData));
-    if (!self || stopped)
-        return;
     // Only a package signed by the publisher may be unpacked over the application folder.
-    if (ok)
-        ok = PackageVerifier().verifyFile(http.downloadedFilePath());
-    if (!ok) {
-        statusLabel->setText(tr("Download failed"));
-        return;
-    }
-    statusLabel->setText(tr("Download completed"));
-    QTimer::singleShot(1000, this, [this] {
-        if (!stopped)
-            onUpdatePrepare();
-    });
+    PackageDownload::run(this, ServerCommand::DownloadData, progressBar, statusLabel,
+                         [this] { return stopped; }, [this] { onUpdatePrepare(); });
 }
 
 void UpdateDataDialog::onUpdateDownloadProgress(float percent)
 {
-    if (percent < 0) {
-        progressBar->setRange(0, 0); // size not known yet: busy
-        return;
-    }
-    if (percent > 100)
-        return;
-    progressBar->setRange(0, 100);
-    progressBar->setValue(int(percent));
+    PackageDownload::showProgress(progressBar, percent);
 }
 
 void UpdateDataDialog::fail(const QString& text)

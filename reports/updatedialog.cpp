@@ -3,7 +3,7 @@
 #include "appfolder.h"
 #include "dbmanager.h"
 #include "httpmanager.h"
-#include "packageverifier.h"
+#include "packagedownload.h"
 #include "platform.h"
 #include "processlauncher.h"
 #include "serverprotocol.h"
@@ -45,11 +45,7 @@ UpdateDialog::UpdateDialog(QWidget* parent) : QDialog(parent)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
 
-    progressBar = new QProgressBar(this);
-    progressBar->setObjectName(QStringLiteral("progressBar"));
-    progressBar->setRange(0, 100);
-    progressBar->setValue(0);
-    progressBar->setMinimumWidth(320);
+    progressBar = PackageDownload::createProgressBar(this);
     closeBtn = new QPushButton(tr("Close"), this);
     closeBtn->setObjectName(QStringLiteral("closeBtn"));
     updateBtn = new QPushButton(tr("Update"), this);
@@ -182,40 +178,14 @@ void UpdateDialog::onClickedUpdateBtn()
     closeBtn->setEnabled(false);
     statusLabel->setText(tr("Downloading"));
 
-    HttpPacket request;
-    request.setCmd(commandText(ServerCommand::DownloadSoftware));
-    request.addItem(oidText(ServerOid::SoftwareId), softwareIdValue(), 0);
-    HttpManager http;
-    connect(&http, &HttpManager::downloadProgressChanged, this, &UpdateDialog::onUpdateDownloadProgress);
-    QString dir;
-    QPointer<UpdateDialog> self(this);
-    bool ok = http.downloadFile(request, dir, commandPath(ServerCommand::DownloadSoftware));
-    if (!self || !busy)
-        return; // the user stopped the update while it downloaded
     // Only a package signed by the publisher goes to the updater (which checks it once more).
-    if (ok)
-        ok = PackageVerifier().verifyFile(http.downloadedFilePath());
-    if (!ok) {
-        statusLabel->setText(tr("Download failed"));
-        return;
-    }
-    statusLabel->setText(tr("Download completed"));
-    QTimer::singleShot(1000, this, [this] {
-        if (busy)
-            onUpdatePrepare();
-    });
+    PackageDownload::run(this, ServerCommand::DownloadSoftware, progressBar, statusLabel,
+                         [this] { return !busy; }, [this] { onUpdatePrepare(); });
 }
 
 void UpdateDialog::onUpdateDownloadProgress(float percent)
 {
-    if (percent < 0) {
-        progressBar->setRange(0, 0); // size not known yet: busy
-        return;
-    }
-    if (percent > 100)
-        return;
-    progressBar->setRange(0, 100);
-    progressBar->setValue(int(percent));
+    PackageDownload::showProgress(progressBar, percent);
 }
 
 void UpdateDialog::onUpdatePrepare()
