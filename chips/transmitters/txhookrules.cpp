@@ -8,6 +8,8 @@
 #include "txmodel.h"
 #include "txselectorrule.h"
 
+#include <QCoreApplication>
+
 namespace {
 constexpr int kPowerTable = 0x0107;
 constexpr int kPower = 0x0108;
@@ -122,4 +124,41 @@ void TxHookRules::setEnabled(ChipWidget* page, int eid, bool enabled)
 {
     if (EditItem* item = page->getEditItem(eid))
         item->setEnabled(enabled);
+}
+
+void TxHookRules::applyClockAndStepRules(ChipWidget* page, const TxModel& model, const QVector<int>& stepEids,
+                                         int eid, int index, Arrow* clockArrow, Line* clockLineV,
+                                         Line* clockLineH)
+{
+    const QString clockText = QCoreApplication::translate(page->metaObject()->className(), "Clock");
+    switch (eid) {
+    case 0x0107:
+    case 0x0108:
+        refillPowerSteps(page, model, stepEids, true);
+        break;
+    case 0x2001: {
+        showClockPath(index == 1, clockArrow, clockLineV, clockLineH);
+        if (index == 1)
+            setClockArrowText(page, clockArrow);
+        EditItem* routing = page->getEditItem(0x2005);
+        if (!routing || !page->isItemEnabled(routing)) {
+            freeSelectors(page);
+        } else {
+            routeClock(page, routing->currentIndex(), clockText);
+            for (int step : {0x3703, 0x3704, 0x3705, 0x3706})
+                setEnabled(page, step, false);
+        }
+        break;
+    }
+    case 0x2005:
+        setClockArrowText(page, clockArrow);
+        routeClock(page, index, clockText);
+        break;
+    case 0x3701:
+    case 0x3702:
+        applySelectorRule(page, model);
+        break;
+    default:
+        break;
+    }
 }

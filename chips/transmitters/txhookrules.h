@@ -31,4 +31,9 @@ public:
     static void setClockArrowText(ChipWidget* page, Arrow* clockArrow);
     static void showClockPath(bool visible, Arrow* clockArrow, Line* clockLineV, Line* clockLineH);
     static void setEnabled(ChipWidget* page, int eid, bool enabled);
+
+    // The hook of the pages with a clock output and power steps: power-step lists (0x0107, 0x0108),
+    // Direct Mode's clock path and pin routing (0x2001, 0x2005) and the selector table (0x3701, 0x3702).
+    static void applyClockAndStepRules(ChipWidget* page, const TxModel& model, const QVector<int>& stepEids,
+                                       int eid, int index, Arrow* clockArrow, Line* clockLineV, Line* clockLineH);
 };

@@ -2,8 +2,27 @@
 
 #include "chipwidget.h"
 #include "edititem.h"
+#include "txregistermap.h"
+
+#include <QCoreApplication>
 
 TxPageContext::TxPageContext(ChipWidget* page) : page(page) {}
+
+bool TxPageContext::convertItem(ChipWidget* page, const TxModel& model, EditItem* item, int eid)
+{
+    TxPageContext context(page);
+    switch (TxRegisterMap(model).convert(eid, context)) {
+    case TxRegisterMap::Export::ItemName:
+        page->appendExportLine(item);
+        return true;
+    case TxRegisterMap::Export::DirectMode:
+        page->appendExportLine(QCoreApplication::translate(page->metaObject()->className(), "Direct Mode"), item);
+        return true;
+    case TxRegisterMap::Export::NotHandled:
+        break;
+    }
+    return false;
+}
 
 float TxPageContext::itemFloat(int eid)
 {

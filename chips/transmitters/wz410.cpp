@@ -8,7 +8,6 @@
 #include "txblockdiagram.h"
 #include "txhookrules.h"
 #include "txpagecontext.h"
-#include "txregistermap.h"
 #include "wz410registers.h"
 
 namespace {
@@ -21,17 +20,8 @@ WZ410::~WZ410() = default;
 
 bool WZ410::editItem2RegData(EditItem* item, S_ItemsTable row)
 {
-    TxPageContext context(this);
-    switch (TxRegisterMap(WZ410Registers::model()).convert(row.eid, context)) {
-    case TxRegisterMap::Export::ItemName:
-        appendExportLine(item);
+    if (TxPageContext::convertItem(this, WZ410Registers::model(), item, row.eid))
         return true;
-    case TxRegisterMap::Export::DirectMode:
-        appendExportLine(tr("Direct Mode"), item);
-        return true;
-    case TxRegisterMap::Export::NotHandled:
-        break;
-    }
     return ChipWidget::editItem2RegData(item, row);
 }
 
@@ -52,7 +42,9 @@ QGroupBox* WZ410::createDiagramBox(int packetIndex)
 void WZ410::editItemChangedHook(EditItem* item, QString text, int index)
 {
     Q_UNUSED(text)
-    const TxModel& model = WZ410Registers::model();
+    TxHookRules::applyClockAndStepRules(this, WZ410Registers::model(), kStepEids, item->eid(), index, clockArrow,
+                                        clockLineV, clockLineH);
+    // The rate limit follows Direct Mode, except in the mode that sets its own.
     switch (item->eid()) {
     case 0x0102: {
         const EditItem* direct = getEditItem(0x2001);
@@ -60,36 +52,12 @@ void WZ410::editItemChangedHook(EditItem* item, QString text, int index)
             setItemMaximum(0x0103, QStringLiteral("100"), 10);
         break;
     }
-    case 0x0107:
-    case 0x0108:
-        TxHookRules::refillPowerSteps(this, model, kStepEids, true);
-        break;
     case 0x2001: {
-        TxHookRules::showClockPath(index == 1, clockArrow, clockLineV, clockLineH);
-        if (index == 1)
-            TxHookRules::setClockArrowText(this, clockArrow);
-        EditItem* routing = getEditItem(0x2005);
-        if (!routing || !isItemEnabled(routing)) {
-            TxHookRules::freeSelectors(this);
-        } else {
-            TxHookRules::routeClock(this, routing->currentIndex(), tr("Clock"));
-            for (int eid : {0x3703, 0x3704, 0x3705, 0x3706})
-                TxHookRules::setEnabled(this, eid, false);
-        }
-        // The rate limit follows Direct Mode, except in the mode that sets its own.
         const EditItem* mode = getEditItem(0x0102);
         if (!(mode && mode->currentIndex() == 2))
             setItemMaximum(0x0103, index != 0 ? QStringLiteral("300") : QStringLiteral("100"), 10);
         break;
     }
-    case 0x2005:
-        TxHookRules::setClockArrowText(this, clockArrow);
-        TxHookRules::routeClock(this, index, tr("Clock"));
-        break;
-    case 0x3701:
-    case 0x3702:
-        TxHookRules::applySelectorRule(this, model);
-        break;
     default:
         break;
     }

@@ -8,7 +8,6 @@
 #include "txblockdiagram.h"
 #include "txhookrules.h"
 #include "txpagecontext.h"
-#include "txregistermap.h"
 #include "wz430registers.h"
 
 namespace {
@@ -21,17 +20,8 @@ WZ430::~WZ430() = default;
 
 bool WZ430::editItem2RegData(EditItem* item, S_ItemsTable row)
 {
-    TxPageContext context(this);
-    switch (TxRegisterMap(WZ430Registers::model()).convert(row.eid, context)) {
-    case TxRegisterMap::Export::ItemName:
-        appendExportLine(item);
+    if (TxPageContext::convertItem(this, WZ430Registers::model(), item, row.eid))
         return true;
-    case TxRegisterMap::Export::DirectMode:
-        appendExportLine(tr("Direct Mode"), item);
-        return true;
-    case TxRegisterMap::Export::NotHandled:
-        break;
-    }
     return ChipWidget::editItem2RegData(item, row);
 }
 
@@ -52,35 +42,6 @@ QGroupBox* WZ430::createDiagramBox(int packetIndex)
 void WZ430::editItemChangedHook(EditItem* item, QString text, int index)
 {
     Q_UNUSED(text)
-    const TxModel& model = WZ430Registers::model();
-    switch (item->eid()) {
-    case 0x0107:
-    case 0x0108:
-        TxHookRules::refillPowerSteps(this, model, kStepEids, true);
-        break;
-    case 0x2001: {
-        TxHookRules::showClockPath(index == 1, clockArrow, clockLineV, clockLineH);
-        if (index == 1)
-            TxHookRules::setClockArrowText(this, clockArrow);
-        EditItem* routing = getEditItem(0x2005);
-        if (!routing || !isItemEnabled(routing)) {
-            TxHookRules::freeSelectors(this);
-        } else {
-            TxHookRules::routeClock(this, routing->currentIndex(), tr("Clock"));
-            for (int eid : {0x3703, 0x3704, 0x3705, 0x3706})
-                TxHookRules::setEnabled(this, eid, false);
-        }
-        break;
-    }
-    case 0x2005:
-        TxHookRules::setClockArrowText(this, clockArrow);
-        TxHookRules::routeClock(this, index, tr("Clock"));
-        break;
-    case 0x3701:
-    case 0x3702:
-        TxHookRules::applySelectorRule(this, model);
-        break;
-    default:
-        break;
-    }
+    TxHookRules::applyClockAndStepRules(this, WZ430Registers::model(), kStepEids, item->eid(), index, clockArrow,
+                                        clockLineV, clockLineH);
 }

@@ -4,7 +4,6 @@
 #include "tavipacket.h"
 #include "txblockdiagram.h"
 #include "txpagecontext.h"
-#include "txregistermap.h"
 #include "wz451registers.h"
 
 WZ451::WZ451(S_ChipsTable chip, QWidget* parent) : ChipWidget(std::move(chip), parent) {}
@@ -13,17 +12,8 @@ WZ451::~WZ451() = default;
 
 bool WZ451::editItem2RegData(EditItem* item, S_ItemsTable row)
 {
-    TxPageContext context(this);
-    switch (TxRegisterMap(WZ451Registers::model()).convert(row.eid, context)) {
-    case TxRegisterMap::Export::ItemName:
-        appendExportLine(item);
+    if (TxPageContext::convertItem(this, WZ451Registers::model(), item, row.eid))
         return true;
-    case TxRegisterMap::Export::DirectMode:
-        appendExportLine(tr("Direct Mode"), item);
-        return true;
-    case TxRegisterMap::Export::NotHandled:
-        break;
-    }
     return ChipWidget::editItem2RegData(item, row);
 }
 
