@@ -7,6 +7,7 @@
 #include "appfolder.h"
 #include "boardsimulator.h"
 #include "serialmanager.h"
+#include "taviprotocol.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,15 +25,10 @@ bool linkCreated = false;
 // What a chip page sends on Set: chip id, operation, Set bit, File CRC, then one item per register.
 TaviPacket setPacket()
 {
-    TaviPacket p;
-    p.setCmd(2);
-    p.addItem(0x0007, 5, 0);
-    p.addItem(0x0003, 1, 0);
-    p.addItem(0x0009, 2, 0);
-    p.addItem(0x0005, 0xBEEF, 0);
+    QMap<quint8, quint8> registers;
     for (int a = 0; a < 256; ++a)
-        p.addItem(0x1000 + a, static_cast<uint>((a * 37) & 0xFF), 0);
-    return p;
+        registers.insert(static_cast<quint8>(a), static_cast<quint8>((a * 37) & 0xFF));
+    return TaviProtocol::setRequest(5, 0xBEEF, registers);
 }
 
 // Bytes on the wire for the request frames and the board's answers (one item of 5 bytes per

@@ -2,7 +2,7 @@
 
 #include "edititem.h"
 #include "serialmanager.h"
-#include "tavipacket.h"
+#include "taviprotocol.h"
 #include "uiprompter.h"
 #include "utils.h"
 
@@ -20,11 +20,15 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 
 constexpr int kRequestTries = 3;
 constexpr int kRequestTimeoutMs = 3000;
+// A custom address frame is cut once its data pass this many bytes.
 constexpr int kCustomFrameBytes = 1000;
+constexpr int kCustomAddrBytes = 4;
 
 // An unsigned 32-bit hexadecimal number, blanks and an "0x" prefix allowed.
 bool readHex32(QString text, quint32& value)
@@ -205,9 +209,9 @@ bool BurnerDialog::exchange(const TaviPacket& request)
     if (!SerialManager::instance()->writeReadTavi(request, response, kRequestTries, kRequestTimeoutMs))
         return false;
     const int code = response.resultCode();
-    if (code == 0)
+    if (code == TaviProtocol::Result::Ok)
         return true;
-    if (code != 1)
+    if (code != TaviProtocol::Result::Fail)
         workingMessage = response.resultText();
     return false;
 }
@@ -217,9 +221,8 @@ void BurnerDialog::onClickedDownloadBtn()
     bool pageData = false;
     bool configFile = false;
     bool customAddrs = false;
-    TaviPacket rules;
-    rules.setCmd(2);
-    int ruleItems = 0;
+    std::optional<uint> rule;
+    std::optional<quint16> step;
     for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
         if (!rowCounts(it.key()))
             continue;
@@ -234,17 +237,15 @@ void BurnerDialog::onClickedDownloadBtn()
             customAddrs = true;
             break;
         case AddrRuleRow: {
-            auto* rule = static_cast<EditItem*>(it.value());
-            rules.addItem(10, uint(rule->currentIndex() + 1), 0);
-            ++ruleItems;
+            // The options are in the order of the rule values.
+            const int index = static_cast<EditItem*>(it.value())->currentIndex();
+            rule = TaviProtocol::AddressRule::NoChange + uint(index);
             break;
         }
         case AddrStepRow: {
-            auto* step = static_cast<EditItem*>(it.value());
             bool ok = false;
-            const qlonglong number = step->text().toLongLong(&ok, 10);
-            rules.addItem(11, ok ? uint(quint16(number & 0xFFFF)) : 0u, 2);
-            ++ruleItems;
+            const qlonglong number = static_cast<EditItem*>(it.value())->text().toLongLong(&ok, 10);
+            step = ok ? quint16(number & 0xFFFF) : quint16(0);
             break;
         }
         default:
@@ -261,8 +262,8 @@ void BurnerDialog::onClickedDownloadBtn()
     if (ok && configFile)
         ok = loadConfigFile();
     if (ok) {
-        if (ruleItems > 0) {
-            ok = sendAddrRules(rules);
+        if (rule || step) {
+            ok = sendAddrRules(TaviProtocol::addressRuleRequest(rule, step));
             if (ok && customAddrs)
                 ok = sendCustomAddrFile();
         } else if (customAddrs) {
@@ -298,15 +299,7 @@ void BurnerDialog::showFailure()
 
 bool BurnerDialog::sendRegDataFrame()
 {
-    TaviPacket request;
-    request.setCmd(2);
-    request.addItem(7, uint(chip.cid), 0);
-    request.addItem(3, 2, 0);
-    request.addItem(9, 16, 0);
-    request.addItem(5, data.crc, 0);
-    for (auto it = data.regs.cbegin(); it != data.regs.cend(); ++it)
-        request.addItem(0x1000 + it.key(), it.value(), 0);
-    return exchange(request);
+    return exchange(TaviProtocol::downloadRequest(chip.cid, data.crc, data.regs));
 }
 
 BurnerDialog::ConfigFile BurnerDialog::parseConfigFile(const QByteArray& text)
@@ -401,15 +394,7 @@ bool BurnerDialog::loadConfigFile()
         }
     }
 
-    TaviPacket request;
-    request.setCmd(2);
-    request.addItem(7, uint(chip.cid), 0);
-    request.addItem(3, 2, 0);
-    request.addItem(9, 16, 0);
-    request.addItem(5, crc, 0);
-    for (auto it = config.regs.cbegin(); it != config.regs.cend(); ++it)
-        request.addItem(0x1000 + int(it.key() & 0xFF), it.value() & 0xFF, 0);
-    return exchange(request);
+    return exchange(TaviProtocol::downloadRequest(chip.cid, crc, config.regs));
 }
 
 bool BurnerDialog::sendAddrRules(const TaviPacket& rules)
@@ -439,22 +424,15 @@ bool BurnerDialog::sendCustomAddrFile()
         return false;
     }
 
-    QByteArray block;
+    QVector<quint32> block;
     int frameNumber = 0;
     for (int i = 0; i < addrs.size(); ++i) {
-        const quint32 addr = addrs.at(i);
-        block.append(char((addr >> 24) & 0xFF));
-        block.append(char((addr >> 16) & 0xFF));
-        block.append(char((addr >> 8) & 0xFF));
-        block.append(char(addr & 0xFF));
-        if (block.size() <= kCustomFrameBytes && i + 1 < addrs.size())
+        block.append(addrs.at(i));
+        if (block.size() * kCustomAddrBytes <= kCustomFrameBytes && i + 1 < addrs.size())
             continue;
         if (addrScrollBar)
             addrScrollBar->setValue(int(qint64(i) * 100 / addrs.size()));
-        TaviPacket request;
-        request.setCmd(3);
-        request.addItem(frameNumber, block);
-        if (!exchange(request))
+        if (!exchange(TaviProtocol::customAddressFrame(frameNumber, block)))
             return false;
         block.clear();
         ++frameNumber;
@@ -464,8 +442,5 @@ bool BurnerDialog::sendCustomAddrFile()
 
 bool BurnerDialog::sendBurnFrame()
 {
-    TaviPacket request;
-    request.setCmd(2);
-    request.addItem(8, 3, 0);
-    return exchange(request);
+    return exchange(TaviProtocol::burnerClosingRequest());
 }

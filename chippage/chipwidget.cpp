@@ -6,7 +6,7 @@
 #include "debugprint.h"
 #include "edititem.h"
 #include "serialmanager.h"
-#include "tavipacket.h"
+#include "taviprotocol.h"
 
 #include <QDebug>
 #include <QGridLayout>
@@ -38,28 +38,8 @@ QString rangeText(const QString& min, const QString& max)
     return QString();
 }
 
-constexpr int kSetOperation = 0x02;
-constexpr int kStartOperation = 0x04;
-constexpr int kBurnOperation = 0x08;
 constexpr int kRequestTries = 3;
 constexpr int kRequestTimeoutMs = 3000;
-
-// The leading items of every page operation: the chip, the page marker and the operation bit.
-TaviPacket operationRequest(int cid, int operation)
-{
-    TaviPacket request;
-    request.setCmd(2);
-    request.addItem(7, uint(cid), 0);
-    request.addItem(3, 1, 0);
-    request.addItem(9, uint(operation), 0);
-    return request;
-}
-
-void addRegisterItems(TaviPacket& request, const S_RegData& regData)
-{
-    for (auto it = regData.regs.cbegin(); it != regData.regs.cend(); ++it)
-        request.addItem(0x1000 + it.key(), it.value(), 0);
-}
 
 // A refused exchange and result code 1 leave the error text to the caller; the board's other
 // codes carry their own text.
@@ -69,9 +49,9 @@ bool judgeExchange(const TaviPacket& request, QString& error)
     if (!SerialManager::instance()->writeReadTavi(request, response, kRequestTries, kRequestTimeoutMs))
         return false;
     const int code = response.resultCode();
-    if (code == 0)
+    if (code == TaviProtocol::Result::Ok)
         return true;
-    if (code != 1)
+    if (code != TaviProtocol::Result::Fail)
         error = response.resultText();
     return false;
 }
@@ -165,31 +145,20 @@ void ChipWidget::regData2editItem(const S_RegData& regData, EditItem* item)
 
 bool ChipWidget::setChipConfig(S_RegData regData, QString& error)
 {
-    TaviPacket request = operationRequest(chip.cid, kSetOperation);
-    request.addItem(5, regData.crc, 0);
-    addRegisterItems(request, regData);
-    return judgeExchange(request, error);
+    return judgeExchange(TaviProtocol::setRequest(chip.cid, regData.crc, regData.regs), error);
 }
 
 bool ChipWidget::startChip(S_RegData regData, QString& error)
 {
     Q_UNUSED(regData)
-    TaviPacket request = operationRequest(chip.cid, kStartOperation);
-    request.addItem(4, 1, 0);
-    return judgeExchange(request, error);
+    return judgeExchange(TaviProtocol::startRequest(chip.cid), error);
 }
 
 bool ChipWidget::burnChip(S_RegData regData, QString& error, bool force)
 {
-    TaviPacket request = operationRequest(chip.cid, kBurnOperation);
-    request.addItem(5, regData.crc, 0);
-    addRegisterItems(request, regData);
-    if (!judgeExchange(request, error))
+    if (!judgeExchange(TaviProtocol::burnRequest(chip.cid, regData.crc, regData.regs), error))
         return false;
-    TaviPacket confirm;
-    confirm.setCmd(2);
-    confirm.addItem(8, force ? 2 : 1, 0);
-    return judgeExchange(confirm, error);
+    return judgeExchange(TaviProtocol::burnConfirmation(force), error);
 }
 
 bool ChipWidget::downloadConfig(S_RegData regData, QString& error, bool custom)
@@ -197,8 +166,9 @@ bool ChipWidget::downloadConfig(S_RegData regData, QString& error, bool custom)
     // The dialog serves this one call; the connection ends with it, so a status report after the
     // download never reaches a released dialog.
     QPointer<BurnerDialog> dialog = new BurnerDialog(chipInfo(), this);
-    connect(this, &ChipWidget::btnStatusChanged, dialog,
-            [dialog](int status) { dialog->setButtonEnabled((status & 0x10) != 0); });
+    connect(this, &ChipWidget::btnStatusChanged, dialog, [dialog](int status) {
+        dialog->setButtonEnabled((status & TaviProtocol::Operation::Download) != 0);
+    });
     if (custom) {
         dialog->setButtonText(tr("Download"));
         dialog->addConfigFileRow();

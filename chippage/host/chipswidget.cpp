@@ -6,6 +6,7 @@
 #include "edititem.h"
 #include "exportconfigdialog.h"
 #include "serialmanager.h"
+#include "taviprotocol.h"
 #include "utils.h"
 
 #include <QGroupBox>
@@ -19,12 +20,10 @@
 
 namespace {
 
+namespace Operation = TaviProtocol::Operation;
+
+// The chip record's button flags: Export, and the board's operation bits for the others.
 constexpr int kExportFlag = 0x01;
-constexpr int kSetFlag = 0x02;
-constexpr int kStartFlag = 0x04;
-constexpr int kBurnFlag = 0x08;
-constexpr int kDownloadFlag = 0x10;
-constexpr int kSetOperation = 2;
 
 const char* const kTabStyle =
     "QTabBar::tab {height: 16px;   border: 1px solid #C4C4C3;   border-bottom: none;   "
@@ -181,10 +180,11 @@ QWidget* ChipsWidget::buildButtonColumn()
     column->addWidget(crcLabel);
     column->addSpacing(10);
     exportButton = addButton(column, kExportFlag, tr("Export"), &ChipsWidget::onClickedExportBtn);
-    setButton = addButton(column, kSetFlag, tr("Set"), &ChipsWidget::onClickedSetBtn);
-    startButton = addButton(column, kStartFlag, tr("Start"), &ChipsWidget::onClickedStartBtn);
-    burnButton = addButton(column, kBurnFlag, tr("Burn"), &ChipsWidget::onClickedBurnBtn);
-    downloadButton = addButton(column, kDownloadFlag, tr("Download"), &ChipsWidget::onClickedDownloadBtn);
+    setButton = addButton(column, Operation::Set, tr("Set"), &ChipsWidget::onClickedSetBtn);
+    startButton = addButton(column, Operation::Start, tr("Start"), &ChipsWidget::onClickedStartBtn);
+    burnButton = addButton(column, Operation::Burn, tr("Burn"), &ChipsWidget::onClickedBurnBtn);
+    downloadButton =
+        addButton(column, Operation::Download, tr("Download"), &ChipsWidget::onClickedDownloadBtn);
     if (exportButton)
         exportButton->setEnabled(true);
     if (setButton)
@@ -269,15 +269,15 @@ void ChipsWidget::onBtnStatusChanged(bool ok, int mask)
     {
         QPushButton* button;
         int bit;
-    } operations[] = {{setButton, kSetFlag},
-                      {startButton, kStartFlag},
-                      {burnButton, kBurnFlag},
-                      {downloadButton, kDownloadFlag}};
+    } operations[] = {{setButton, Operation::Set},
+                      {startButton, Operation::Start},
+                      {burnButton, Operation::Burn},
+                      {downloadButton, Operation::Download}};
     int status = 0;
     if (linkConnected && configValid) {
         // Buttons whose bit is clear keep their state. The link reports a new mask only after a
         // disconnect (which disabled every button), so no stale button stays enabled.
-        status = 1;
+        status = TaviProtocol::PageStatus::ConfigValid;
         for (const auto& op : operations) {
             if (!(capabilityMask & op.bit))
                 continue;
@@ -290,7 +290,7 @@ void ChipsWidget::onBtnStatusChanged(bool ok, int mask)
             if (op.button)
                 op.button->setEnabled(false);
         }
-        status = configValid ? 1 : 0;
+        status = configValid ? int(TaviProtocol::PageStatus::ConfigValid) : 0;
     }
     emit page->btnStatusChanged(status);
     emit btnStatusChanged(status);
@@ -328,7 +328,7 @@ void ChipsWidget::onClickedSetBtn()
     const bool ok = page->setChipConfig(config, error);
     setEnabled(true);
     // Bench tests wait for this before the warning box appears.
-    emit setBtnClickedFinished(kSetOperation, ok);
+    emit setBtnClickedFinished(Operation::Set, ok);
     if (!ok)
         showFailure(setButton, tr("Set"), error);
 }

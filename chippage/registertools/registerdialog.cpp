@@ -2,6 +2,7 @@
 
 #include "dbmanager.h"
 #include "serialmanager.h"
+#include "taviprotocol.h"
 #include "uiprompter.h"
 #include "utils.h"
 
@@ -267,10 +268,7 @@ bool RegisterDialog::readRegisters(QMap<quint8, quint8>& regs)
     // Also on the early returns: a dialog whose read failed must still be able to close.
     ScopeExit done([this] { leaveExchange(); });
 
-    TaviPacket request;
-    request.setCmd(1);
-    for (auto it = regs.constBegin(); it != regs.constEnd(); ++it)
-        request.addItem(0x1000 | it.key());
+    const TaviPacket request = TaviProtocol::registerReadRequest(regs.keys());
     TaviPacket response;
     if (!SerialManager::instance()->writeReadTavi(request, response, 3, 3000))
         return false;
@@ -280,12 +278,12 @@ bool RegisterDialog::readRegisters(QMap<quint8, quint8>& regs)
     const TaviItemList items = response.items();
     for (int i = 0; i < items.size(); ++i) {
         const TaviItem item = items.at(i);
-        if (item.reply != 0) {
-            failures += regName(item.oid & 0xEFFF) + QStringLiteral(", ");
+        if (item.reply != TaviProtocol::Result::Ok) {
+            failures += regName(TaviProtocol::registerNumber(item.oid)) + QStringLiteral(", ");
             if (++failed % 5 == 0)
                 failures += QLatin1Char('\n');
         } else {
-            regs.insert(static_cast<quint8>(item.oid & 0xFF), static_cast<quint8>(item.value() & 0xFF));
+            regs.insert(TaviProtocol::registerAddress(item.oid), static_cast<quint8>(item.value() & 0xFF));
         }
     }
     if (!failures.isEmpty()) {
@@ -303,17 +301,7 @@ bool RegisterDialog::writeRegisters(QMap<quint8, quint8> regs)
     enterExchange();
     ScopeExit done([this] { leaveExchange(); });
 
-    TaviPacket request;
-    request.setCmd(2);
-    request.addItem(7, static_cast<uint>(chipInfo.cid), 0);
-    request.addItem(3, 1, 0);
-    request.addItem(9, 2, 0);
-    QList<quint8> values;
-    for (auto it = regs.constBegin(); it != regs.constEnd(); ++it) {
-        request.addItem(0x1000 | it.key(), it.value(), 0);
-        values.append(it.value());
-    }
-    request.addItem(5, crcOf(values), 0);
+    const TaviPacket request = TaviProtocol::registerWriteRequest(chipInfo.cid, regs);
     TaviPacket response;
     if (!SerialManager::instance()->writeReadTavi(request, response, 3, 3000))
         return false;
@@ -323,9 +311,9 @@ bool RegisterDialog::writeRegisters(QMap<quint8, quint8> regs)
     const TaviItemList items = response.items();
     for (int i = 0; i < items.size(); ++i) {
         const TaviItem item = items.at(i);
-        if (item.reply == 0)
+        if (item.reply == TaviProtocol::Result::Ok)
             continue;
-        failures += regName(item.oid & 0xEFFF) + QStringLiteral(", ");
+        failures += regName(TaviProtocol::registerNumber(item.oid)) + QStringLiteral(", ");
         if (++failed % 5 == 0)
             failures += QLatin1Char('\n');
     }

@@ -4,7 +4,7 @@
 #include "edititem.h"
 #include "line.h"
 #include "otpburnconfirmation.h"
-#include "tavipacket.h"
+#include "taviprotocol.h"
 #include "txblockdiagram.h"
 #include "txhookrules.h"
 #include "txpagecontext.h"
@@ -29,7 +29,8 @@ bool WZ410::burnChip(S_RegData data, QString& error, bool force)
 {
     Q_UNUSED(force)
     return OtpBurnConfirmation::burn(
-        this, metaObject()->className(), QT_TR_NOOP("Cancel burning"), TaviPacket::resultText(5), error,
+        this, metaObject()->className(), QT_TR_NOOP("Cancel burning"),
+        TaviPacket::resultText(TaviProtocol::Result::AlreadyBurned), error,
         [this, &data](QString& err, bool forced) { return ChipWidget::burnChip(data, err, forced); });
 }
 

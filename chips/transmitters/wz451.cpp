@@ -1,7 +1,7 @@
 #include "wz451.h"
 
 #include "otpburnconfirmation.h"
-#include "tavipacket.h"
+#include "taviprotocol.h"
 #include "txblockdiagram.h"
 #include "txpagecontext.h"
 #include "wz451registers.h"
@@ -21,7 +21,8 @@ bool WZ451::burnChip(S_RegData data, QString& error, bool force)
 {
     Q_UNUSED(force)
     return OtpBurnConfirmation::burn(
-        this, metaObject()->className(), QT_TR_NOOP("Cancel Burning"), TaviPacket::resultText(5), error,
+        this, metaObject()->className(), QT_TR_NOOP("Cancel Burning"),
+        TaviPacket::resultText(TaviProtocol::Result::AlreadyBurned), error,
         [this, &data](QString& err, bool forced) { return ChipWidget::burnChip(data, err, forced); });
 }
 

@@ -18,6 +18,7 @@
 #include "scope.h"
 #include "serialmanager.h"
 #include "signalgenerator.h"
+#include "taviprotocol.h"
 #include "tavitoolsdialog.h"
 #include "uiprompter.h"
 #include "updatedatadialog.h"
@@ -101,13 +102,13 @@ void MainWindow::createMenus(const S_ChipsTable& chip)
     exportAction = operation->addAction(tr("Export"), this, &MainWindow::onExportOperationAction);
     connect(chipsWidget, &ChipsWidget::btnStatusChanged, this, [this](int status) {
         if (exportAction)
-            exportAction->setEnabled(status & 0x01);
+            exportAction->setEnabled(status & TaviProtocol::PageStatus::ConfigValid);
     });
     QMenu* list = operation->addMenu(tr("List"));
     connect(list, &QMenu::aboutToShow, this, &MainWindow::onListOperationAction);
     QAction* custom =
         operation->addAction(tr("Custom Download"), this, &MainWindow::onCustomDownloadOperationAction);
-    custom->setEnabled(chipsWidget->chipInfo().flags & 0x10);
+    custom->setEnabled(chipsWidget->chipInfo().flags & TaviProtocol::Operation::Download);
 
     QMenu* devices = bar->addMenu(tr("Devices"));
     QMenu* serial = devices->addMenu(tr("Serial Port"));

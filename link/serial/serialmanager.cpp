@@ -3,6 +3,7 @@
 #include "autoconnectflag.h"
 #include "logfile.h"
 #include "serialworker.h"
+#include "taviprotocol.h"
 
 SerialManager* SerialManager::instance()
 {
@@ -97,7 +98,7 @@ bool SerialManager::exchangeItems(int cmd, TaviItemList& items)
         return false;
     items = response.items();
     for (int i = 0; i < items.size(); ++i) {
-        if (items.at(i).reply != 0)
+        if (items.at(i).reply != TaviProtocol::Result::Ok)
             return false;
     }
     return true;
@@ -105,12 +106,12 @@ bool SerialManager::exchangeItems(int cmd, TaviItemList& items)
 
 bool SerialManager::getItems(TaviItemList& items)
 {
-    return exchangeItems(1, items);
+    return exchangeItems(TaviProtocol::Command::Read, items);
 }
 
 bool SerialManager::setItems(TaviItemList& items)
 {
-    return exchangeItems(2, items);
+    return exchangeItems(TaviProtocol::Command::Write, items);
 }
 
 bool SerialManager::stopTavi()

@@ -2,6 +2,7 @@
 
 #include "logfile.h"
 #include "serialports.h"
+#include "taviprotocol.h"
 
 #include <QElapsedTimer>
 
@@ -14,11 +15,11 @@ namespace {
 const QString kTaviLog = QStringLiteral("taviLog.txt");
 
 constexpr int kReadSliceMs = 100;
-constexpr quint8 kStartByte = 0xBB;
-constexpr quint8 kEndByte = 0x55;
+constexpr quint8 kStartByte = TaviProtocol::Frame::StartByte;
+constexpr quint8 kEndByte = TaviProtocol::Frame::EndByte;
 
-constexpr int kOidBoardState = 0x0001;
-constexpr int kOidCapabilities = 0x0009;
+constexpr int kOidBoardState = TaviProtocol::Oid::BoardState;
+constexpr int kOidCapabilities = TaviProtocol::Oid::Operation;
 
 } // namespace
 
@@ -137,9 +138,8 @@ int SerialWorker::capabilitiesOf(const TaviPacket& answer, bool& ready) const
     const TaviItemList items = answer.items();
     for (int i = 0; i < items.size(); ++i) {
         const TaviItem item = items.at(i);
-        if (item.oid == kOidBoardState && item.reply == 0) {
-            const uint state = item.value();
-            ready = state >= 1 && state <= 3;
+        if (item.oid == kOidBoardState && item.reply == TaviProtocol::Result::Ok) {
+            ready = TaviProtocol::isReadyState(item.value());
         } else if (item.oid == kOidCapabilities) {
             mask = static_cast<int>(item.value());
         }
@@ -162,10 +162,7 @@ void SerialWorker::onConnect(quint32 requestId, const QString& name, int timeout
                   QSerialPort::NoFlowControl)) {
         ZAVIX_LOG_FAILURE(QStringLiteral("Open Serial Port is failed[COM:%1]").arg(name));
     } else {
-        TaviPacket handshake;
-        handshake.setCmd(1);
-        handshake.addItem(kOidBoardState);
-        handshake.addItem(kOidCapabilities);
+        TaviPacket handshake = TaviProtocol::handshakeRequest();
         TaviPacket answer;
         if (!writeReadTavi(handshake, answer, 1, timeout)) {
             if (!isAutoConnect())

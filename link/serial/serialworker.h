@@ -2,6 +2,7 @@
 
 #include "deviceworker.h"
 #include "tavipacket.h"
+#include "taviprotocol.h"
 
 #include <QSerialPort>
 #include <QStringList>
@@ -21,7 +22,7 @@ public:
     static constexpr int kManualConnectTimeoutMs = 500;
     static constexpr int kScanConnectTimeoutMs = 80;
     // The capability mask announced with a link that is down, or with a board that named none.
-    static constexpr int kNoCapabilities = 1;
+    static constexpr int kNoCapabilities = TaviProtocol::Operation::NoOperation;
 
     explicit SerialWorker(QObject* parent = nullptr);
 

@@ -1,8 +1,10 @@
 #include "taviitemlist.h"
 
+#include "taviprotocol.h"
+
 namespace {
 
-constexpr int kRequestReply = 255;
+constexpr int kRequestReply = TaviProtocol::Result::Request;
 
 TaviItem makeItem(int oid, const QByteArray& data)
 {

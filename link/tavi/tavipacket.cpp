@@ -1,13 +1,14 @@
 #include "tavipacket.h"
 
+#include "taviprotocol.h"
 #include "utils.h"
 
 namespace {
 
-constexpr quint8 kStartByte = 0xBB;
-constexpr quint8 kEndByte = 0x55;
+constexpr quint8 kStartByte = TaviProtocol::Frame::StartByte;
+constexpr quint8 kEndByte = TaviProtocol::Frame::EndByte;
 constexpr int kHeaderSize = 4;
-constexpr int kItemHeaderSize = 5;
+constexpr int kItemHeaderSize = TaviProtocol::Frame::ItemHeaderSize;
 constexpr int kMaxLengthField = 0xFFFF;
 
 void appendBigEndian16(QByteArray& out, int value)
@@ -128,18 +129,19 @@ int TaviPacket::resultCode() const
 
 QString TaviPacket::resultText(uint code)
 {
+    using namespace TaviProtocol;
     switch (code) {
-    case 1:
+    case Result::Fail:
         return QStringLiteral("Fail");
-    case 2:
+    case Result::Timeout:
         return QStringLiteral("No response timeout!");
-    case 3:
+    case Result::NotSupported:
         return QStringLiteral("This function is not supported in this version!");
-    case 4:
+    case Result::NotConnected:
         return QStringLiteral("Not connected to the chip!");
-    case 5:
+    case Result::AlreadyBurned:
         return QStringLiteral("Has been burned, do you want to continue?");
-    case 6:
+    case Result::ChipMismatch:
         return QStringLiteral("The chip does not match the configuration!");
     default:
         return QString();

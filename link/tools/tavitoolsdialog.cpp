@@ -1,5 +1,7 @@
 #include "tavitoolsdialog.h"
 
+#include "taviprotocol.h"
+
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -83,7 +85,9 @@ void TaviToolsDialog::showPacket(const TaviPacket& packet)
              QString::asprintf("0x%04X -> [Len:%d][Reply:0x%02X][Data:", item.oid, item.len, item.reply) +
                  data + QStringLiteral("]")});
         // The decoded len is the claimed data count; the wire length adds the 5 header bytes.
-        row.first()->appendRow(makeRow({QStringLiteral("len"), QString::asprintf("0x%04X", item.len + 5)}));
+        row.first()->appendRow(
+            makeRow({QStringLiteral("len"),
+                     QString::asprintf("0x%04X", item.len + TaviProtocol::Frame::ItemHeaderSize)}));
         row.first()->appendRow(makeRow({QStringLiteral("Oid"), QString::asprintf("0x%04X", item.oid)}));
         row.first()->appendRow(makeRow({QStringLiteral("Reply"), QString::asprintf("0x%02X", item.reply)}));
         row.first()->appendRow(makeRow({QStringLiteral("Buffer"), QStringLiteral("0x") + data}));
