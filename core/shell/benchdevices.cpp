@@ -12,8 +12,8 @@ QVector<Device*> benchDevices(bool withInstruments)
     static Device* const board = new SerialManagerDevice;
     QVector<Device*> devices{board};
     if (withInstruments) {
-        static const QVector<Device*> instruments{new N9020ADevice, new SignalGeneratorDevice, new AmmeterDevice,
-                                                  new VoltmeterDevice, new ScopeDevice};
+        static const QVector<Device*> instruments{new N9020ADevice, new SignalGeneratorDevice,
+                                                  new AmmeterDevice, new VoltmeterDevice, new ScopeDevice};
         devices += instruments;
     }
     return devices;

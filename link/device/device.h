@@ -34,9 +34,9 @@ public:
     // One place the device can be connected to by hand: an entry of its Devices submenu.
     struct Address
     {
-        QString text;           // the entry's text
-        QVariant data;          // what the entry carries for the connect; invalid when the text says it all
-        QString name;           // what a failed connect names: the text, for the signal generator its model text
+        QString text;  // the entry's text
+        QVariant data; // what the entry carries for the connect; invalid when the text says it all
+        QString name;  // what a failed connect names: the text, for the signal generator its model text
         bool connected = false; // connected there when the list was made (the entry's check mark)
     };
 

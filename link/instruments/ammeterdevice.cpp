@@ -9,7 +9,8 @@ const int kConnectTimeoutMs = 1000;
 } // namespace
 
 AmmeterDevice::AmmeterDevice(QObject* parent)
-    : Device(Ammeter::kDeviceKind, QStringLiteral("Ammeter"), tr("Ammeter"), AddressBook::SerialPorts, parent),
+    : Device(Ammeter::kDeviceKind, QStringLiteral("Ammeter"), tr("Ammeter"), AddressBook::SerialPorts,
+             parent),
       ammeter(Ammeter::instance())
 {
     connect(ammeter, &Ammeter::connectChanged, this, [this](bool connected) {
@@ -43,7 +44,8 @@ QVector<Device::Address> AmmeterDevice::addresses() const
 
 Device::ConnectResult AmmeterDevice::manualConnect(const Address& address)
 {
-    return ammeter->manualConnect(address.text, kConnectTimeoutMs) ? ConnectResult::Done : ConnectResult::Failed;
+    return ammeter->manualConnect(address.text, kConnectTimeoutMs) ? ConnectResult::Done
+                                                                   : ConnectResult::Failed;
 }
 
 void AmmeterDevice::startAutoConnect()

@@ -29,7 +29,8 @@ QString N9020ADevice::statusText() const
 
 QString N9020ADevice::connectedText() const
 {
-    return QStringLiteral("N9020A:%1:%2  ").arg(analyzer->peerAddress(), QString::number(analyzer->peerPort()));
+    return QStringLiteral("N9020A:%1:%2  ")
+        .arg(analyzer->peerAddress(), QString::number(analyzer->peerPort()));
 }
 
 QVector<Device::Address> N9020ADevice::addresses() const

@@ -10,7 +10,8 @@ QString connectedText(const S_NetworkTable& entry)
 {
     // The GPIB form is the one status text without trailing blanks.
     if (SignalGenerator::isGpibEntry(entry))
-        return entry.idn + QStringLiteral(":GPIB0::") + QString::number(entry.port) + QStringLiteral("::INSTR");
+        return entry.idn + QStringLiteral(":GPIB0::") + QString::number(entry.port) +
+               QStringLiteral("::INSTR");
     return QStringLiteral("%1:%2:%3  ").arg(entry.idn, entry.ip, QString::number(entry.port));
 }
 
@@ -83,7 +84,8 @@ QVector<Device::Address> SignalGeneratorDevice::addresses() const
 
 Device::ConnectResult SignalGeneratorDevice::manualConnect(const Address& address)
 {
-    return generator->manualConnect(entryOf(address.data.toMap())) ? ConnectResult::Done : ConnectResult::Failed;
+    return generator->manualConnect(entryOf(address.data.toMap())) ? ConnectResult::Done
+                                                                   : ConnectResult::Failed;
 }
 
 void SignalGeneratorDevice::startAutoConnect()

@@ -51,7 +51,7 @@ QVector<Device::Address> VoltmeterDevice::addresses() const
 Device::ConnectResult VoltmeterDevice::manualConnect(const Address& address)
 {
     return supply->manualConnect(address.data.toString(), kConnectTimeoutMs) ? ConnectResult::Done
-                                                                              : ConnectResult::Failed;
+                                                                             : ConnectResult::Failed;
 }
 
 void VoltmeterDevice::startAutoConnect()

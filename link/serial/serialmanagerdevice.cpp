@@ -3,8 +3,8 @@
 #include "serialmanager.h"
 
 SerialManagerDevice::SerialManagerDevice(QObject* parent)
-    : Device(SerialManager::kDeviceKind, QStringLiteral("Serial"), tr("Serial Port"), AddressBook::SerialPorts,
-             parent),
+    : Device(SerialManager::kDeviceKind, QStringLiteral("Serial"), tr("Serial Port"),
+             AddressBook::SerialPorts, parent),
       link(SerialManager::instance())
 {
     connect(link, &SerialManager::connectChanged, this, [this](bool connected, int) {
