@@ -6,11 +6,12 @@
 #include <QPointer>
 
 class ChipsWidget;
+class Device;
 class RegisterDialog;
 class RegisterRealTimeDialog;
 class TaviToolsDialog;
 class QAction;
-class QLabel;
+class QMenu;
 class QSplitter;
 
 // The working window for one chip: its page host above the optional debug dock, the menu bar,
@@ -43,12 +44,6 @@ public slots:
     void onExportOperationAction();
     void onListOperationAction();
     void onCustomDownloadOperationAction();
-    void onSerialDevicesAction();
-    void onN9020ADevicesAction();
-    void onSignalDevicesAction();
-    void onAmmeterDevicesAction();
-    void onVoltmeterDevicesAction();
-    void onScopeDevicesAction();
     void onRegisterTestAction();
     void onRealRegisterTestAction();
     void onDebugWidgetTestAction();
@@ -67,12 +62,10 @@ private:
     void createMenus(const S_ChipsTable& chip);
     void createCentralWidget();
     void createStatusBar();
-    QLabel* addConnectionLabel(const QString& objectName, const QString& text);
-    void addInstrumentLabels();
     void checkChip(const S_ChipsTable& chip);
     void startNetworkCheck();
-    // The analyzer and oscilloscope entries "address:port"; false after the format message.
-    bool checkAddress(const QString& text, QString& ip, int& port);
+    // Rebuilds a device's Devices submenu each time it opens.
+    void fillDeviceMenu(QMenu* menu, Device* device);
     template <typename Dialog> void trackToolWindow(QPointer<Dialog>& member, Dialog* dialog);
 
     ChipsWidget* chipsWidget = nullptr;

@@ -2,29 +2,26 @@
 #include "mainwindow.h"
 
 #include "aboutdialog.h"
-#include "ammeter.h"
 #include "appfolder.h"
+#include "benchdevices.h"
 #include "chipswidget.h"
 #include "configmanager.h"
 #include "dbmanager.h"
 #include "defaultparamdialog.h"
+#include "device.h"
 #include "listconfigdialog.h"
-#include "n9020a.h"
 #include "networkconfigdialog.h"
 #include "powerparamdialog.h"
 #include "printwidget.h"
 #include "registerdialog.h"
 #include "registerrealtimedialog.h"
-#include "scope.h"
 #include "serialmanager.h"
-#include "signalgenerator.h"
 #include "taviprotocol.h"
 #include "tavitoolsdialog.h"
 #include "uiprompter.h"
 #include "updatedatadialog.h"
 #include "updatedialog.h"
 #include "usbconfigdialog.h"
-#include "voltmeter.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -35,7 +32,6 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QUrl>
-#include <QVariantMap>
 #include <algorithm>
 
 namespace {
@@ -43,46 +39,6 @@ namespace {
 void tips(QWidget* parent, const QString& text)
 {
     UiPrompter::instance()->warning(parent, QStringLiteral("Tips"), text, QMessageBox::Ok);
-}
-
-QVariantMap networkData(const S_NetworkTable& entry)
-{
-    return {{QStringLiteral("idn"), entry.idn},
-            {QStringLiteral("ip"), entry.ip},
-            {QStringLiteral("port"), entry.port},
-            {QStringLiteral("remark"), entry.remark}};
-}
-
-S_NetworkTable networkEntry(const QVariantMap& data)
-{
-    S_NetworkTable entry;
-    entry.idn = data.value(QStringLiteral("idn")).toString();
-    entry.ip = data.value(QStringLiteral("ip")).toString();
-    entry.port = data.value(QStringLiteral("port")).toInt();
-    entry.remark = data.value(QStringLiteral("remark")).toString();
-    return entry;
-}
-
-bool isGpibAddress(const QString& ip)
-{
-    return ip.isEmpty() || ip == QLatin1String("0.0.0.0");
-}
-
-// Starts a device submenu: "Auto Connect" and a separator.
-QMenu* startDeviceMenu(QObject* sender)
-{
-    auto* menu = qobject_cast<QMenu*>(sender);
-    if (menu)
-        menu->clear();
-    return menu;
-}
-
-QVector<S_NetworkTable> networkEntries(uint kind)
-{
-    QVector<S_NetworkTable> entries;
-    DbManager db;
-    db.findNetworkTable(entries, kind);
-    return entries;
 }
 
 } // namespace
@@ -111,24 +67,15 @@ void MainWindow::createMenus(const S_ChipsTable& chip)
     custom->setEnabled(chipsWidget->chipInfo().flags & TaviProtocol::Operation::Download);
 
     QMenu* devices = bar->addMenu(tr("Devices"));
-    QMenu* serial = devices->addMenu(tr("Serial Port"));
-    connect(serial, &QMenu::aboutToShow, this, &MainWindow::onSerialDevicesAction);
+    // Asking for the instruments creates their drivers, with their device threads where they have one.
+    const QVector<Device*> deviceList = benchDevices(config.autoTest);
+    for (Device* device : deviceList) {
+        QMenu* menu = devices->addMenu(device->menuTitle());
+        connect(menu, &QMenu::aboutToShow, this, [this, menu, device] { fillDeviceMenu(menu, device); });
+    }
     // The page's Set, Start, Burn and Download buttons follow the board link and its capabilities.
     connect(SerialManager::instance(), &SerialManager::connectChanged, chipsWidget,
             QOverload<bool, int>::of(&ChipsWidget::onBtnStatusChanged));
-    if (config.autoTest) {
-        const QList<QPair<QString, void (MainWindow::*)()>> instruments{
-            {tr("N9020A"), &MainWindow::onN9020ADevicesAction},
-            {tr("Signal Generator"), &MainWindow::onSignalDevicesAction},
-            {tr("Ammeter"), &MainWindow::onAmmeterDevicesAction},
-            {tr("Voltmeter"), &MainWindow::onVoltmeterDevicesAction},
-            {tr("Scope"), &MainWindow::onScopeDevicesAction},
-        };
-        for (const auto& instrument : instruments) {
-            QMenu* menu = devices->addMenu(instrument.first);
-            connect(menu, &QMenu::aboutToShow, this, instrument.second);
-        }
-    }
 
     if (config.test) {
         QMenu* test = bar->addMenu(tr("Test"));
@@ -225,184 +172,53 @@ void MainWindow::onListOperationAction()
     }
 }
 
-void MainWindow::onSerialDevicesAction()
+void MainWindow::fillDeviceMenu(QMenu* menu, Device* device)
 {
-    QMenu* menu = startDeviceMenu(sender());
-    if (!menu)
-        return;
-    SerialManager* link = SerialManager::instance();
-    menu->addAction(tr("Auto Connect"), link, &SerialManager::autoConnect);
+    menu->clear();
+    menu->addAction(tr("Auto Connect"), device, [device] { device->setAutoConnect(true); });
     menu->addSeparator();
-    const QStringList ports = link->availablePorts();
-    for (const QString& port : ports) {
-        QAction* action = menu->addAction(port);
+    const QVector<Device::Address> addresses = device->addresses();
+    for (const Device::Address& address : addresses) {
+        QAction* action = menu->addAction(address.text);
         action->setCheckable(true);
-        action->setChecked(link->isConnected(QString()) && link->portName() == port);
-        connect(action, &QAction::triggered, this, [this, port] {
-            if (!SerialManager::instance()->manualConnect(port))
-                tips(this, tr("Connect %1 is failed, please try again later!").arg(port));
+        action->setChecked(address.connected);
+        action->setData(address.data);
+        connect(action, &QAction::triggered, this, [this, device, address] {
+            switch (device->manualConnect(address)) {
+            case Device::ConnectResult::Done:
+                break;
+            case Device::ConnectResult::Failed:
+                tips(this, tr("Connect %1 is failed, please try again later!").arg(address.name));
+                break;
+            case Device::ConnectResult::NoAddress:
+                tips(this, tr("[%1] format is error, please try again later!").arg(address.text));
+                break;
+            case Device::ConnectResult::BadPort:
+                tips(this, tr("[%1]format is error, please try again later!").arg(address.text));
+                break;
+            }
         });
     }
-}
 
-bool MainWindow::checkAddress(const QString& text, QString& ip, int& port)
-{
-    if (text.indexOf(QLatin1Char(':')) < 1) {
-        tips(this, tr("[%1] format is error, please try again later!").arg(text));
-        return false;
-    }
-    const QStringList parts = text.split(QLatin1Char(':'), Qt::KeepEmptyParts);
-    bool ok = false;
-    port = parts.size() >= 2 ? parts.at(1).toInt(&ok, 10) : 0;
-    if (!ok) {
-        tips(this, tr("[%1]format is error, please try again later!").arg(text));
-        return false;
-    }
-    ip = parts.at(0);
-    return true;
-}
-
-void MainWindow::onN9020ADevicesAction()
-{
-    QMenu* menu = startDeviceMenu(sender());
-    if (!menu)
-        return;
-    N9020A* analyzer = N9020A::instance();
-    menu->addAction(tr("Auto Connect"), analyzer, &N9020A::autoConnect);
-    menu->addSeparator();
-    for (const S_NetworkTable& entry : networkEntries(DeviceSpectrumAnalyzer)) {
-        const QString text = entry.ip + QLatin1Char(':') + QString::number(entry.port);
-        QAction* action = menu->addAction(text);
-        action->setCheckable(true);
-        action->setChecked(analyzer->isConnected(entry.ip, entry.port));
-        connect(action, &QAction::triggered, this, [this, text] {
-            QString ip;
-            int port = 0;
-            if (!checkAddress(text, ip, port))
-                return;
-            if (!N9020A::instance()->manualConnect(ip, port, 1000))
-                tips(this, tr("Connect %1 is failed, please try again later!").arg(text));
+    const QString title = tr("%1 Configuration").arg(device->menuTitle());
+    switch (device->addressBook()) {
+    case Device::AddressBook::SerialPorts:
+        break;
+    case Device::AddressBook::Network:
+        menu->addSeparator();
+        menu->addAction(tr("Configuration"), this, [this, device, title] {
+            NetworkConfigDialog dialog(device->kind(), title, this);
+            dialog.exec();
         });
-    }
-    menu->addSeparator();
-    menu->addAction(tr("Configuration"), this, [this] {
-        NetworkConfigDialog dialog(DeviceSpectrumAnalyzer, tr("N9020A Configuration"), this);
-        dialog.exec();
-    });
-}
-
-void MainWindow::onSignalDevicesAction()
-{
-    QMenu* menu = startDeviceMenu(sender());
-    if (!menu)
-        return;
-    SignalGenerator* generator = SignalGenerator::instance();
-    QAction* autoAction = menu->addAction(tr("Auto Connect"));
-    connect(autoAction, &QAction::triggered, generator,
-            [](bool checked) { SignalGenerator::instance()->autoConnect(checked); });
-    menu->addSeparator();
-    for (const S_NetworkTable& entry : networkEntries(DeviceSignalGenerator)) {
-        const QString text = isGpibAddress(entry.ip)
-                                 ? entry.idn + QStringLiteral(" - GPIB0:") + QString::number(entry.port)
-                                 : entry.idn + QStringLiteral(" - ") + entry.ip + QLatin1Char(':') +
-                                       QString::number(entry.port);
-        QAction* action = menu->addAction(text);
-        action->setCheckable(true);
-        action->setChecked(generator->isConnected(entry));
-        action->setData(networkData(entry));
-        connect(action, &QAction::triggered, this, [this, action] {
-            const S_NetworkTable chosen = networkEntry(action->data().toMap());
-            if (!SignalGenerator::instance()->manualConnect(chosen))
-                tips(this, tr("Connect %1 is failed, please try again later!").arg(chosen.idn));
+        break;
+    case Device::AddressBook::Usb:
+        menu->addSeparator();
+        menu->addAction(tr("Configuration"), this, [this, device, title] {
+            UsbConfigDialog dialog(device->kind(), title, this);
+            dialog.exec();
         });
+        break;
     }
-    menu->addSeparator();
-    menu->addAction(tr("Configuration"), this, [this] {
-        NetworkConfigDialog dialog(DeviceSignalGenerator, tr("Signal Generator Configuration"), this);
-        dialog.exec();
-    });
-}
-
-void MainWindow::onAmmeterDevicesAction()
-{
-    QMenu* menu = startDeviceMenu(sender());
-    if (!menu)
-        return;
-    Ammeter* ammeter = Ammeter::instance();
-    menu->addAction(tr("Auto Connect"), ammeter, &Ammeter::autoConnect);
-    menu->addSeparator();
-    const QStringList ports = ammeter->availablePorts();
-    for (const QString& port : ports) {
-        QAction* action = menu->addAction(port);
-        action->setCheckable(true);
-        action->setChecked(ammeter->isConnected(port));
-        connect(action, &QAction::triggered, this, [this, port] {
-            if (!Ammeter::instance()->manualConnect(port, 1000))
-                tips(this, tr("Connect %1 is failed, please try again later!").arg(port));
-        });
-    }
-}
-
-void MainWindow::onVoltmeterDevicesAction()
-{
-    QMenu* menu = startDeviceMenu(sender());
-    if (!menu)
-        return;
-    Voltmeter* supply = Voltmeter::instance();
-    menu->addAction(tr("Auto Connect"), supply, &Voltmeter::autoConnect);
-    menu->addSeparator();
-    QVector<S_UsbTable> entries;
-    {
-        DbManager db;
-        db.findUsbTable(entries, DevicePowerSupply);
-    }
-    for (const S_UsbTable& entry : entries) {
-        const QString text = entry.deviceName + QLatin1Char(':') + entry.interfaceType;
-        QAction* action = menu->addAction(text);
-        action->setCheckable(true);
-        action->setChecked(supply->isConnected(entry));
-        action->setData(Voltmeter::resourceOf(entry));
-        connect(action, &QAction::triggered, this, [this, action, text] {
-            if (!Voltmeter::instance()->manualConnect(action->data().toString(), 1000))
-                tips(this, tr("Connect %1 is failed, please try again later!").arg(text));
-        });
-    }
-    menu->addSeparator();
-    menu->addAction(tr("Configuration"), this, [this] {
-        UsbConfigDialog dialog(DevicePowerSupply, tr("Voltmeter Configuration"), this);
-        dialog.exec();
-    });
-}
-
-void MainWindow::onScopeDevicesAction()
-{
-    QMenu* menu = startDeviceMenu(sender());
-    if (!menu)
-        return;
-    Scope* scope = Scope::instance();
-    QAction* autoAction = menu->addAction(tr("Auto Connect"));
-    connect(autoAction, &QAction::triggered, scope,
-            [](bool checked) { Scope::instance()->autoConnect(checked); });
-    menu->addSeparator();
-    for (const S_NetworkTable& entry : networkEntries(DeviceScope)) {
-        const QString text = entry.ip + QLatin1Char(':') + QString::number(entry.port);
-        QAction* action = menu->addAction(text);
-        action->setCheckable(true);
-        action->setChecked(scope->isConnected(entry.ip, entry.port));
-        connect(action, &QAction::triggered, this, [this, text] {
-            QString ip;
-            int port = 0;
-            if (!checkAddress(text, ip, port))
-                return;
-            if (!Scope::instance()->manualConnect(ip, port))
-                tips(this, tr("Connect %1 is failed, please try again later!").arg(text));
-        });
-    }
-    menu->addSeparator();
-    menu->addAction(tr("Configuration"), this, [this] {
-        NetworkConfigDialog dialog(DeviceScope, tr("Scope Configuration"), this);
-        dialog.exec();
-    });
 }
 
 // A window deleted while it still holds its page host (tests do that; the program hides closed

@@ -11,6 +11,17 @@ void DeviceFacade::startWorker(DeviceWorker* worker)
     thread->start(QThread::InheritPriority);
 }
 
+QString DeviceFacade::deviceAddress() const
+{
+    return deviceWorker ? deviceWorker->address() : QString();
+}
+
+void DeviceFacade::stopAutoConnect()
+{
+    if (deviceWorker)
+        deviceWorker->setAutoConnect(false);
+}
+
 bool DeviceFacade::shutdown(int waitMs)
 {
     stopped = true;

@@ -49,6 +49,13 @@ public:
     // True while a blocking request of this facade waits.
     bool isBusy() const { return pending; }
 
+    // The port or resource the worker last opened (kept after a disconnect); empty before the
+    // first open and for a worker that keeps its peer elsewhere.
+    QString deviceAddress() const;
+    // Switches the worker's automatic connection off; the present connection and the stored flag
+    // stay as they are.
+    void stopAutoConnect();
+
     // For tests, whose process must end with no device thread running: stops the worker's timer,
     // closes its device, ends the thread (waiting at most waitMs) and refuses every later
     // request. Never called by the program, whose device threads run until the process ends.

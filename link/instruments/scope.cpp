@@ -174,6 +174,11 @@ void Scope::autoConnect(bool restore)
     disconnectDevice();
 }
 
+void Scope::stopAutoConnect()
+{
+    autoMode = false;
+}
+
 bool Scope::manualConnect(const QString& ip, int port)
 {
     {

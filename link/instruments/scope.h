@@ -25,6 +25,8 @@ public:
     bool writeRead(const QString& cmd, QString& answer, int timeout);
     bool connectDevice(const QString& ip, int port, int timeout);
     bool disconnectDevice();
+    // Switches automatic mode off; the connection and the stored flag stay as they are.
+    void stopAutoConnect();
 
 signals:
     void connected(ConnectStatus status);

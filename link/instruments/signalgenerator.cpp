@@ -232,6 +232,11 @@ void SignalGenerator::autoConnect(bool restore)
     disconnectDevice();
 }
 
+void SignalGenerator::stopAutoConnect()
+{
+    autoMode = false;
+}
+
 bool SignalGenerator::manualConnect(S_NetworkTable entry)
 {
     {

@@ -28,6 +28,8 @@ public:
     bool writeRead(const QString& cmd, QString& answer, int timeout);
     bool connectDevice(const S_NetworkTable& entry, int timeout);
     void disconnectDevice();
+    // Switches automatic mode off; the connection and the stored flag stay as they are.
+    void stopAutoConnect();
 
     void reset();
     bool selectFsk();

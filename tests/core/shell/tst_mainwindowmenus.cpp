@@ -143,6 +143,8 @@ private slots:
     void serialSubmenuListsPorts();
     void analyzerAddressCheck_data();
     void analyzerAddressCheck();
+    void instrumentSubmenus_data();
+    void instrumentSubmenus();
     void documentsStayInsideTheirFolder();
 
     void openFile(const QUrl& url) { opened << url; }
@@ -434,6 +436,97 @@ void TstMainWindowMenus::analyzerAddressCheck()
     QCOMPARE(prompter->boxAsks.size(), 1);
     QCOMPARE(prompter->boxAsks.at(0).title, QStringLiteral("Tips"));
     QCOMPARE(prompter->boxAsks.at(0).text, message);
+}
+
+void TstMainWindowMenus::instrumentSubmenus_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QStringList>("entries");   // from the third entry on
+    QTest::addColumn<QString>("pick");          // an entry whose connect fails at once ("" none)
+    QTest::addColumn<QString>("failure");       // the message of that failure
+    QTest::addColumn<QVariant>("data");         // the picked entry's data
+    QTest::addColumn<QString>("configuration"); // the title of the Configuration window ("" none)
+
+    const QString deadPort = folder->filePath(QStringLiteral("dead-port"));
+    QTest::newRow("signal generator: model text names a failure")
+        << "Signal Generator" << QStringList{"SG9000 - GPIB0:28", "SG1 - 10.0.0.5:5025", "-", "Configuration"}
+        << "SG9000 - GPIB0:28"
+        << "Connect SG9000 is failed, please try again later!"
+        << QVariant(QVariantMap{{"idn", "SG9000"}, {"ip", "0.0.0.0"}, {"port", 28}, {"remark", "gpib"}})
+        << "Signal Generator Configuration";
+    QTest::newRow("ammeter: serial ports, no configuration")
+        << "Ammeter" << QStringList{deadPort} << deadPort
+        << QStringLiteral("Connect %1 is failed, please try again later!").arg(deadPort) << QVariant() << "";
+    QTest::newRow("power supply: entries carry their resource")
+        << "Voltmeter" << QStringList{"Bench supply:USB0", "-", "Configuration"} << "Bench supply:USB0"
+        << "Connect Bench supply:USB0 is failed, please try again later!"
+        << QVariant(QStringLiteral("USB0::0x1234::0x5678::SN000001::INSTR")) << "Voltmeter Configuration";
+    QTest::newRow("oscilloscope") << "Scope" << QStringList{"10.0.0.6:5025", "-", "Configuration"} << ""
+                                  << "" << QVariant() << "Scope Configuration";
+}
+
+void TstMainWindowMenus::instrumentSubmenus()
+{
+    QFETCH(QString, menu);
+    QFETCH(QStringList, entries);
+    QFETCH(QString, pick);
+    QFETCH(QString, failure);
+    QFETCH(QVariant, data);
+    QFETCH(QString, configuration);
+    {
+        S_UsbTable supply;
+        supply.deviceName = QStringLiteral("Bench supply");
+        supply.interfaceType = QStringLiteral("USB0");
+        supply.vendorId = QStringLiteral("0x1234");
+        supply.productId = QStringLiteral("0x5678");
+        supply.serialNumber = QStringLiteral("SN000001");
+        supply.deviceType = QStringLiteral("INSTR");
+        DbManager db;
+        QVERIFY(db.setNetworkTable(
+            {{QStringLiteral("SG9000"), QStringLiteral("0.0.0.0"), 28, QStringLiteral("gpib")},
+             {QStringLiteral("SG1"), QStringLiteral("10.0.0.5"), 5025, QString()}},
+            3));
+        QVERIFY(db.setUsbTable({supply}, 5));
+        QVERIFY(db.setNetworkTable({{QStringLiteral("MSO5104"), QStringLiteral("10.0.0.6"), 5025, QString()}},
+                                   6));
+    }
+    useConfig(QStringLiteral("<autoTest>true</autoTest>"), true);
+    MainWindow* w = window(QStringLiteral("ZS20"));
+    QMenu* submenuOf = submenu(w->menuBar(), QStringLiteral("Devices"), menu);
+    QVERIFY(submenuOf);
+    emit submenuOf->aboutToShow();
+    emit submenuOf->aboutToShow(); // rebuilt, not appended
+    const QStringList texts = entryTexts(submenuOf);
+    QCOMPARE(texts.mid(0, 2), (QStringList{"Auto Connect", "-"}));
+    if (configuration.isEmpty()) {
+        for (const QString& entry : qAsConst(entries))
+            QVERIFY(texts.contains(entry));
+        QVERIFY(!texts.contains(QStringLiteral("Configuration")));
+    } else {
+        QCOMPARE(texts.mid(2), entries);
+    }
+
+    if (!pick.isEmpty()) {
+        QAction* entry = entryOf(submenuOf, pick);
+        QVERIFY(entry->isCheckable() && !entry->isChecked());
+        QCOMPARE(entry->data(), data);
+        entry->trigger();
+        QCOMPARE(prompter->boxAsks.size(), 1);
+        QCOMPARE(prompter->boxAsks.at(0).title, QStringLiteral("Tips"));
+        QCOMPARE(prompter->boxAsks.at(0).text, failure);
+    }
+
+    if (!configuration.isEmpty()) {
+        QString shown;
+        QTimer::singleShot(0, this, [&shown] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                shown = modal->windowTitle();
+                modal->close();
+            }
+        });
+        entryOf(submenuOf, QStringLiteral("Configuration"))->trigger();
+        QCOMPARE(shown, configuration);
+    }
 }
 
 void TstMainWindowMenus::documentsStayInsideTheirFolder()

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "device.h"
+
+class Ammeter;
+
+// The ammeter's device face, over the Ammeter facade.
+class AmmeterDevice : public Device
+{
+    Q_OBJECT
+public:
+    explicit AmmeterDevice(QObject* parent = nullptr);
+
+    bool isConnected() const override;
+    QString statusText() const override;
+    // The serial ports, each checked while the meter is connected on it.
+    QVector<Address> addresses() const override;
+    ConnectResult manualConnect(const Address& address) override;
+
+protected:
+    void startAutoConnect() override;
+    void stopAutoConnect() override;
+    void dropConnection() override;
+
+private:
+    QString connectedText() const;
+
+    Ammeter* ammeter;
+};
