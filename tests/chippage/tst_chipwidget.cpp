@@ -55,6 +55,8 @@ private slots:
     void dataRateLinks();
     void linksAreRestoredOnlyByIndexRows();
     void lineEditChangeRequestsNoTabsNorLinks();
+    void reloadedOptionsFireNoFirstOptionLinks_data();
+    void reloadedOptionsFireNoFirstOptionLinks();
     void linkChains_data();
     void linkChains();
     void linkChainDepthIsBounded();
@@ -384,6 +386,53 @@ void TestChipWidget::lineEditChangeRequestsNoTabsNorLinks()
     QCOMPARE(page->hookCalls.size(), 1);
     QCOMPARE(page->hookCalls.at(0).index, -1);
     QCOMPARE(page->hookCalls.at(0).text, QStringLiteral("0"));
+}
+
+void TestChipWidget::reloadedOptionsFireNoFirstOptionLinks_data()
+{
+    QTest::addColumn<int>("source");
+    QTest::addColumn<QString>("address");      // the Address item's text afterwards
+    QTest::addColumn<QVector<int>>("packets"); // tabs requested by the Address item
+    QTest::newRow("list with a value") << 0x0201 << "Unicast" << QVector<int>{1};
+    QTest::newRow("list without a value") << 0x0202 << "Broadcast" << QVector<int>{};
+}
+
+void TestChipWidget::reloadedOptionsFireNoFirstOptionLinks()
+{
+    QFETCH(int, source);
+    QFETCH(QString, address);
+    QFETCH(QVector<int>, packets);
+    // Address (0x0104) becomes a selector with a link on its first option; Data Rate 2.4 loads
+    // its list without choosing a value.
+    QVERIFY(folder->runSql(QStringLiteral(
+        "INSERT INTO tabLinkTable VALUES (90, 0, 260, 0, 3, ''), (90, 0, 260, 1, 4, '');"
+        "INSERT INTO itemsLinkTable VALUES (90, 0, 260, 0, 263, 0, 2, '', '', '', 'on', '', '');"
+        "INSERT INTO itemsLinkTable VALUES (90, 0, 514, 1, 260, 19, 2, '', '', '', '', '', '');")));
+    buildFixturePage();
+    QSignalSpy tabs(page, &ChipWidget::packetIndexChanged);
+    page->hookCalls.clear();
+
+    page->getEditItem(source)->setCurrentIndex(1);
+    EditItem* target = page->getEditItem(0x0104);
+    QVERIFY(target->isOptionMode());
+    QCOMPARE(target->count(), 2);
+    QCOMPARE(target->text(), address);
+    QVector<int> requested;
+    for (const QList<QVariant>& args : qAsConst(tabs)) {
+        if (args.at(0).toInt() == 0x0104)
+            requested << args.at(1).toInt();
+    }
+    QCOMPARE(requested, packets);
+    // The link of the first option did not run: Cycle B is still off.
+    QCOMPARE(page->getEditItem(0x0107)->text(), QStringLiteral("off"));
+    for (const FixtureChipPage::HookCall& call : qAsConst(page->hookCalls)) {
+        if (call.eid == 0x0104)
+            QVERIFY2(call.index != 0, qPrintable(call.text));
+    }
+    // Choosing the first option afterwards is a real change and runs its links.
+    target->setCurrentIndex(packets.isEmpty() ? 1 : 0);
+    target->setCurrentIndex(0);
+    QCOMPARE(page->getEditItem(0x0107)->text(), QStringLiteral("on"));
 }
 
 void TestChipWidget::linkChains_data()
