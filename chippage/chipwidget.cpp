@@ -410,13 +410,22 @@ void ChipWidget::onEditItemChanged(EditItem* item, QString text, int index)
     if (!item)
         return;
     const int eid = item->eid();
-    const bool reentered = changesInProgress.contains(eid);
-    if (reentered) {
-        // Item links that lead back to an item still being processed form a cycle in the data.
+    // Links that set other items run inside this call, so a chain of links nests here. It may come
+    // back to an item still in progress with another value and go on from there; only the same
+    // item coming back with the same value repeats itself without end.
+    const bool cycle =
+        std::any_of(changesInProgress.cbegin(), changesInProgress.cend(), [&](const LinkStep& step) {
+            return step.eid == eid && step.index == index && step.text == text;
+        });
+    const bool tooDeep = changesInProgress.size() >= maxLinkDepth;
+    if (cycle) {
         debugPrintf("[%s::%s] : Item link cycle stopped [Eid:0x%04X] \n", partNumber().constData(),
                     "onEditItemChanged", eid);
+    } else if (tooDeep) {
+        debugPrintf("[%s::%s] : Item link chain stopped at depth %d [Eid:0x%04X] \n",
+                    partNumber().constData(), "onEditItemChanged", maxLinkDepth, eid);
     } else {
-        changesInProgress.append(eid);
+        changesInProgress.append(LinkStep{eid, index, text});
         if (index >= 0) {
             QVector<S_TabLinkTable> tabLinks;
             {
@@ -440,7 +449,7 @@ void ChipWidget::onEditItemChanged(EditItem* item, QString text, int index)
             if (target)
                 applyItemLink(target, link);
         }
-        changesInProgress.removeOne(eid);
+        changesInProgress.removeLast();
     }
     editItemChangedHook(item, text, index);
     emit editChanged();

@@ -67,6 +67,8 @@ public:
     void emitPacketIndexes();
     void refreshItemLinks(QVector<int> gids);
     void applyItemLink(EditItem* target, S_ItemsLinkTable link);
+    // Nested link runs beyond this many stop, whatever the data: a safety net behind the cycle check.
+    static constexpr int maxLinkDepth = 32;
     QMap<quint8, quint8> regPreset(int group, int key);
     QMap<quint8, quint8> regPresetGroup(int group);
     void applyRegPreset(QMap<quint8, quint8> regs);
@@ -105,9 +107,15 @@ private:
     QMap<int, S_ItemsTable> rows;
     QMap<int, QGridLayout*> layouts;
     S_RegData data;
-    // Eids whose change is being processed: an item link that leads back to one of them is a
-    // cycle in the data and stops there.
-    QVector<int> changesInProgress;
+    // The changes whose links are running, outermost first. A change that repeats one of them
+    // (same item, same value) is a cycle in the data: its links are not followed again.
+    struct LinkStep
+    {
+        int eid;
+        int index;
+        QString text;
+    };
+    QVector<LinkStep> changesInProgress;
     // While a group box is built, its items read their options over the group's connection
     // instead of opening the database once per item.
     DbManager* buildDb = nullptr;

@@ -298,17 +298,21 @@ void EditItem::setValue(int value)
 
 void EditItem::addItem(const QString& text)
 {
-    // Switch first, so the list's own report of its first option is an option-mode report.
-    showOptions(true);
-    combo->addItem(text);
+    addItems(QStringList{text});
 }
 
 void EditItem::addItems(const QStringList& texts)
 {
     if (texts.isEmpty())
         return;
-    showOptions(true);
+    // The options go in while the line edit is still shown: the list's report of its first option
+    // is a line-edit report (index -1), so loading or reloading a list never looks like a choice
+    // of option 0 to the item's links. The line edit's text was not typed, so it is not trimmed.
+    ++programmatic;
     combo->addItems(texts);
+    --programmatic;
+    if (combo->count() > 0)
+        showOptions(true);
 }
 
 int EditItem::count() const

@@ -1,6 +1,7 @@
 #include "chipwidget.h"
 #include "edititem.h"
 #include "fixturechippage.h"
+#include "printwidget.h"
 #include "testappfolder.h"
 
 #include <QComboBox>
@@ -54,7 +55,11 @@ private slots:
     void dataRateLinks();
     void linksAreRestoredOnlyByIndexRows();
     void lineEditChangeRequestsNoTabsNorLinks();
-    void linkCycleTerminates();
+    void reloadedOptionsFireNoFirstOptionLinks_data();
+    void reloadedOptionsFireNoFirstOptionLinks();
+    void linkChains_data();
+    void linkChains();
+    void linkChainDepthIsBounded();
     void registerImageAndExportLines();
     void plainPageHoldsOnlyTheDefaultPreset();
     void defaultPresetSelection_data();
@@ -71,6 +76,44 @@ private:
     FixtureChipPage* page = nullptr;
     void buildFixturePage();
 };
+
+namespace {
+
+// Three more option items for the link chains: X, Y and Z, each "zero", "one" or "two".
+const QString kChainItems = QStringLiteral(
+    "INSERT INTO optionTable VALUES (21, 0, 'zero', ''), (21, 1, 'one', ''), (21, 2, 'two', '');"
+    "INSERT INTO itemsTable VALUES (90, 1, 265, 21, 4, 0, 1, 'X', '', '', 'zero', '', '', 1);"
+    "INSERT INTO itemsTable VALUES (90, 1, 266, 21, 4, 1, 1, 'Y', '', '', 'zero', '', '', 1);"
+    "INSERT INTO itemsTable VALUES (90, 1, 267, 21, 5, 0, 1, 'Z', '', '', 'zero', '', '', 1);");
+
+// "X1>Y:one" = when X takes option 1, Y is set to "one".
+QString chainLinks(const QString& rules)
+{
+    const QMap<QChar, int> eids{{QLatin1Char('X'), 265}, {QLatin1Char('Y'), 266}, {QLatin1Char('Z'), 267}};
+    QString sql;
+    for (const QString& rule : rules.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        sql += QStringLiteral(
+                   "INSERT INTO itemsLinkTable VALUES (90, 0, %1, %2, %3, 0, 2, '', '', '', '%4', '', '');")
+                   .arg(eids.value(rule.at(0)))
+                   .arg(rule.at(1))
+                   .arg(eids.value(rule.at(3)))
+                   .arg(rule.mid(5));
+    }
+    return sql;
+}
+
+// Dock lines of the link guard printed while the spy listened.
+int guardLines(const QSignalSpy& dock)
+{
+    int lines = 0;
+    for (const QList<QVariant>& args : dock) {
+        if (args.at(0).toString().contains(QLatin1String("Item link")))
+            ++lines;
+    }
+    return lines;
+}
+
+} // namespace
 
 void TestChipWidget::initTestCase()
 {
@@ -345,35 +388,150 @@ void TestChipWidget::lineEditChangeRequestsNoTabsNorLinks()
     QCOMPARE(page->hookCalls.at(0).text, QStringLiteral("0"));
 }
 
-void TestChipWidget::linkCycleTerminates()
+void TestChipWidget::reloadedOptionsFireNoFirstOptionLinks_data()
 {
+    QTest::addColumn<int>("source");
+    QTest::addColumn<QString>("address");      // the Address item's text afterwards
+    QTest::addColumn<QVector<int>>("packets"); // tabs requested by the Address item
+    QTest::newRow("list with a value") << 0x0201 << "Unicast" << QVector<int>{1};
+    QTest::newRow("list without a value") << 0x0202 << "Broadcast" << QVector<int>{};
+}
+
+void TestChipWidget::reloadedOptionsFireNoFirstOptionLinks()
+{
+    QFETCH(int, source);
+    QFETCH(QString, address);
+    QFETCH(QVector<int>, packets);
+    // Address (0x0104) becomes a selector with a link on its first option; Data Rate 2.4 loads
+    // its list without choosing a value.
+    QVERIFY(folder->runSql(QStringLiteral(
+        "INSERT INTO tabLinkTable VALUES (90, 0, 260, 0, 3, ''), (90, 0, 260, 1, 4, '');"
+        "INSERT INTO itemsLinkTable VALUES (90, 0, 260, 0, 263, 0, 2, '', '', '', 'on', '', '');"
+        "INSERT INTO itemsLinkTable VALUES (90, 0, 514, 1, 260, 19, 2, '', '', '', '', '', '');")));
+    buildFixturePage();
+    QSignalSpy tabs(page, &ChipWidget::packetIndexChanged);
+    page->hookCalls.clear();
+
+    page->getEditItem(source)->setCurrentIndex(1);
+    EditItem* target = page->getEditItem(0x0104);
+    QVERIFY(target->isOptionMode());
+    QCOMPARE(target->count(), 2);
+    QCOMPARE(target->text(), address);
+    QVector<int> requested;
+    for (const QList<QVariant>& args : qAsConst(tabs)) {
+        if (args.at(0).toInt() == 0x0104)
+            requested << args.at(1).toInt();
+    }
+    QCOMPARE(requested, packets);
+    // The link of the first option did not run: Cycle B is still off.
+    QCOMPARE(page->getEditItem(0x0107)->text(), QStringLiteral("off"));
+    for (const FixtureChipPage::HookCall& call : qAsConst(page->hookCalls)) {
+        if (call.eid == 0x0104)
+            QVERIFY2(call.index != 0, qPrintable(call.text));
+    }
+    // Choosing the first option afterwards is a real change and runs its links.
+    target->setCurrentIndex(packets.isEmpty() ? 1 : 0);
+    target->setCurrentIndex(0);
+    QCOMPARE(page->getEditItem(0x0107)->text(), QStringLiteral("on"));
+}
+
+void TestChipWidget::linkChains_data()
+{
+    QTest::addColumn<QString>("links");
+    QTest::addColumn<QString>("expected"); // X, Y, Z after X is set to option 1
+    QTest::addColumn<int>("stops");        // dock lines of the guard
+    QTest::newRow("back to the start with another value, then on") << "X1>Y:one Y1>X:two X2>Z:two"
+                                                                   << "two,one,two" << 0;
+    QTest::newRow("longer way back, every item twice") << "X1>Y:one Y1>Z:one Z1>X:two X2>Y:two Y2>Z:two"
+                                                       << "two,two,two" << 0;
+    QTest::newRow("same item with the same value again") << "X1>Y:one Y1>X:two X2>Y:two Y2>X:one"
+                                                         << "one,two,zero" << 1;
+    QTest::newRow("two items flipping each other") << "X1>Y:one Y1>X:zero X0>Y:zero Y0>X:one"
+                                                   << "one,zero,zero" << 1;
+    QTest::newRow("a link setting the value the source holds") << "X1>Y:one Y1>X:one Y1>Z:two"
+                                                               << "one,one,two" << 0;
+}
+
+void TestChipWidget::linkChains()
+{
+    QFETCH(QString, links);
+    QFETCH(QString, expected);
+    QFETCH(int, stops);
+    QVERIFY(folder->runSql(kChainItems));
     buildFixturePage();
     // Link rows are read at every change, so rows added after the build take effect at once.
-    QVERIFY(folder->runSql(QStringLiteral(
-        "INSERT INTO itemsLinkTable VALUES (90, 0, 262, 1, 263, 0, 2, '', '', '', 'on', '', '');"
-        "INSERT INTO itemsLinkTable VALUES (90, 0, 263, 1, 262, 0, 2, '', '', '', 'off', '', '');"
-        "INSERT INTO itemsLinkTable VALUES (90, 0, 262, 0, 263, 0, 2, '', '', '', 'off', '', '');"
-        "INSERT INTO itemsLinkTable VALUES (90, 0, 263, 0, 262, 0, 2, '', '', '', 'on', '', '');")));
-    EditItem* a = page->getEditItem(0x0106);
-    EditItem* b = page->getEditItem(0x0107);
-    QCOMPARE(a->text(), QStringLiteral("off"));
-    QCOMPARE(b->text(), QStringLiteral("off"));
+    QVERIFY(folder->runSql(chainLinks(links)));
+    EditItem* x = page->getEditItem(265);
+    EditItem* y = page->getEditItem(266);
+    EditItem* z = page->getEditItem(267);
+    QVERIFY(x && y && z);
+    QSignalSpy dock(PrintWidget::instance(), &PrintWidget::printed);
+    QSignalSpy changed(page, &ChipWidget::editChanged);
     page->hookCalls.clear();
-    a->setCurrentIndex(1);
-    // A on -> B on -> A off; the nested change of A is not followed through its links again.
-    QCOMPARE(a->text(), QStringLiteral("off"));
-    QCOMPARE(b->text(), QStringLiteral("on"));
-    QCOMPARE(page->hookCalls.size(), 3);
-    QCOMPARE(page->hookCalls.at(0).eid, 0x0106);
-    QCOMPARE(page->hookCalls.at(0).index, 0);
-    QCOMPARE(page->hookCalls.at(1).eid, 0x0107);
-    QCOMPARE(page->hookCalls.at(1).index, 1);
-    QCOMPARE(page->hookCalls.at(2).eid, 0x0106);
-    QCOMPARE(page->hookCalls.at(2).index, 1);
-    // The guard is released afterwards: B's next change runs its links (B off -> A on -> B on).
-    b->setCurrentIndex(0);
-    QCOMPARE(a->text(), QStringLiteral("on"));
-    QCOMPARE(b->text(), QStringLiteral("on"));
+
+    x->setCurrentIndex(1);
+    QCOMPARE(QStringList({x->text(), y->text(), z->text()}).join(QLatin1Char(',')), expected);
+    QCOMPARE(guardLines(dock), stops);
+    // Every change reached the hook and the page, a stopped one too.
+    QVERIFY(page->hookCalls.size() >= 2);
+    QCOMPARE(changed.count(), page->hookCalls.size());
+    QCOMPARE(page->hookCalls.last().eid, 265);
+    QCOMPARE(page->hookCalls.last().index, 1);
+
+    // Nothing stays in progress: the same start runs the whole chain again from a reset page.
+    for (EditItem* item : {z, y, x}) {
+        const QSignalBlocker quiet(item);
+        item->setCurrentIndex(0);
+    }
+    dock.clear();
+    x->setCurrentIndex(1);
+    QCOMPARE(QStringList({x->text(), y->text(), z->text()}).join(QLatin1Char(',')), expected);
+    QCOMPARE(guardLines(dock), stops);
+}
+
+void TestChipWidget::linkChainDepthIsBounded()
+{
+    // A chain of distinct items, each setting the next: it never repeats, so only the depth stops it.
+    const int length = ChipWidget::maxLinkDepth + 8;
+    QString sql = QStringLiteral("INSERT INTO optionTable VALUES (21, 0, 'zero', ''), (21, 1, 'one', '');");
+    for (int i = 0; i < length; ++i) {
+        sql +=
+            QStringLiteral(
+                "INSERT INTO itemsTable VALUES (90, 1, %1, 21, %2, 2, 1, 'L%3', '', '', 'zero', '', '', 1);")
+                .arg(0x0120 + i)
+                .arg(10 + i)
+                .arg(i);
+        if (i + 1 < length)
+            sql +=
+                QStringLiteral(
+                    "INSERT INTO itemsLinkTable VALUES (90, 0, %1, 1, %2, 0, 2, '', '', '', 'one', '', '');")
+                    .arg(0x0120 + i)
+                    .arg(0x0121 + i);
+    }
+    QVERIFY(folder->runSql(sql));
+    buildFixturePage();
+    QSignalSpy dock(PrintWidget::instance(), &PrintWidget::printed);
+
+    page->getEditItem(0x0120)->setCurrentIndex(1);
+    // The first maxLinkDepth changes run their links; the next item is set but its links wait.
+    QStringList texts;
+    for (int i = 0; i < length; ++i)
+        texts << page->getEditItem(0x0120 + i)->text();
+    QCOMPARE(texts.count(QStringLiteral("one")), ChipWidget::maxLinkDepth + 1);
+    QCOMPARE(texts.indexOf(QStringLiteral("zero")), ChipWidget::maxLinkDepth + 1);
+    QCOMPARE(guardLines(dock), 1);
+    QVERIFY(dock.first().at(0).toString().contains(
+        QString::asprintf("[Eid:0x%04X]", 0x0120 + ChipWidget::maxLinkDepth)));
+
+    // A chain shorter than the bound runs to its end.
+    for (int i = 0; i < length; ++i) {
+        const QSignalBlocker quiet(page->getEditItem(0x0120 + i));
+        page->getEditItem(0x0120 + i)->setCurrentIndex(0);
+    }
+    dock.clear();
+    page->getEditItem(0x0120 + length - ChipWidget::maxLinkDepth)->setCurrentIndex(1);
+    QCOMPARE(page->getEditItem(0x0120 + length - 1)->text(), QStringLiteral("one"));
+    QCOMPARE(guardLines(dock), 0);
 }
 
 void TestChipWidget::registerImageAndExportLines()

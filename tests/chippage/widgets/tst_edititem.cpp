@@ -27,6 +27,8 @@ private slots:
     void setItemEnabledMovesSelection();
     void redBorderFollowsEnabledState();
     void modesAndCounts();
+    void addingOptionsReportsBeforeTheSwitch_data();
+    void addingOptionsReportsBeforeTheSwitch();
     void conversions();
     void settingTheSameTextReportsNothing();
     void checkBoxEnablesEditors();
@@ -322,6 +324,74 @@ void TestEditItem::modesAndCounts()
     QCOMPARE(spy.at(0).at(1).toString(), QStringLiteral("y"));
     QCOMPARE(spy.at(0).at(2).toInt(), 1);
     QCOMPARE(qvariant_cast<EditItem*>(spy.at(0).at(0)), &item);
+}
+
+void TestEditItem::addingOptionsReportsBeforeTheSwitch_data()
+{
+    // The steps before the spy listens, then the step whose reports are recorded ("text|index").
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QStringList>("reports");
+    QTest::addColumn<QString>("lineText");
+    QTest::newRow("first option of an empty item") << ""
+                                                   << "add A" << QStringList{"|-1"} << "";
+    QTest::newRow("first option of an item holding text") << "text 12"
+                                                          << "add A" << QStringList{"12|-1"} << "12";
+    // Not typed: the text over the maximum stays as it is.
+    QTest::newRow("text over the maximum is not trimmed") << "max 100,text 500"
+                                                          << "add A" << QStringList{"500|-1"} << "500";
+    QTest::newRow("a list at once") << ""
+                                    << "addAll A B" << QStringList{"|-1"} << "";
+    QTest::newRow("empty list") << ""
+                                << "addAll" << QStringList{} << "";
+    QTest::newRow("a further option") << "add A"
+                                      << "add B" << QStringList{} << "";
+    QTest::newRow("reloading a list") << "addAll A B,index 1"
+                                      << "clear,addAll C D" << QStringList{"|-1", "|-1"} << "";
+}
+
+void TestEditItem::addingOptionsReportsBeforeTheSwitch()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, step);
+    QFETCH(QStringList, reports);
+    QFETCH(QString, lineText);
+    EditItem item(0x109, QStringLiteral("Value"), Qt::Horizontal);
+    const auto run = [&item](const QString& actions) {
+        for (const QString& action : actions.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            QStringList words = action.split(QLatin1Char(' '));
+            const QString verb = words.takeFirst();
+            if (verb == QLatin1String("add"))
+                item.addItem(words.first());
+            else if (verb == QLatin1String("addAll"))
+                item.addItems(words.size() == 1 && words.first().isEmpty() ? QStringList() : words);
+            else if (verb == QLatin1String("text"))
+                item.setText(words.first());
+            else if (verb == QLatin1String("max"))
+                item.setMaximum(words.first(), 10);
+            else if (verb == QLatin1String("index"))
+                item.setCurrentIndex(words.first().toInt());
+            else if (verb == QLatin1String("clear"))
+                item.clear();
+        }
+    };
+    run(setup);
+    QSignalSpy spy(&item, &EditItem::editChanged);
+    run(step);
+    QStringList seen;
+    for (const QList<QVariant>& args : qAsConst(spy)) {
+        QCOMPARE(qvariant_cast<EditItem*>(args.at(0)), &item);
+        seen << args.at(1).toString() + QLatin1Char('|') + QString::number(args.at(2).toInt());
+    }
+    QCOMPARE(seen, reports);
+    QCOMPARE(item.lineEdit()->text(), lineText);
+    // Whatever was reported, the item ends in option mode on its first option.
+    const bool options = !step.endsWith(QLatin1String("addAll"));
+    QCOMPARE(item.isOptionMode(), options);
+    if (options) {
+        QCOMPARE(item.currentIndex(), 0);
+        QCOMPARE(item.text(), item.itemText(0));
+    }
 }
 
 void TestEditItem::conversions()

@@ -2,14 +2,23 @@
 #include "powersteptable.h"
 #include "testappfolder.h"
 #include "txmodel.h"
+#include "txregistercontext.h"
+#include "txregistermap.h"
+#include "wz410.h"
 #include "wz410registers.h"
+#include "wz430.h"
 #include "wz430registers.h"
+#include "wz451.h"
 #include "wz451registers.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
+
+#include <memory>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -30,6 +39,40 @@ const TxModel& modelOf(const QString& part)
     return WZ451Registers::model();
 }
 
+// Every register a conversion writes, and every power preset it merges, over many item states.
+class RecordingContext : public TxRegisterContext
+{
+public:
+    QMap<int, float> values;
+    QMap<int, int> indexes;
+    int firstPowerOption = -1;
+    std::set<int> written;
+    std::set<std::pair<int, int>> presets;
+
+    float itemFloat(int eid) override { return values.value(eid, 0.0f); }
+    int itemIndex(int eid) override { return indexes.value(eid, 0); }
+    int itemFirstOptionValue(int eid) override { return eid == 0x0108 ? firstPowerOption : -1; }
+    quint8 regGet(quint8 addr) override { return image.value(addr, 0); }
+    void regSet(quint8 addr, quint8 value) override
+    {
+        written.insert(addr);
+        image[addr] = value;
+    }
+    void applyPowerPreset(int group, int key) override { presets.insert({group, key}); }
+
+private:
+    QMap<quint8, quint8> image;
+};
+
+std::unique_ptr<ChipWidget> pageOf(const QString& part, const S_ChipsTable& chip)
+{
+    if (part == QLatin1String("WZ410"))
+        return std::make_unique<WZ410>(chip);
+    if (part == QLatin1String("WZ430"))
+        return std::make_unique<WZ430>(chip);
+    return std::make_unique<WZ451>(chip);
+}
+
 } // namespace
 
 class TstTxShippedData : public QObject
@@ -40,6 +83,8 @@ private slots:
     void cleanupTestCase();
     void chip_data();
     void chip();
+    void registerTableHoldsEveryWrittenRegister_data();
+    void registerTableHoldsEveryWrittenRegister();
 
 private:
     QStringList options(int oid);
@@ -263,6 +308,101 @@ void TstTxShippedData::chip()
                    .arg(defaultGroup.first()));
     for (int addr : {1, 3, 11, 14, 15, 16, 17, 27, 30, 31})
         QVERIFY2(defaults.contains(addr), qPrintable(QString::number(addr)));
+}
+
+void TstTxShippedData::registerTableHoldsEveryWrittenRegister_data()
+{
+    chip_data();
+}
+
+void TstTxShippedData::registerTableHoldsEveryWrittenRegister()
+{
+    QFETCH(QString, part);
+    QFETCH(int, cid);
+    const TxModel& model = modelOf(part);
+
+    // One row per register: an address of one byte, a name, and the default preset's value.
+    QMap<int, int> table; // address -> value
+    QSqlQuery rows(db);
+    QVERIFY(rows.exec(
+        QStringLiteral("SELECT addr, value, remark FROM registerTable WHERE cid = %1 ORDER BY rowid")
+            .arg(cid)));
+    while (rows.next()) {
+        const int addr = rows.value(0).toInt();
+        QVERIFY2(addr >= 0 && addr <= 0xFF, qPrintable(QString::number(addr)));
+        QVERIFY2(!table.contains(addr), qPrintable(QString::number(addr)));
+        QVERIFY2(!rows.value(2).toString().trimmed().isEmpty(), qPrintable(QString::number(addr)));
+        table.insert(addr, rows.value(1).toInt());
+    }
+    QVERIFY(!table.isEmpty());
+    const int defaultGroup =
+        rowsOf(QStringLiteral(
+                   "SELECT addr FROM paramTable WHERE cid = %1 AND groups = 0 AND value = 0 ORDER BY rowid")
+                   .arg(cid))
+            .value(0);
+    QSqlQuery defaults(db);
+    QVERIFY(defaults.exec(QStringLiteral("SELECT addr, value FROM paramTable WHERE cid = %1 AND groups = %2")
+                              .arg(cid)
+                              .arg(defaultGroup)));
+    int defaultCount = 0;
+    while (defaults.next()) {
+        const int addr = defaults.value(0).toInt();
+        QVERIFY2(table.contains(addr), qPrintable(QStringLiteral("default register %1").arg(addr)));
+        QCOMPARE(table.value(addr), defaults.value(1).toInt());
+        ++defaultCount;
+    }
+    QVERIFY(defaultCount > 0);
+
+    // What the conversions write: every handled item at every option index, against the states of
+    // the items they read (power table switch and power row, Direct Mode, modulation, rate, band).
+    RecordingContext ctx;
+    const TxRegisterMap map(model);
+    ctx.values = {{0x0101, 26.0f}, {0x0104, 20.0f}, {0x3706, 1.0f}};
+    for (int eid : model.handledEids) {
+        for (int own = 0; own < 20; ++own) {
+            for (int table = 0; table < 2; ++table) {
+                for (int row : {0, 5, 13, 18, 19}) {
+                    for (int mode = 0; mode < 3; ++mode) {
+                        for (float rate : {9.6f, 60.0f, 115.2f, 300.0f}) {
+                            for (float rf : {300.0f, 433.92f, 700.0f, 915.0f}) {
+                                ctx.indexes = {{0x0107, table},
+                                               {0x0108, row},
+                                               {0x2001, mode % 2},
+                                               {0x0102, mode},
+                                               {eid, own}};
+                                ctx.firstPowerOption = table ? 18 : 13;
+                                ctx.values[0x0103] = rate;
+                                ctx.values[0x0100] = rf;
+                                map.convert(eid, ctx);
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    QVERIFY(!ctx.written.empty());
+    QVERIFY(!ctx.presets.empty());
+    std::set<int> written = ctx.written;
+    for (const auto& preset : ctx.presets) {
+        for (int addr :
+             rowsOf(QStringLiteral("SELECT addr FROM paramTable WHERE cid = %1 AND groups = %2 AND key = %3")
+                        .arg(cid)
+                        .arg(preset.first)
+                        .arg(preset.second)))
+            written.insert(addr & 0xFF);
+    }
+    for (int addr : written)
+        QVERIFY2(table.contains(addr), qPrintable(QStringLiteral("written register %1").arg(addr)));
+
+    // The registers replaced for the NO ID CRC are shown too.
+    S_ChipsTable chip;
+    chip.cid = cid;
+    chip.name = part;
+    const std::unique_ptr<ChipWidget> page = pageOf(part, chip);
+    const QMap<quint8, quint8> noId = page->regData().noIdRegs;
+    for (auto it = noId.cbegin(); it != noId.cend(); ++it)
+        QVERIFY2(table.contains(it.key()), qPrintable(QStringLiteral("no-ID register %1").arg(it.key())));
 }
 
 QTEST_MAIN(TstTxShippedData)
