@@ -1,13 +1,10 @@
 #include "serialworker.h"
 
 #include "logfile.h"
+#include "serialport.h"
 #include "serialports.h"
 
 #include <QElapsedTimer>
-
-#ifdef Q_OS_UNIX
-#include <poll.h>
-#endif
 
 namespace {
 
@@ -22,9 +19,10 @@ constexpr int kOidCapabilities = 0x0009;
 
 } // namespace
 
-SerialWorker::SerialWorker(QObject* parent) : DeviceWorker(parent), port(new QSerialPort(this))
+SerialWorker::SerialWorker(QObject* parent, const SerialPortFactory& ports)
+    : DeviceWorker(parent), port(ports.createPort(this))
 {
-    connect(port, &QSerialPort::errorOccurred, this, &SerialWorker::onPortError);
+    connect(port, &SerialPort::errorOccurred, this, &SerialWorker::onPortError);
 }
 
 QStringList SerialWorker::availablePorts() const
@@ -46,11 +44,7 @@ bool SerialWorker::openPort(const QString& name, qint32 baudRate, QSerialPort::D
     // the catalogue's entries.
     setAddress(name);
     port->setPortName(name);
-    port->setBaudRate(baudRate);
-    port->setDataBits(dataBits);
-    port->setParity(parity);
-    port->setStopBits(stopBits);
-    port->setFlowControl(flowControl);
+    port->setSettings(baudRate, dataBits, parity, stopBits, flowControl);
     portLost = false;
     if (!port->open(QIODevice::ReadWrite))
         return false;
@@ -73,18 +67,6 @@ bool SerialWorker::reopenPort()
     return true;
 }
 
-bool SerialWorker::portHungUp() const
-{
-#ifdef Q_OS_UNIX
-    pollfd fd{static_cast<int>(port->handle()), POLLIN, 0};
-    if (::poll(&fd, 1, 0) < 0)
-        return false;
-    return (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-#else
-    return true;
-#endif
-}
-
 void SerialWorker::onPortError(QSerialPort::SerialPortError error)
 {
     // A vanished pseudo-terminal raises ReadError endlessly and never ResourceError, so a ReadError
@@ -95,7 +77,7 @@ void SerialWorker::onPortError(QSerialPort::SerialPortError error)
         return;
     if (!port->isOpen())
         return;
-    if (error == QSerialPort::ReadError && !portHungUp())
+    if (error == QSerialPort::ReadError && !port->hungUp())
         return;
     portLost = true;
     ZAVIX_LOG_FAILURE(

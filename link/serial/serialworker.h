@@ -1,12 +1,15 @@
 #pragma once
 
 #include "deviceworker.h"
+#include "serialportfactory.h"
 #include "tavipacket.h"
 
 #include <QSerialPort>
 #include <QStringList>
 
 #include <atomic>
+
+class SerialPort;
 
 // The board link's device-thread half: owns the serial port, runs the handshake, the automatic
 // port scan and the presence check, and performs every Tavi exchange with its retries.
@@ -23,7 +26,8 @@ public:
     // The capability mask announced with a link that is down, or with a board that named none.
     static constexpr int kNoCapabilities = 1;
 
-    explicit SerialWorker(QObject* parent = nullptr);
+    explicit SerialWorker(QObject* parent = nullptr,
+                          const SerialPortFactory& ports = SerialPortFactory::system());
 
     QStringList availablePorts() const;
     QString portName() const { return address(); }
@@ -64,13 +68,12 @@ signals:
 
 private:
     void onPortError(QSerialPort::SerialPortError error);
-    bool portHungUp() const;
     // Takes the link down once: announced when it was connected, otherwise the port just closes.
     void dropLink();
     bool reopenPort();
     int capabilitiesOf(const TaviPacket& answer, bool& ready) const;
 
-    QSerialPort* port;
+    SerialPort* port;
     std::atomic<bool> keepTrying{false};
     bool resultOk = false;
     // A read fault on the open port; the port is closed and the fault reported once.
