@@ -9,6 +9,9 @@
 // under the same names. SystemSerialPort is the real one; tests hand a worker a scripted port
 // (through SerialPortFactory) to make an open, a write or a read fail at a chosen step.
 // A port is used from one thread only, the worker's.
+//
+// It also decides, for every serial worker, when an error means the port is gone: then it closes
+// itself and raises lost() (see reportError()).
 class SerialPort : public QObject
 {
     Q_OBJECT
@@ -35,10 +38,19 @@ public:
     virtual bool waitForReadyRead(int msecs) = 0;
     virtual QByteArray readAll() = 0;
 
+signals:
+    // The port is gone and now closed. Raised from inside the operation that met the error, in the
+    // worker's thread; once per open, since a closed port reports nothing more.
+    void lost(QSerialPort::SerialPortError error);
+
+protected:
+    // Every error the port meets goes through here. A ResourceError means the device is gone. A
+    // ReadError alone does not: Qt 5.15 raises one on a healthy port when input was cleared while
+    // bytes arrived (a readiness report outliving its data), so it counts only when the other end
+    // hung up, which is how a vanished pseudo-terminal shows (an endless ReadError storm, never a
+    // ResourceError). Closing the port stops the storm.
+    void reportError(QSerialPort::SerialPortError error);
+
     // The other end is gone (hang-up on the open port).
     virtual bool hungUp() const = 0;
-
-signals:
-    // Raised from inside the operation that met the error, in the worker's thread.
-    void errorOccurred(QSerialPort::SerialPortError error);
 };

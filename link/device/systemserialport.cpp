@@ -6,7 +6,7 @@
 
 SystemSerialPort::SystemSerialPort(QObject* parent) : SerialPort(parent), port(new QSerialPort(this))
 {
-    connect(port, &QSerialPort::errorOccurred, this, &SerialPort::errorOccurred);
+    connect(port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) { reportError(error); });
 }
 
 void SystemSerialPort::setPortName(const QString& name)

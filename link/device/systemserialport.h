@@ -27,6 +27,7 @@ public:
     bool waitForReadyRead(int msecs) override;
     QByteArray readAll() override;
 
+protected:
     bool hungUp() const override;
 
 private:

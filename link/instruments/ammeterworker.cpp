@@ -30,7 +30,8 @@ AmmeterWorker::AmmeterWorker(QObject* parent, const SerialPortFactory& ports)
     : DeviceWorker(parent), port(ports.createPort(this))
 {
     models.insert(0, QStringLiteral("VICTOR 8155"));
-    connect(port, &SerialPort::errorOccurred, this, &AmmeterWorker::onPortError);
+    // The port has closed itself; what is left is the announcement.
+    connect(port, &SerialPort::lost, this, &AmmeterWorker::closePort);
 }
 
 QString AmmeterWorker::deviceName() const
@@ -64,14 +65,6 @@ void AmmeterWorker::closePort()
     setConnected(false);
     emit connectChanged(false);
     port->close();
-}
-
-void AmmeterWorker::onPortError(QSerialPort::SerialPortError error)
-{
-    // A vanished pseudo-terminal reports ReadError over and over and never ResourceError: both
-    // end the connection, once.
-    if ((error == QSerialPort::ReadError || error == QSerialPort::ResourceError) && port->isOpen())
-        closePort();
 }
 
 bool AmmeterWorker::readLine(QByteArray& received, int timeout)

@@ -54,7 +54,6 @@ signals:
     void readyFinish(quint32 requestId);
 
 private:
-    void onPortError(QSerialPort::SerialPortError error);
     // Waits up to `timeout` ms for the first bytes, then (within the same time) for the line end.
     bool readLine(QByteArray& received, int timeout);
     // The retry after a failed wait: close, reopen, send again. False when the reopen failed.

@@ -22,7 +22,7 @@ constexpr int kOidCapabilities = 0x0009;
 SerialWorker::SerialWorker(QObject* parent, const SerialPortFactory& ports)
     : DeviceWorker(parent), port(ports.createPort(this))
 {
-    connect(port, &SerialPort::errorOccurred, this, &SerialWorker::onPortError);
+    connect(port, &SerialPort::lost, this, &SerialWorker::onPortLost);
 }
 
 QStringList SerialWorker::availablePorts() const
@@ -67,18 +67,9 @@ bool SerialWorker::reopenPort()
     return true;
 }
 
-void SerialWorker::onPortError(QSerialPort::SerialPortError error)
+void SerialWorker::onPortLost(QSerialPort::SerialPortError error)
 {
-    // A vanished pseudo-terminal raises ReadError endlessly and never ResourceError, so a ReadError
-    // on a hung-up port ends the connection too; closing the port stops the storm, and the flag
-    // keeps the report single. A lone ReadError on a live port is no loss: Qt raises one when a
-    // readiness report outlives its data (input cleared by a request in the same event-loop pass).
-    if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError)
-        return;
-    if (!port->isOpen())
-        return;
-    if (error == QSerialPort::ReadError && !port->hungUp())
-        return;
+    // The port has closed itself; the flag ends the running exchange's tries.
     portLost = true;
     ZAVIX_LOG_FAILURE(
         QStringLiteral("Serial port is lost[COM:%1][error:%2]").arg(portName()).arg(int(error)));

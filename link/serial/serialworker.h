@@ -67,7 +67,7 @@ signals:
     void writeReadFinish(quint32 requestId);
 
 private:
-    void onPortError(QSerialPort::SerialPortError error);
+    void onPortLost(QSerialPort::SerialPortError error);
     // Takes the link down once: announced when it was connected, otherwise the port just closes.
     void dropLink();
     bool reopenPort();

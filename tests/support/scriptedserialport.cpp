@@ -17,6 +17,7 @@ bool ScriptedSerialPort::open(QIODevice::OpenMode)
         return false;
     opened = true;
     input.clear();
+    arriving.clear();
     return true;
 }
 
@@ -27,6 +28,7 @@ void ScriptedSerialPort::close()
     ++closes;
     opened = false;
     input.clear();
+    arriving.clear();
 }
 
 bool ScriptedSerialPort::clear(QSerialPort::Directions directions)
@@ -45,7 +47,7 @@ qint64 ScriptedSerialPort::write(const QByteArray& data)
         return -1;
     const qint64 accepted = writeResult(written.size(), data);
     if (accepted == data.size())
-        input.append(answer(data));
+        arriving.append(answer(data));
     return accepted;
 }
 
@@ -56,16 +58,18 @@ bool ScriptedSerialPort::waitForBytesWritten(int)
         return false;
     if (writeWaitResult(writeWaits))
         return true;
-    emit errorOccurred(QSerialPort::WriteError);
+    reportError(QSerialPort::WriteError);
     return false;
 }
 
 bool ScriptedSerialPort::waitForReadyRead(int msecs)
 {
     for (; readErrorRepeats > 0; --readErrorRepeats)
-        emit errorOccurred(readError);
+        reportError(readError);
     if (!opened)
         return false;
+    input.append(arriving);
+    arriving.clear();
     if (!input.isEmpty())
         return true;
     QThread::msleep(static_cast<unsigned long>(qMax(0, msecs)));

@@ -8,8 +8,8 @@
 
 // A serial port in memory whose faults a test chooses: which open is refused, how many bytes a
 // write accepts, whether the wait for written bytes succeeds, which errors a read wait raises.
-// Writes that go through whole are answered by `answer` (its bytes become readable at once).
-// The port never waits: a read wait without input sleeps its time and fails, as a silent peer.
+// Writes that go through whole are answered by `answer`; its bytes arrive during the next read
+// wait. A read wait with nothing to deliver sleeps its time and fails, as with a silent peer.
 class ScriptedSerialPort : public SerialPort
 {
 public:
@@ -23,8 +23,10 @@ public:
     std::function<bool(int call)> writeWaitResult = [](int) { return true; };
     std::function<QByteArray(const QByteArray& written)> answer = [](const QByteArray&) { return QByteArray(); };
 
-    // The next read wait raises `error` `repeats` times before it looks at the input.
+    // The next read wait meets `error` `repeats` times before it looks at the input; each goes
+    // through the port's loss rule, as a real port's errors do.
     void raiseOnNextRead(QSerialPort::SerialPortError error, int repeats = 1);
+    // Whether the other end counts as hung up.
     void setHungUp(bool on) { hangUp = on; }
 
     QString name() const { return portName; }
@@ -51,6 +53,7 @@ public:
     bool waitForReadyRead(int msecs) override;
     QByteArray readAll() override;
 
+protected:
     bool hungUp() const override { return hangUp; }
 
 private:
@@ -62,6 +65,7 @@ private:
     int writeWaits = 0;
     QList<QByteArray> written;
     QByteArray input;
+    QByteArray arriving;
     QSerialPort::SerialPortError readError = QSerialPort::NoError;
     int readErrorRepeats = 0;
 };

@@ -68,6 +68,8 @@ private slots:
     void shortWrite();
     void writeFailsInSecondFrame_data();
     void writeFailsInSecondFrame();
+    void portErrors_data();
+    void portErrors();
 
 private:
     // Connects the worker through the handshake on the scripted port.
@@ -259,6 +261,49 @@ void TstSerialPortFaults::writeFailsInSecondFrame()
     QCOMPARE(logLines("debugLog.txt"),
              (QStringList{line("writeReadTavi", "Tavi write data is failed[cnt=1]!"),
                           line("writeReadTavi", "Tavi write data is failed[cnt=0]!"),
+                          line("onWriteReadTavi", "Serial write and read data is timeout")}));
+}
+
+void TstSerialPortFaults::portErrors_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("repeats");
+    QTest::addColumn<bool>("hungUp");
+    QTest::addColumn<bool>("lost");
+    // Input cleared while bytes arrived: Qt reports a read error on a healthy port.
+    QTest::newRow("lone read error, live port") << int(QSerialPort::ReadError) << 1 << false << false;
+    // A vanished pseudo-terminal: read errors without end on a hung-up port.
+    QTest::newRow("read error storm, hung up") << int(QSerialPort::ReadError) << 5 << true << true;
+    QTest::newRow("resource error") << int(QSerialPort::ResourceError) << 1 << false << true;
+    QTest::newRow("other error, hung up") << int(QSerialPort::TimeoutError) << 1 << true << false;
+}
+
+void TstSerialPortFaults::portErrors()
+{
+    QFETCH(int, error);
+    QFETCH(int, repeats);
+    QFETCH(bool, hungUp);
+    QFETCH(bool, lost);
+    port->setHungUp(hungUp);
+    port->raiseOnNextRead(static_cast<QSerialPort::SerialPortError>(error), repeats);
+    QCOMPARE(exchange(readRegisters(2), 3, 100), !lost);
+
+    QCOMPARE(port->isOpen(), !lost);
+    QCOMPARE(worker->isConnected(), !lost);
+    // A lost port ends the tries at once: no reopen, no second write.
+    QCOMPARE(port->writes().size(), 1 + 1);
+    QCOMPARE(port->openCalls(), 1);
+    if (!lost) {
+        QCOMPARE(changes->count(), 0);
+        QCOMPARE(logLines("debugLog.txt"), QStringList());
+        return;
+    }
+    QCOMPARE(changes->count(), 1);
+    QCOMPARE(changes->at(0).at(0).toBool(), false);
+    QCOMPARE(changes->at(0).at(1).toInt(), 1);
+    QCOMPARE(logLines("debugLog.txt"),
+             (QStringList{line("onPortLost", QStringLiteral("Serial port is lost[COM:%1][error:%2]").arg(portPath).arg(error)),
+                          line("writeReadTavi", "find tavi protocol data is timeout[cnt=2]!"),
                           line("onWriteReadTavi", "Serial write and read data is timeout")}));
 }
 
