@@ -19,6 +19,11 @@ constexpr int kOidCapabilities = 0x0009;
 
 } // namespace
 
+// Traffic lines carry the same "[Line] Class::function()" prefix as the failure lines.
+#define TAVI_TRAFFIC(text)                                                                          \
+    appendLog(kTaviLog, failureLine(__LINE__, QString::fromLatin1(metaObject()->className()),      \
+                                    QString::fromLatin1(__func__), (text)))
+
 SerialWorker::SerialWorker(QObject* parent, const SerialPortFactory& ports)
     : DeviceWorker(parent), port(ports.createPort(this))
 {
@@ -302,20 +307,20 @@ bool SerialWorker::writeReadTavi(TaviPacket& req, TaviPacket& resp, int count, i
             if (!writeFrame(frame, timeout)) {
                 ZAVIX_LOG_FAILURE(QStringLiteral("Tavi write data is failed[cnt=%1]!").arg(left));
             } else {
-                appendLog(kTaviLog, QStringLiteral("[%1] Write Data[Len:%2]: %3")
-                                        .arg(portName())
-                                        .arg(frame.size())
-                                        .arg(QString::fromLatin1(frame.toHex())));
+                TAVI_TRAFFIC(QStringLiteral("[%1] Write Data[Len:%2]: %3")
+                                 .arg(portName())
+                                 .arg(frame.size())
+                                 .arg(QString::fromLatin1(frame.toHex())));
                 QByteArray reply;
                 if (!readTaviFrame(reply, timeout)) {
                     if (!isAutoConnect())
                         ZAVIX_LOG_FAILURE(
                             QStringLiteral("find tavi protocol data is timeout[cnt=%1]!").arg(left));
                 } else {
-                    appendLog(kTaviLog, QStringLiteral("[%1] Read  Data[Len:%2]: %3")
-                                            .arg(portName())
-                                            .arg(reply.size())
-                                            .arg(QString::fromLatin1(reply.toHex())));
+                    TAVI_TRAFFIC(QStringLiteral("[%1] Read  Data[Len:%2]: %3")
+                                     .arg(portName())
+                                     .arg(reply.size())
+                                     .arg(QString::fromLatin1(reply.toHex())));
                     if (resp.decodeFrame(reply))
                         answered = true;
                     else

@@ -79,6 +79,7 @@ private:
     // The lines of a log file without their time stamp, the source line number shown as '#'.
     QStringList logLines(const QString& file) const;
     QString line(const QString& function, const QString& message) const;
+    QString trafficLine(const QString& direction, const QByteArray& frame) const;
 
     std::unique_ptr<TestAppFolder> folder;
     QString portPath;
@@ -167,6 +168,14 @@ QString TstSerialPortFaults::line(const QString& function, const QString& messag
     return QStringLiteral("[Line:#] SerialWorker::%1() %2").arg(function, message);
 }
 
+QString TstSerialPortFaults::trafficLine(const QString& direction, const QByteArray& frame) const
+{
+    return line("writeReadTavi", QStringLiteral("[%1] %2 Data[Len:%3]: %4")
+                                     .arg(portPath, direction)
+                                     .arg(frame.size())
+                                     .arg(QString::fromLatin1(frame.toHex())));
+}
+
 void TstSerialPortFaults::reopenRefusedDuringRetries()
 {
     // The board falls silent and the port cannot be opened again after the first failed try.
@@ -229,6 +238,11 @@ void TstSerialPortFaults::shortWrite()
     if (!answered)
         expected << line("onWriteReadTavi", "Serial write and read data is timeout");
     QCOMPARE(logLines("debugLog.txt"), expected);
+    // A write cut short is no traffic.
+    QStringList traffic;
+    if (answered)
+        traffic << trafficLine("Write", port->writes().last()) << trafficLine("Read ", boardAnswer(port->writes().last()));
+    QCOMPARE(logLines("taviLog.txt"), traffic);
 }
 
 void TstSerialPortFaults::writeFailsInSecondFrame_data()
