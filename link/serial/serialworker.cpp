@@ -63,6 +63,11 @@ void SerialWorker::closePort()
     port->close();
 }
 
+bool SerialWorker::isListed(const QString& name) const
+{
+    return tickPorts ? tickPorts->contains(name) : availablePorts().contains(name);
+}
+
 bool SerialWorker::reopenPort()
 {
     port->close();
@@ -190,7 +195,11 @@ void SerialWorker::onCheckConnect()
     }
     if (!candidate.isEmpty()) {
         triedPorts.append(candidate);
+        // Listing the ports costs thousands of file opens: the handshake's presence check after
+        // its failed try takes this tick's list.
+        tickPorts = &ports;
         onConnect(0, candidate, kScanConnectTimeoutMs);
+        tickPorts = nullptr;
     }
     if (triedPorts.size() >= ports.size())
         triedPorts.clear();
@@ -331,7 +340,7 @@ bool SerialWorker::writeReadTavi(TaviPacket& req, TaviPacket& resp, int count, i
                 break;
             if (!keepTrying.load())
                 break;
-            if (!availablePorts().contains(portName())) {
+            if (!isListed(portName())) {
                 ZAVIX_LOG_FAILURE(QStringLiteral("Serial Port name is loss[%1]").arg(portName()));
                 dropLink();
                 break;

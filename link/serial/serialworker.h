@@ -71,6 +71,8 @@ private:
     // Takes the link down once: announced when it was connected, otherwise the port just closes.
     void dropLink();
     bool reopenPort();
+    // Whether the port list holds `name`: the list of the running scan tick, else a fresh one.
+    bool isListed(const QString& name) const;
     int capabilitiesOf(const TaviPacket& answer, bool& ready) const;
 
     SerialPort* port;
@@ -79,6 +81,8 @@ private:
     // A read fault on the open port; the port is closed and the fault reported once.
     bool portLost = false;
     QStringList triedPorts;
+    // The port list taken by the scan tick in progress, or null.
+    const QStringList* tickPorts = nullptr;
     TaviPacket request;
     TaviPacket response;
 };
