@@ -1,6 +1,7 @@
 #include "ammeterworker.h"
 
 #include "logfile.h"
+#include "serialport.h"
 #include "serialports.h"
 
 #include <QElapsedTimer>
@@ -25,10 +26,12 @@ QString textOf(QByteArray bytes)
               failureLine(__LINE__, QString::fromLatin1(metaObject()->className()), QString::fromLatin1(__func__), \
                           (text)))
 
-AmmeterWorker::AmmeterWorker(QObject* parent) : DeviceWorker(parent), port(new QSerialPort(this))
+AmmeterWorker::AmmeterWorker(QObject* parent, const SerialPortFactory& ports)
+    : DeviceWorker(parent), port(ports.createPort(this))
 {
     models.insert(0, QStringLiteral("VICTOR 8155"));
-    connect(port, &QSerialPort::errorOccurred, this, &AmmeterWorker::onPortError);
+    // The port has closed itself; what is left is the announcement.
+    connect(port, &SerialPort::lost, this, &AmmeterWorker::closePort);
 }
 
 QString AmmeterWorker::deviceName() const
@@ -53,11 +56,7 @@ bool AmmeterWorker::openPort(const QString& name, qint32 baudRate, QSerialPort::
 {
     setAddress(name);
     port->setPortName(name);
-    port->setBaudRate(baudRate);
-    port->setDataBits(dataBits);
-    port->setParity(parity);
-    port->setStopBits(stopBits);
-    port->setFlowControl(flowControl);
+    port->setSettings(baudRate, dataBits, parity, stopBits, flowControl);
     return port->open(QIODevice::ReadWrite);
 }
 
@@ -66,14 +65,6 @@ void AmmeterWorker::closePort()
     setConnected(false);
     emit connectChanged(false);
     port->close();
-}
-
-void AmmeterWorker::onPortError(QSerialPort::SerialPortError error)
-{
-    // A vanished pseudo-terminal reports ReadError over and over and never ResourceError: both
-    // end the connection, once.
-    if ((error == QSerialPort::ReadError || error == QSerialPort::ResourceError) && port->isOpen())
-        closePort();
 }
 
 bool AmmeterWorker::readLine(QByteArray& received, int timeout)

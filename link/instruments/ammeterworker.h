@@ -1,12 +1,15 @@
 #pragma once
 
 #include "deviceworker.h"
+#include "serialportfactory.h"
 
 #include <QMap>
 #include <QSerialPort>
 #include <QStringList>
 
 #include <atomic>
+
+class SerialPort;
 
 // The ammeter's device-thread half: owns the serial port, identifies the meter ("*IDN?"),
 // serves the facade's requests with one close-reopen-retry, checks every second that the port
@@ -21,7 +24,8 @@ public:
     static constexpr qint32 kBaudRate = 115200;
     static constexpr int kScanConnectTimeoutMs = 80;
 
-    explicit AmmeterWorker(QObject* parent = nullptr);
+    explicit AmmeterWorker(QObject* parent = nullptr,
+                           const SerialPortFactory& ports = SerialPortFactory::system());
 
     QString portName() const { return address(); }
     // The accepted model text that matched at the last successful identification.
@@ -50,14 +54,13 @@ signals:
     void readyFinish(quint32 requestId);
 
 private:
-    void onPortError(QSerialPort::SerialPortError error);
     // Waits up to `timeout` ms for the first bytes, then (within the same time) for the line end.
     bool readLine(QByteArray& received, int timeout);
     // The retry after a failed wait: close, reopen, send again. False when the reopen failed.
     // Its log lines name `function`, the request being served.
     bool reopenAndRewrite(const QByteArray& bytes, const QString& cmd, const char* function);
 
-    QSerialPort* port;
+    SerialPort* port;
     QMap<int, QString> models;
     QStringList triedPorts;
     std::atomic<bool> writeOk{false};

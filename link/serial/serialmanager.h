@@ -46,7 +46,7 @@ signals:
     void connectChanged(bool connected, int capabilities);
     void connected(quint32 requestId, const QString& port, int timeout = 1000);
     void disconnected();
-    void writtenTavi(quint32 requestId, int count = 3, int timeout = 3000);
+    void writtenTavi(quint32 requestId, int count = 3, int timeout = 1000);
     void stoppedTavi();
 
 private:

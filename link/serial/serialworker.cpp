@@ -1,14 +1,11 @@
 #include "serialworker.h"
 
 #include "logfile.h"
+#include "serialport.h"
 #include "serialports.h"
 #include "taviprotocol.h"
 
 #include <QElapsedTimer>
-
-#ifdef Q_OS_UNIX
-#include <poll.h>
-#endif
 
 namespace {
 
@@ -23,9 +20,15 @@ constexpr int kOidCapabilities = TaviProtocol::Oid::Operation;
 
 } // namespace
 
-SerialWorker::SerialWorker(QObject* parent) : DeviceWorker(parent), port(new QSerialPort(this))
+// Traffic lines carry the same "[Line] Class::function()" prefix as the failure lines.
+#define TAVI_TRAFFIC(text)                                                                          \
+    appendLog(kTaviLog, failureLine(__LINE__, QString::fromLatin1(metaObject()->className()),      \
+                                    QString::fromLatin1(__func__), (text)))
+
+SerialWorker::SerialWorker(QObject* parent, const SerialPortFactory& ports)
+    : DeviceWorker(parent), port(ports.createPort(this))
 {
-    connect(port, &QSerialPort::errorOccurred, this, &SerialWorker::onPortError);
+    connect(port, &SerialPort::lost, this, &SerialWorker::onPortLost);
 }
 
 QStringList SerialWorker::availablePorts() const
@@ -47,11 +50,7 @@ bool SerialWorker::openPort(const QString& name, qint32 baudRate, QSerialPort::D
     // the catalogue's entries.
     setAddress(name);
     port->setPortName(name);
-    port->setBaudRate(baudRate);
-    port->setDataBits(dataBits);
-    port->setParity(parity);
-    port->setStopBits(stopBits);
-    port->setFlowControl(flowControl);
+    port->setSettings(baudRate, dataBits, parity, stopBits, flowControl);
     portLost = false;
     if (!port->open(QIODevice::ReadWrite))
         return false;
@@ -65,6 +64,11 @@ void SerialWorker::closePort()
     port->close();
 }
 
+bool SerialWorker::isListed(const QString& name) const
+{
+    return tickPorts ? tickPorts->contains(name) : availablePorts().contains(name);
+}
+
 bool SerialWorker::reopenPort()
 {
     port->close();
@@ -74,30 +78,9 @@ bool SerialWorker::reopenPort()
     return true;
 }
 
-bool SerialWorker::portHungUp() const
+void SerialWorker::onPortLost(QSerialPort::SerialPortError error)
 {
-#ifdef Q_OS_UNIX
-    pollfd fd{static_cast<int>(port->handle()), POLLIN, 0};
-    if (::poll(&fd, 1, 0) < 0)
-        return false;
-    return (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-#else
-    return true;
-#endif
-}
-
-void SerialWorker::onPortError(QSerialPort::SerialPortError error)
-{
-    // A vanished pseudo-terminal raises ReadError endlessly and never ResourceError, so a ReadError
-    // on a hung-up port ends the connection too; closing the port stops the storm, and the flag
-    // keeps the report single. A lone ReadError on a live port is no loss: Qt raises one when a
-    // readiness report outlives its data (input cleared by a request in the same event-loop pass).
-    if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError)
-        return;
-    if (!port->isOpen())
-        return;
-    if (error == QSerialPort::ReadError && !portHungUp())
-        return;
+    // The port has closed itself; the flag ends the running exchange's tries.
     portLost = true;
     ZAVIX_LOG_FAILURE(
         QStringLiteral("Serial port is lost[COM:%1][error:%2]").arg(portName()).arg(int(error)));
@@ -209,7 +192,11 @@ void SerialWorker::onCheckConnect()
     }
     if (!candidate.isEmpty()) {
         triedPorts.append(candidate);
+        // Listing the ports costs thousands of file opens: the handshake's presence check after
+        // its failed try takes this tick's list.
+        tickPorts = &ports;
         onConnect(0, candidate, kScanConnectTimeoutMs);
+        tickPorts = nullptr;
     }
     if (triedPorts.size() >= ports.size())
         triedPorts.clear();
@@ -326,20 +313,20 @@ bool SerialWorker::writeReadTavi(TaviPacket& req, TaviPacket& resp, int count, i
             if (!writeFrame(frame, timeout)) {
                 ZAVIX_LOG_FAILURE(QStringLiteral("Tavi write data is failed[cnt=%1]!").arg(left));
             } else {
-                appendLog(kTaviLog, QStringLiteral("[%1] Write Data[Len:%2]: %3")
-                                        .arg(portName())
-                                        .arg(frame.size())
-                                        .arg(QString::fromLatin1(frame.toHex())));
+                TAVI_TRAFFIC(QStringLiteral("[%1] Write Data[Len:%2]: %3")
+                                 .arg(portName())
+                                 .arg(frame.size())
+                                 .arg(QString::fromLatin1(frame.toHex())));
                 QByteArray reply;
                 if (!readTaviFrame(reply, timeout)) {
                     if (!isAutoConnect())
                         ZAVIX_LOG_FAILURE(
                             QStringLiteral("find tavi protocol data is timeout[cnt=%1]!").arg(left));
                 } else {
-                    appendLog(kTaviLog, QStringLiteral("[%1] Read  Data[Len:%2]: %3")
-                                            .arg(portName())
-                                            .arg(reply.size())
-                                            .arg(QString::fromLatin1(reply.toHex())));
+                    TAVI_TRAFFIC(QStringLiteral("[%1] Read  Data[Len:%2]: %3")
+                                     .arg(portName())
+                                     .arg(reply.size())
+                                     .arg(QString::fromLatin1(reply.toHex())));
                     if (resp.decodeFrame(reply))
                         answered = true;
                     else
@@ -350,7 +337,7 @@ bool SerialWorker::writeReadTavi(TaviPacket& req, TaviPacket& resp, int count, i
                 break;
             if (!keepTrying.load())
                 break;
-            if (!availablePorts().contains(portName())) {
+            if (!isListed(portName())) {
                 ZAVIX_LOG_FAILURE(QStringLiteral("Serial Port name is loss[%1]").arg(portName()));
                 dropLink();
                 break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "deviceworker.h"
+#include "serialportfactory.h"
 #include "tavipacket.h"
 #include "taviprotocol.h"
 
@@ -8,6 +9,8 @@
 #include <QStringList>
 
 #include <atomic>
+
+class SerialPort;
 
 // The board link's device-thread half: owns the serial port, runs the handshake, the automatic
 // port scan and the presence check, and performs every Tavi exchange with its retries.
@@ -24,7 +27,8 @@ public:
     // The capability mask announced with a link that is down, or with a board that named none.
     static constexpr int kNoCapabilities = TaviProtocol::Operation::NoOperation;
 
-    explicit SerialWorker(QObject* parent = nullptr);
+    explicit SerialWorker(QObject* parent = nullptr,
+                          const SerialPortFactory& ports = SerialPortFactory::system());
 
     QStringList availablePorts() const;
     QString portName() const { return address(); }
@@ -64,19 +68,22 @@ signals:
     void writeReadFinish(quint32 requestId);
 
 private:
-    void onPortError(QSerialPort::SerialPortError error);
-    bool portHungUp() const;
+    void onPortLost(QSerialPort::SerialPortError error);
     // Takes the link down once: announced when it was connected, otherwise the port just closes.
     void dropLink();
     bool reopenPort();
+    // Whether the port list holds `name`: the list of the running scan tick, else a fresh one.
+    bool isListed(const QString& name) const;
     int capabilitiesOf(const TaviPacket& answer, bool& ready) const;
 
-    QSerialPort* port;
+    SerialPort* port;
     std::atomic<bool> keepTrying{false};
     bool resultOk = false;
     // A read fault on the open port; the port is closed and the fault reported once.
     bool portLost = false;
     QStringList triedPorts;
+    // The port list taken by the scan tick in progress, or null.
+    const QStringList* tickPorts = nullptr;
     TaviPacket request;
     TaviPacket response;
 };

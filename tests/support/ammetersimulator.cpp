@@ -86,6 +86,13 @@ void AmmeterSimulator::ignoreNext(int count)
     m_ignore = count;
 }
 
+void AmmeterSimulator::setStrayBytes(const QByteArray& bytes, int intervalMs)
+{
+    QMutexLocker lock(&m_mutex);
+    m_stray = bytes;
+    m_strayInterval = qMax(0, intervalMs);
+}
+
 QStringList AmmeterSimulator::commands() const
 {
     QMutexLocker lock(&m_mutex);
@@ -107,10 +114,24 @@ void AmmeterSimulator::clearLog()
 
 void AmmeterSimulator::run()
 {
+    using Clock = std::chrono::steady_clock;
     QByteArray pending;
+    Clock::time_point nextStray = Clock::now();
     while (!m_stop) {
+        QByteArray stray;
+        int strayInterval;
+        {
+            QMutexLocker lock(&m_mutex);
+            stray = m_stray;
+            strayInterval = m_strayInterval;
+        }
+        if (strayInterval > 0 && !stray.isEmpty() && Clock::now() >= nextStray) {
+            if (::write(m_master, stray.constData(), size_t(stray.size())) < 0 && errno != EAGAIN)
+                break;
+            nextStray = Clock::now() + std::chrono::milliseconds(strayInterval);
+        }
         pollfd p{m_master, POLLIN, 0};
-        const int r = ::poll(&p, 1, 20);
+        const int r = ::poll(&p, 1, strayInterval > 0 ? qMin(strayInterval, 20) : 20);
         if (r <= 0 || !(p.revents & POLLIN))
             continue;
         char chunk[512];

@@ -37,6 +37,8 @@ public:
     void setMode(Mode mode, int delayMs = 0);
     // Answers nothing to the next `count` commands (then normally again).
     void ignoreNext(int count);
+    // Line noise: `bytes` sent every `intervalMs` (0: none), between and around the answers.
+    void setStrayBytes(const QByteArray& bytes, int intervalMs);
 
     QStringList commands() const;
     QByteArray received() const;
@@ -52,6 +54,8 @@ private:
     Mode m_mode = Normal;
     int m_delay = 0;
     int m_ignore = 0;
+    QByteArray m_stray;
+    int m_strayInterval = 0;
     QStringList m_commands;
     QByteArray m_received;
 

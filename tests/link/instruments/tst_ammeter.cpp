@@ -27,6 +27,7 @@ private slots:
     void readCurrent();
     void retryAfterTimeout();
     void lateAnswerIsNotTaken();
+    void lineNoiseKeepsTheLink();
     void refusedWhileDisconnected();
     void failedReopenDisconnects();
     void unplugged();
@@ -204,6 +205,37 @@ void TestAmmeter::lateAnswerIsNotTaken()
     sim->setReading("7.0");
     QVERIFY(meter->writeReadData("READ?\n", answer, 500));
     QCOMPARE(answer, QString("7.0\r\n"));
+}
+
+void TestAmmeter::lineNoiseKeepsTheLink()
+{
+    // Bytes that arrive while a request clears the input make Qt report a read error on a port
+    // that is perfectly alive: the link must survive it. Blanks do not change the readings.
+    sim->setRange("2A");
+    sim->setReading("0.0153");
+    QVERIFY(meter->manualConnect(link, 500));
+    QSignalSpy changed(meter, &Ammeter::connectChanged);
+    sim->setStrayBytes(" ", 1);
+    for (int i = 0; i < 30; ++i) {
+        const float current = meter->readCurrent();
+        QVERIFY2(qFuzzyCompare(current, 15.3f),
+                 qPrintable(QStringLiteral("reading %1: %2, connected: %3").arg(i).arg(current).arg(meter->isConnected())));
+        if (i % 3 == 0)
+            QTest::qWait(2);
+    }
+    QVERIFY(meter->isConnected());
+    QCOMPARE(changed.size(), 0);
+
+    // A port that really goes away during a request still ends the link, once.
+    sim->setStrayBytes(QByteArray(), 0);
+    sim->setMode(AmmeterSimulator::Silent);
+    QTimer::singleShot(100, this, [this] { sim->vanish(); });
+    QString answer;
+    QVERIFY(!meter->writeReadData("READ?\n", answer, 1500));
+    QTRY_VERIFY(!meter->isConnected());
+    QTest::qWait(1200);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.at(0).at(0).toBool(), false);
 }
 
 void TestAmmeter::refusedWhileDisconnected()

@@ -3,6 +3,7 @@
 #include "boardsimulator.h"
 #include "configmanager.h"
 #include "serialmanager.h"
+#include "simframe.h"
 #include "testappfolder.h"
 
 #include <QSignalSpy>
@@ -68,6 +69,9 @@ private slots:
 private:
     bool connectBoard();
     QStringList logLines(const QString& file) const;
+    // The board log's lines without their time stamp, the source line number shown as '#'.
+    QStringList trafficLines() const;
+    QString trafficLine(const QString& direction, const QByteArray& frame) const;
     int countLines(const QString& file, const QString& text) const;
 
     std::unique_ptr<TestAppFolder> folder;
@@ -124,6 +128,26 @@ bool TstSerialExchange::connectBoard()
 QStringList TstSerialExchange::logLines(const QString& file) const
 {
     return QString::fromUtf8(folder->readFile("log/" + file)).split('\n', Qt::SkipEmptyParts);
+}
+
+QStringList TstSerialExchange::trafficLines() const
+{
+    static const QRegularExpression stamp(
+        QStringLiteral("^\\[Qt\\]\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\]\\[Line:\\d+\\] "));
+    QStringList out;
+    for (const QString& text : logLines("taviLog.txt")) {
+        const QRegularExpressionMatch m = stamp.match(text);
+        out.append(m.hasMatch() ? QStringLiteral("[Line:#] ") + text.mid(m.capturedLength()) : text);
+    }
+    return out;
+}
+
+QString TstSerialExchange::trafficLine(const QString& direction, const QByteArray& frame) const
+{
+    return QStringLiteral("[Line:#] SerialWorker::writeReadTavi() [%1] %2 Data[Len:%3]: %4")
+        .arg(port, direction)
+        .arg(frame.size())
+        .arg(QString::fromLatin1(frame.toHex()));
 }
 
 int TstSerialExchange::countLines(const QString& file, const QString& text) const
@@ -226,17 +250,13 @@ void TstSerialExchange::exchangeReadsAndWritesTheBoard()
     QCOMPARE(response.items().at(0).value(), 14u);
     QCOMPARE(response.items().at(1).value(), 7u);
 
-    // The traffic lines of the board log.
-    const QStringList tavi = logLines("taviLog.txt");
+    // The traffic lines of the board log, whole.
+    const QStringList tavi = trafficLines();
     QCOMPARE(tavi.size(), 2 * 3); // handshake, write, read: one write and one read line each
-    const QByteArray written = sim->frames().at(2).raw.toHex();
-    QVERIFY2(tavi.at(4).endsWith(QStringLiteral("[%1] Write Data[Len:%2]: %3")
-                                     .arg(port)
-                                     .arg(written.size() / 2)
-                                     .arg(QString::fromLatin1(written))),
-             qPrintable(tavi.at(4)));
-    QVERIFY2(tavi.at(5).contains(QStringLiteral("[%1] Read  Data[Len:").arg(port)), qPrintable(tavi.at(5)));
-    QVERIFY(tavi.at(5).contains(QRegularExpression(QStringLiteral(": bb01[0-9a-f]+55$"))));
+    const QByteArray answer = simEncodeFrame(1, {SimItem{0x1002, 0, QByteArray("\x0e")},
+                                                 SimItem{0x1001, 0, QByteArray("\x07")}});
+    QCOMPARE(tavi.at(4), trafficLine("Write", sim->frames().at(2).raw));
+    QCOMPARE(tavi.at(5), trafficLine("Read ", answer));
 }
 
 void TstSerialExchange::answerFoundDespiteNoiseAndSplits_data()

@@ -22,6 +22,7 @@ private slots:
     void removedLinkIsReportedAndRescanned();
     void autoConnectWhileConnectedDropsFirst();
     void manualConnectSwitchesScanOff();
+    void idleScanListsPortsOncePerTick();
 
 private:
     int countLines(const QString& text) const;
@@ -146,6 +147,35 @@ void TstSerialScan::manualConnectSwitchesScanOff()
     QCOMPARE(silent->frameCount(), silentFrames);
     QCOMPARE(board->frameCount(), boardFrames);
     QCOMPARE(states(), QList<bool>{false});
+}
+
+void TstSerialScan::idleScanListsPortsOncePerTick()
+{
+    // No board anywhere: the board's port is a silent one now too.
+    board.reset();
+    board = std::make_unique<BoardSimulator>(boardPort);
+    QVERIFY(board->isValid());
+    board->setFault(BoardSimulator::Fault::Silence);
+    QVERIFY(!link->isConnected());
+    link->autoConnect();
+    // The drop that autoConnect() announces is among the first two announcements.
+    QTRY_VERIFY_WITH_TIMEOUT(changes->count() >= 2, scanTimeoutMs());
+    changes->clear();
+
+    // Every tick of the idle scan tries one port and announces the failure once.
+    const quint64 before = serialPortListings();
+    QTest::qWait(4500);
+    const quint64 listings = serialPortListings() - before;
+    const int ticks = changes->count();
+    QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
+    QCOMPARE(states().count(true), 0);
+    QVERIFY(silent->frameCount() > 1 && board->frameCount() >= 1);
+    // One listing per tick; the tick running as the wait ended may not have announced yet.
+    QVERIFY2(listings <= quint64(ticks) + 1,
+             qPrintable(QStringLiteral("%1 listings in %2 ticks").arg(listings).arg(ticks)));
+
+    link->manualConnect(silentPort); // scan off
+    QTRY_VERIFY(!link->isConnected());
 }
 
 QTEST_MAIN(TstSerialScan)

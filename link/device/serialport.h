@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+
+// The serial port a serial worker talks through: the few QSerialPort operations the workers use,
+// under the same names. SystemSerialPort is the real one; tests hand a worker a scripted port
+// (through SerialPortFactory) to make an open, a write or a read fail at a chosen step.
+// A port is used from one thread only, the worker's.
+//
+// It also decides, for every serial worker, when an error means the port is gone: then it closes
+// itself and raises lost() (see reportError()).
+class SerialPort : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SerialPort(QObject* parent = nullptr);
+
+    // Takes effect at the next open.
+    virtual void setPortName(const QString& name) = 0;
+    virtual void setSettings(qint32 baudRate, QSerialPort::DataBits dataBits, QSerialPort::Parity parity,
+                             QSerialPort::StopBits stopBits, QSerialPort::FlowControl flowControl) = 0;
+
+    virtual bool open(QIODevice::OpenMode mode) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    virtual void clearError() = 0;
+    virtual bool clear(QSerialPort::Directions directions) = 0;
+
+    // The number of bytes accepted, or -1.
+    virtual qint64 write(const QByteArray& data) = 0;
+    virtual qint64 bytesToWrite() const = 0;
+    virtual bool waitForBytesWritten(int msecs) = 0;
+
+    virtual qint64 bytesAvailable() const = 0;
+    virtual bool waitForReadyRead(int msecs) = 0;
+    virtual QByteArray readAll() = 0;
+
+signals:
+    // The port is gone and now closed. Raised from inside the operation that met the error, in the
+    // worker's thread; once per open, since a closed port reports nothing more.
+    void lost(QSerialPort::SerialPortError error);
+
+protected:
+    // Every error the port meets goes through here. A ResourceError means the device is gone. A
+    // ReadError alone does not: Qt 5.15 raises one on a healthy port when input was cleared while
+    // bytes arrived (a readiness report outliving its data), so it counts only when the other end
+    // hung up, which is how a vanished pseudo-terminal shows (an endless ReadError storm, never a
+    // ResourceError). Closing the port stops the storm.
+    void reportError(QSerialPort::SerialPortError error);
+
+    // The other end is gone (hang-up on the open port).
+    virtual bool hungUp() const = 0;
+};
