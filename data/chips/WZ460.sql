@@ -101,7 +101,7 @@ INSERT INTO "optionTable" ("oid", "value", "text", "pattern") VALUES
 
 INSERT INTO "itemsTable" ("cid", "gid", "eid", "oid", "row", "column", "enable", "name", "min", "max", "value", "unit", "remark", "flag") VALUES
   (10, 0x01, 0x0100, 0xF0A0, 0, 0, 1, 'RF Frequency', '300', '960', '433.92', 'MHz', 'an option list of fixed channels while Channel Mode is Fixed', 1),
-  (10, 0x01, 0x0101, 0xF0A0, 1, 0, 1, 'Crystal Frequency', '20', '30', '26', 'MHz', 'set by the fixed channel', 1),
+  (10, 0x01, 0x0101, 0xF0A0, 1, 0, 1, 'Crystal Frequency', '20', '29', '26', 'MHz', 'set by the fixed channel; up to 29 MHz for the UART divider', 1),
   (10, 0x01, 0x0102, 0x0A01, 2, 0, 1, 'Demodulation', '', '', 'FSK', '', 'chooses the default preset and the demodulator tab', 1),
   (10, 0x01, 0x0103, 0xF0A0, 3, 0, 1, 'Data Rate', '0.5', '300', '9.6', 'kbps', 'up to 40 kbps in OOK', 1),
   (10, 0x01, 0x0104, 0xF0A0, 4, 0, 1, 'Deviation', '1', '200', '20', 'kHz', 'FSK only; documents the setting', 1),
