@@ -139,19 +139,17 @@ INSERT INTO "itemsTable" ("cid", "gid", "eid", "oid", "row", "column", "enable",
   (10, 0x28, 0x2802, 0x0A12, 0, 1, 1, 'GPIO2', '', '', 'Off', '', '', 1),
   (10, 0x28, 0x2803, 0x0A12, 1, 0, 1, 'GPIO3', '', '', 'Off', '', '', 1);
 
--- Tabs of each data mode, in the order of the assembly: the UART pin (0x25) and the data pin (0x27)
--- before the pin selectors (0x28).
+-- Tabs of each data mode. Direct mode puts the raw data on one pin (0x27); packet mode gives the pins
+-- their functions (0x28), converted after the UART pin (0x25) so that the UART keeps the pin it locks.
 INSERT INTO "tabLinkTable" ("cid", "c1", "eid", "index", "gid", "remark") VALUES
   (10, 0, 0x1000, 0, 0x20, 'Direct'),
   (10, 0, 0x1000, 0, 0x22, 'Direct'),
   (10, 0, 0x1000, 0, 0x27, 'Direct'),
-  (10, 0, 0x1000, 0, 0x28, 'Direct'),
   (10, 0, 0x1000, 1, 0x20, 'Packet'),
   (10, 0, 0x1000, 1, 0x22, 'Packet'),
   (10, 0, 0x1000, 1, 0x23, 'Packet'),
   (10, 0, 0x1000, 1, 0x24, 'Packet'),
   (10, 0, 0x1000, 1, 0x25, 'Packet'),
-  (10, 0, 0x1000, 1, 0x27, 'Packet'),
   (10, 0, 0x1000, 1, 0x28, 'Packet');
 
 -- OOK limits the data rate to 40 kbps and has no deviation; fixed channels as on WZ440; the UART's

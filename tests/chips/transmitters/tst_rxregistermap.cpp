@@ -114,7 +114,8 @@ void TstRxRegisterMap::convert_data()
     QTest::addColumn<QString>("exported"); // "name", "fixed" or "none"
 
     auto row = [](const char* part, const char* name) -> QTestData& {
-        return QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(part), QLatin1String(name))))
+        return QTest::newRow(
+                   qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(part), QLatin1String(name))))
                << QString::fromLatin1(part);
     };
     // clang-format off

@@ -325,10 +325,11 @@ void TstRxShippedData::wz460Tabs()
         QVERIFY(!direct.contains(gid));
     }
     QVERIFY(direct.contains(0x27));
-    // The UART pin and the data pin convert before the pin selectors, which the UART rule locks.
+    // The data pin (direct mode) and the pin functions (packet mode) never write the pins together;
+    // the UART pin converts before the pin functions, whose UART pin the page locks.
+    QVERIFY(!packet.contains(0x27));
+    QVERIFY(!direct.contains(0x28));
     QVERIFY(packet.indexOf(0x25) < packet.indexOf(0x28));
-    QVERIFY(packet.indexOf(0x27) < packet.indexOf(0x28));
-    QVERIFY(direct.indexOf(0x27) < direct.indexOf(0x28));
 }
 
 void TstRxShippedData::wz460ItemRules()
