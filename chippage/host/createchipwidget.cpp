@@ -3,7 +3,9 @@
 #include "chipwidget.h"
 #include "wz410.h"
 #include "wz430.h"
+#include "wz440.h"
 #include "wz451.h"
+#include "wz460.h"
 
 ChipWidget* createChipWidget(S_ChipsTable chip)
 {
@@ -14,6 +16,10 @@ ChipWidget* createChipWidget(S_ChipsTable chip)
         return new WZ430(chip, nullptr);
     case 8:
         return new WZ451(chip, nullptr);
+    case 10:
+        return new WZ460(chip, nullptr);
+    case 11:
+        return new WZ440(chip, nullptr);
     // The other chip ids of 1 to 15 are model pages still to join the build; until a model class
     // exists the plain page serves its id: it builds from the database and exports the default
     // preset only.

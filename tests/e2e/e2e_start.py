@@ -13,7 +13,9 @@ through ZAVIX_APP_FOLDER, twice:
 2. the user selects the second chip with the keyboard (Tab to the table, Down) and double-clicks it;
    its main window appears with the chip's page (second screenshot); closing it asks "Exit", Return
    answers "OK", and the program ends with exit code 0 while its device threads still run;
-3. with the administrator's settings (admin.ini written by the installation tool) asking for the
+3. each receiver (WZ440, WZ460) is picked the same way in the chip selection and its page opens from
+   the shipped rows (a screenshot per page) without an item missing from the page;
+4. with the administrator's settings (admin.ini written by the installation tool) asking for the
    main window of the last chip, the program opens that chip's main window directly.
 
 Talks to the X server through libX11 and the XTest extension with ctypes: no further tools.
@@ -283,6 +285,39 @@ def expect_clean_end(proc, log_path):
         fail("a thread was still running at exit:\n" + output)
 
 
+def open_chip_page(x, xtest, dpy, program, env, artefacts, name, row):
+    """Picks the chip in the given row of the chip selection, screenshots its page and exits."""
+    proc, log_path = start(program, env, artefacts, "e2e_start_%s.log" % name)
+    window, width, height = wait_window(x, dpy, TITLE, proc)
+    time.sleep(1.0)
+    focus(x, xtest, dpy, window)
+    # Tab to the table, Down moves the selection one row per press from the first.
+    press_keys(x, xtest, dpy, ["Tab", "Tab", "Tab", "Tab"] + ["Down"] * row)
+    time.sleep(0.5)
+    row_y = highlighted_row(x, dpy, window)
+    if row_y is None:
+        fail("no row of the chip table is selected for %s" % name, proc)
+    wx, wy = window_centre(x, dpy, window)
+    xtest.XTestFakeMotionEvent(dpy, -1, wx - width // 2 + 60, wy - height // 2 + row_y, 0)
+    x.XFlush(dpy)
+    time.sleep(0.2)
+    for _ in range(2):
+        xtest.XTestFakeButtonEvent(dpy, 1, 1, 0)
+        xtest.XTestFakeButtonEvent(dpy, 1, 0, 0)
+    x.XFlush(dpy)
+    main_window, width, height = wait_window(x, dpy, ("ZAVIX (%s)" % name).encode(), proc)
+    time.sleep(1.5)
+    shot(x, dpy, os.path.join(artefacts, "e2e_page_%s.png" % name), proc)
+    close_window(x, dpy, main_window)
+    box, _, _ = wait_window(x, dpy, b"Exit", proc, 10)
+    focus(x, xtest, dpy, box)
+    press_keys(x, xtest, dpy, ["Return"])
+    expect_clean_end(proc, log_path)
+    output = open(log_path, errors="replace").read()
+    if "EditItems not find" in output:
+        fail("the %s page asked for an item its rows do not have:\n%s" % (name, output))
+
+
 def fail(message, proc=None):
     print("FAIL: " + message)
     if proc is not None and proc.poll() is None:
@@ -379,7 +414,20 @@ def main():
             fail("config.xml does not remember the chosen chip %r" % second)
         print("run 2: chip %s picked, its main window shown, exit confirmed, ended cleanly" % second)
 
-        # Run 3: the administrator's "main" flag opens the last chip's main window at once.
+        # Run 3: the receiver pages, each picked in the chip selection.
+        db = sqlite3.connect(db_path)
+        listed = [row[0] for row in db.execute(
+            "SELECT \"name\" FROM \"chipsTable\" WHERE \"flag\" = 1 ORDER BY \"cid\"").fetchall()]
+        db.close()
+        dpy = x.XOpenDisplay(None)
+        for name in ("WZ440", "WZ460"):
+            if name not in listed:
+                fail("the shipped database lists no %s" % name)
+            open_chip_page(x, xtest, dpy, program, env, artefacts, name, listed.index(name))
+            print("run 3: %s picked, its page shown from the shipped rows, ended cleanly" % name)
+        x.XCloseDisplay(dpy)
+
+        # Run 4: the administrator's "main" flag opens the last chip's main window at once.
         subprocess.run([admin_tool, folder, "admin"], input=b"271828\n", check=True, stdout=subprocess.DEVNULL)
         db = sqlite3.connect(db_path)
         third = db.execute("SELECT \"name\" FROM \"chipsTable\" WHERE \"flag\" = 1 ORDER BY \"cid\"").fetchall()[2][0]
@@ -400,7 +448,7 @@ def main():
         press_keys(x, xtest, dpy, ["Return"])
         expect_clean_end(proc, log_path)
         x.XCloseDisplay(dpy)
-        print("run 3: the settings' main flag opened %s directly, ended cleanly" % third)
+        print("run 4: the settings' main flag opened %s directly, ended cleanly" % third)
         print("PASS")
     finally:
         shutil.rmtree(folder, ignore_errors=True)
