@@ -5,14 +5,21 @@
 #include "dbstatement.h"
 #include "logfile.h"
 
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <QUrl>
 #include <QVariant>
 
 namespace {
 
 const char* const kExecFailure = "Exec sql is failed[error:%1][sql:%2]";
+
+// The tables of data/schema.sql: a file without one of them is no database of this program.
+const char* const kSchemaTables[] = {"chipsTable",   "groupTable",     "itemsTable",    "optionTable",
+                                     "tabLinkTable", "itemsLinkTable", "registerTable", "paramTable",
+                                     "testTable",    "configTable",    "mapTable",      "listTable"};
 
 const char* const kShown = "\"flag\" = 1";
 // "chipsTable" column that names the chip's document group in "mapTable".
@@ -160,7 +167,12 @@ DbManager::DbManager(QObject* parent) : QObject(parent)
 {
     connectionName =
         QStringLiteral("sqlite3_") + QString::number(reinterpret_cast<quintptr>(QThread::currentThread()));
-    open(appFilePath(QStringLiteral("data/zavix.db")));
+    open(databasePath());
+}
+
+QString DbManager::databasePath()
+{
+    return appFilePath(QStringLiteral("data/zavix.db"));
 }
 
 DbManager::~DbManager()
@@ -199,7 +211,10 @@ bool DbManager::write(const char* function, const QString& deleteSql, const QVar
 bool DbManager::open(const QString& path)
 {
     db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    db.setDatabaseName(path);
+    // SQLite would create a missing file, and an empty file serves nobody: every later start would
+    // find it and stay empty. "mode=rw" opens read-write without create.
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+    db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
     const bool ok = db.open();
     if (!ok)
         ZAVIX_LOG_FAILURE(QStringLiteral("Open sqlite3 db is failed![%1]").arg(path));
@@ -208,10 +223,35 @@ bool DbManager::open(const QString& path)
 
 bool DbManager::close()
 {
-    if (db.isOpen()) {
+    if (db.isValid()) {
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
+    }
+    return true;
+}
+
+bool DbManager::isOpen() const
+{
+    return db.isOpen();
+}
+
+bool DbManager::isZavixDatabase()
+{
+    QSet<QString> tables;
+    const bool listed =
+        exec(__func__, QStringLiteral("SELECT \"name\" FROM \"sqlite_master\" WHERE \"type\" = 'table'"), {},
+             [&tables](DbRow& row) {
+                 QString name;
+                 row >> name;
+                 tables.insert(name);
+             });
+    // SQLite refuses to read a file shorter than its header says, so a file cut short fails here too.
+    if (!listed)
+        return false;
+    for (const char* table : kSchemaTables) {
+        if (!tables.contains(QLatin1String(table)))
+            return false;
     }
     return true;
 }

@@ -23,8 +23,17 @@ public:
     explicit DbManager(QObject* parent = nullptr);
     ~DbManager() override;
 
+    // The file every DbManager opens: <application folder>/data/zavix.db.
+    static QString databasePath();
+
+    // Opens an existing database file; a missing one is never created.
     bool open(const QString& path);
+    // Also ends a connection whose open failed, so the thread's next object registers it afresh.
     bool close();
+    bool isOpen() const;
+    // True when the open file holds every table of the program's schema (data/schema.sql); false for
+    // an empty, cut short or foreign file. A failed read is logged.
+    bool isZavixDatabase();
 
     // Chip description tables (read-only).
     bool findChipsTable(QVector<S_ChipsTable>& out, int cid, const QString& name);
