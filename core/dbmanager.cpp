@@ -1,22 +1,45 @@
 #include "dbmanager.h"
 
 #include "appfolder.h"
+#include "dbrow.h"
+#include "dbstatement.h"
 #include "logfile.h"
 
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <QUrl>
 #include <QVariant>
 
 namespace {
 
 const char* const kExecFailure = "Exec sql is failed[error:%1][sql:%2]";
 
-// A null QString would be bound as SQL NULL; the tables keep empty texts instead.
-QVariant text(const QString& value)
-{
-    return value.isNull() ? QVariant(QString::fromLatin1("")) : QVariant(value);
-}
+// The tables of data/schema.sql: a file without one of them is no database of this program.
+const char* const kSchemaTables[] = {"chipsTable",   "groupTable",     "itemsTable",    "optionTable",
+                                     "tabLinkTable", "itemsLinkTable", "registerTable", "paramTable",
+                                     "testTable",    "configTable",    "mapTable",      "listTable"};
+
+const char* const kShown = "\"flag\" = 1";
+// "chipsTable" column that names the chip's document group in "mapTable".
+constexpr int kDocGroupColumn = 9;
+
+const char* const kInsertParam =
+    "INSERT INTO \"paramTable\" (\"cid\", \"groups\", \"key\", \"addr\", \"value\", \"remark\") "
+    "VALUES (?, ?, ?, ?, ?, ?)";
+const char* const kInsertTest =
+    "INSERT INTO \"testTable\" (\"cid\", \"eid\", \"enable\", \"data\", \"dataString\", \"remark\") "
+    "VALUES (?, ?, ?, ?, ?, ?)";
+const char* const kInsertConfig =
+    "INSERT INTO \"configTable\" (\"type\", \"name\", \"c1\", \"c2\", \"c3\", \"c4\", \"c5\", \"remark\") "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
+const char* const kInsertList =
+    "INSERT INTO \"listTable\" (\"cid\", \"name\", \"eid\", \"value\") VALUES (?, ?, ?, ?)";
+
+const char* const kCommitLower = "db commit data is failed[error:%1][sql:%2]";
+const char* const kCommitTest = "Db commit data is failed [error:%1][sql:%2]";
+const char* const kCommitConfig = "Db commit data is failed[error:%1][sql:%2]";
 
 QString keyOf(const char* family, uint kind)
 {
@@ -40,16 +63,7 @@ QString execFailure(const QSqlQuery& query, const QString& sql)
     return QString::fromLatin1(kExecFailure).arg(query.lastError().text(), sql);
 }
 
-// Filter clauses come from fixed text only; the values travel as bound parameters.
-void addFilter(QString& where, QVariantList& values, const char* clause, const QVariant& value)
-{
-    where += where.isEmpty() ? QLatin1String(" WHERE ") : QLatin1String(" AND ");
-    where += QLatin1String(clause);
-    values << value;
-}
-
-// One transaction: an optional delete, then one insert per row, then commit. Any failure rolls the
-// whole call back, so the old rows survive. Returns a null text on success, else the failure message.
+// Null text on success, else the failure message.
 QString runTransaction(QSqlDatabase& db, const QString& deleteSql, const QVariantList& deleteValues,
                        const QString& insertSql, const QVector<QVariantList>& rows, const char* commitFailure)
 {
@@ -93,31 +107,58 @@ QString runTransaction(QSqlDatabase& db, const QString& deleteSql, const QVarian
     return QString();
 }
 
-const char* const kInsertParam =
-    "INSERT INTO \"paramTable\" (\"cid\", \"groups\", \"key\", \"addr\", \"value\", \"remark\") "
-    "VALUES (?, ?, ?, ?, ?, ?)";
-const char* const kInsertTest =
-    "INSERT INTO \"testTable\" (\"cid\", \"eid\", \"enable\", \"data\", \"dataString\", \"remark\") "
-    "VALUES (?, ?, ?, ?, ?, ?)";
-const char* const kInsertConfig =
-    "INSERT INTO \"configTable\" (\"type\", \"name\", \"c1\", \"c2\", \"c3\", \"c4\", \"c5\", \"remark\") "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
-const char* const kInsertList =
-    "INSERT INTO \"listTable\" (\"cid\", \"name\", \"eid\", \"value\") VALUES (?, ?, ?, ?)";
-const char* const kDeleteConfig = "DELETE FROM \"configTable\" WHERE \"type\" = ?";
-
-const char* const kCommitLower = "db commit data is failed[error:%1][sql:%2]";
-const char* const kCommitTest = "Db commit data is failed [error:%1][sql:%2]";
-const char* const kCommitConfig = "Db commit data is failed[error:%1][sql:%2]";
-
-QVector<QVariantList> configRows(const QVector<S_ConfigTable>& rows)
+template <typename Record> std::function<void(DbRow&)> appendTo(QVector<Record>& out)
 {
-    QVector<QVariantList> values;
-    values.reserve(rows.size());
-    for (const S_ConfigTable& r : rows)
-        values.append({text(r.type), text(r.name), text(r.c1), text(r.c2), text(r.c3), text(r.c4), text(r.c5),
-                       text(r.remark)});
-    return values;
+    return [&out](DbRow& row) {
+        Record record;
+        row >> record;
+        out.append(record);
+    };
+}
+
+template <typename Record> QVector<QVariantList> insertRows(const QVector<Record>& records)
+{
+    QVector<QVariantList> rows;
+    rows.reserve(records.size());
+    for (const Record& r : records)
+        rows.append(insertValues(r));
+    return rows;
+}
+
+// Device entries are the configTable rows of one key.
+template <typename Entry>
+QVector<S_ConfigTable> configRows(const QString& type, const QVector<Entry>& entries)
+{
+    QVector<S_ConfigTable> rows;
+    rows.reserve(entries.size());
+    for (const Entry& e : entries)
+        rows.append(configRow(type, e));
+    return rows;
+}
+
+template <typename Entry>
+bool findEntries(DbManager& db, QVector<Entry>& out, const QString& type,
+                 Entry (*entry)(const S_ConfigTable&))
+{
+    QVector<S_ConfigTable> rows;
+    const bool ok = db.findConfigTable(rows, type);
+    for (const S_ConfigTable& c : qAsConst(rows))
+        out.append(entry(c));
+    return ok;
+}
+
+// For groups, key and addr the value 255 stands for "any"; for cid it is -1.
+DbStatement paramFilters(DbStatement statement, int cid, int groups, int key, int addr)
+{
+    return statement.equal("cid", cid, cid != -1)
+        .equal("groups", groups, groups != 255)
+        .equal("key", key, key != 255)
+        .equal("addr", addr, addr != 255);
+}
+
+DbStatement configKey(DbStatement statement, const QString& type)
+{
+    return statement.equal("type", dbText(type));
 }
 
 } // namespace
@@ -126,18 +167,12 @@ DbManager::DbManager(QObject* parent) : QObject(parent)
 {
     connectionName =
         QStringLiteral("sqlite3_") + QString::number(reinterpret_cast<quintptr>(QThread::currentThread()));
-    open(appFilePath(QStringLiteral("data/zavix.db")));
+    open(databasePath());
 }
 
-// Every statement outside the transaction writers goes through here, so each failure is logged once,
-// under the name of the method that ran it.
-bool DbManager::exec(QSqlQuery& query, const char* function, const QString& sql, const QVariantList& values)
+QString DbManager::databasePath()
 {
-    if (run(query, sql, values))
-        return true;
-    logFailure(__LINE__, QString::fromLatin1(metaObject()->className()), QString::fromLatin1(function),
-               execFailure(query, sql));
-    return false;
+    return appFilePath(QStringLiteral("data/zavix.db"));
 }
 
 DbManager::~DbManager()
@@ -145,10 +180,41 @@ DbManager::~DbManager()
     close();
 }
 
+bool DbManager::exec(const char* function, const QString& sql, const QVariantList& values,
+                     const std::function<void(DbRow&)>& eachRow)
+{
+    QSqlQuery query(db);
+    if (!run(query, sql, values)) {
+        logFailure(__LINE__, QString::fromLatin1(metaObject()->className()), QString::fromLatin1(function),
+                   execFailure(query, sql));
+        return false;
+    }
+    while (eachRow && query.next()) {
+        DbRow row(query);
+        eachRow(row);
+    }
+    return true;
+}
+
+bool DbManager::write(const char* function, const QString& deleteSql, const QVariantList& deleteValues,
+                      const char* insertSql, const QVector<QVariantList>& rows, const char* commitFailure)
+{
+    const QString failure =
+        runTransaction(db, deleteSql, deleteValues, QString::fromLatin1(insertSql), rows, commitFailure);
+    if (failure.isNull())
+        return true;
+    logFailure(__LINE__, QString::fromLatin1(metaObject()->className()), QString::fromLatin1(function),
+               failure);
+    return false;
+}
+
 bool DbManager::open(const QString& path)
 {
     db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    db.setDatabaseName(path);
+    // SQLite would create a missing file, and an empty file serves nobody: every later start would
+    // find it and stay empty. "mode=rw" opens read-write without create.
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+    db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
     const bool ok = db.open();
     if (!ok)
         ZAVIX_LOG_FAILURE(QStringLiteral("Open sqlite3 db is failed![%1]").arg(path));
@@ -157,10 +223,35 @@ bool DbManager::open(const QString& path)
 
 bool DbManager::close()
 {
-    if (db.isOpen()) {
+    if (db.isValid()) {
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
+    }
+    return true;
+}
+
+bool DbManager::isOpen() const
+{
+    return db.isOpen();
+}
+
+bool DbManager::isZavixDatabase()
+{
+    QSet<QString> tables;
+    const bool listed =
+        exec(__func__, QStringLiteral("SELECT \"name\" FROM \"sqlite_master\" WHERE \"type\" = 'table'"), {},
+             [&tables](DbRow& row) {
+                 QString name;
+                 row >> name;
+                 tables.insert(name);
+             });
+    // SQLite refuses to read a file shorter than its header says, so a file cut short fails here too.
+    if (!listed)
+        return false;
+    for (const char* table : kSchemaTables) {
+        if (!tables.contains(QLatin1String(table)))
+            return false;
     }
     return true;
 }
@@ -169,340 +260,105 @@ bool DbManager::close()
 
 bool DbManager::findChipsTable(QVector<S_ChipsTable>& out, int cid, const QString& name)
 {
-    QString where = QStringLiteral(" WHERE \"flag\" = 1");
-    QVariantList values;
-    if (cid != -1)
-        addFilter(where, values, "\"cid\" = ?", cid);
-    if (!name.isEmpty())
-        addFilter(where, values, "\"name\" = ?", text(name));
-    const QString sql =
-        QStringLiteral("SELECT * FROM \"chipsTable\"") + where + QStringLiteral(" ORDER BY \"cid\"");
-
-    QSqlQuery query(db);
-    if (!exec(query, __func__, sql, values))
-        return false;
-    while (query.next()) {
-        S_ChipsTable r;
-        r.cid = query.value(0).toInt();
-        r.kind = query.value(1).toInt();
-        r.name = query.value(2).toString();
-        r.function = query.value(3).toString();
-        r.band = query.value(4).toString();
-        r.modulation = query.value(5).toString();
-        r.dataRate = query.value(6).toString();
-        r.package = query.value(7).toString();
-        r.flags = query.value(8).toInt();
-        const QString docGroup = query.value(9).toString();
+    const DbStatement s = DbStatement::select("chipsTable", "\"cid\"")
+                              .where(kShown)
+                              .equal("cid", cid, cid != -1)
+                              .equal("name", dbText(name), !name.isEmpty());
+    return exec(__func__, s.sql(), s.values(), [&](DbRow& row) {
+        S_ChipsTable chip;
+        row >> chip;
+        const QString docGroup = row.textAt(kDocGroupColumn);
         // An empty group must not read the documents of every group.
         if (!docGroup.isEmpty())
-            findMapTable(r.documents, docGroup);
-        r.c10 = query.value(10).toInt();
-        r.remark = query.value(11).toString();
-        out.append(r);
-    }
-    return true;
+            findMapTable(chip.documents, docGroup);
+        out.append(chip);
+    });
 }
 
 bool DbManager::findGroupTable(QVector<S_GroupTable>& out, int cid, int page)
 {
-    QString where = QStringLiteral(" WHERE \"flag\" = 1");
-    QVariantList values;
-    if (cid != -1)
-        addFilter(where, values, "\"cid\" = ?", cid);
-    if (page != -1)
-        addFilter(where, values, "\"page\" = ?", page);
-    const QString sql =
-        QStringLiteral("SELECT * FROM \"groupTable\"") + where + QStringLiteral(" ORDER BY rowid");
-
-    QSqlQuery query(db);
-    if (!exec(query, __func__, sql, values))
-        return false;
-    while (query.next()) {
-        S_GroupTable r;
-        r.cid = query.value(0).toInt();
-        r.gid = query.value(1).toInt();
-        r.type = query.value(2).toInt();
-        r.title = query.value(3).toString();
-        r.tabText = query.value(4).toString();
-        r.c5 = query.value(5).toString();
-        out.append(r);
-    }
-    return true;
+    const DbStatement s = DbStatement::select("groupTable")
+                              .where(kShown)
+                              .equal("cid", cid, cid != -1)
+                              .equal("page", page, page != -1);
+    return exec(__func__, s.sql(), s.values(), appendTo(out));
 }
 
 bool DbManager::findItemsTable(QVector<S_ItemsTable>& out, int cid, int gid, int eid)
 {
-    QString where = QStringLiteral(" WHERE \"flag\" = 1");
-    QVariantList values;
-    if (cid != -1)
-        addFilter(where, values, "\"cid\" = ?", cid);
-    if (gid != -1)
-        addFilter(where, values, "\"gid\" = ?", gid);
-    if (eid != -1)
-        addFilter(where, values, "\"eid\" = ?", eid);
-    const QString sql =
-        QStringLiteral("SELECT * FROM \"itemsTable\"") + where + QStringLiteral(" ORDER BY rowid");
-
-    QSqlQuery query(db);
-    if (!exec(query, __func__, sql, values))
-        return false;
-    while (query.next()) {
-        S_ItemsTable r;
-        r.cid = query.value(0).toInt();
-        r.gid = query.value(1).toInt();
-        r.eid = query.value(2).toInt();
-        r.oid = query.value(3).toInt();
-        r.row = query.value(4).toInt();
-        r.column = query.value(5).toInt();
-        r.enable = query.value(6).toInt();
-        r.name = query.value(7).toString();
-        r.min = query.value(8).toString();
-        r.max = query.value(9).toString();
-        r.value = query.value(10).toString();
-        r.unit = query.value(11).toString();
-        r.remark = query.value(12).toString();
-        out.append(r);
-    }
-    return true;
+    const DbStatement s = DbStatement::select("itemsTable")
+                              .where(kShown)
+                              .equal("cid", cid, cid != -1)
+                              .equal("gid", gid, gid != -1)
+                              .equal("eid", eid, eid != -1);
+    return exec(__func__, s.sql(), s.values(), appendTo(out));
 }
 
 bool DbManager::findOptionTable(QVector<S_OptionTable>& out, int oid)
 {
-    QString where;
-    QVariantList values;
-    if (oid >= 0)
-        addFilter(where, values, "\"oid\" = ?", oid);
-    const QString sql =
-        QStringLiteral("SELECT * FROM \"optionTable\"") + where + QStringLiteral(" ORDER BY rowid");
-
-    QSqlQuery query(db);
-    if (!exec(query, __func__, sql, values))
-        return false;
-    while (query.next()) {
-        S_OptionTable r;
-        r.oid = query.value(0).toInt();
-        r.value = query.value(1).toInt();
-        r.text = query.value(2).toString();
-        r.pattern = query.value(3).toString();
-        out.append(r);
-    }
-    return true;
+    const DbStatement s = DbStatement::select("optionTable").equal("oid", oid, oid >= 0);
+    return exec(__func__, s.sql(), s.values(), appendTo(out));
 }
 
 bool DbManager::findTabLinkTable(QVector<S_TabLinkTable>& out, int cid, int eid)
 {
-    QString where;
-    QVariantList values;
-    if (cid != -1)
-        addFilter(where, values, "\"cid\" = ?", cid);
-    if (eid != -1)
-        addFilter(where, values, "\"eid\" = ?", eid);
-    const QString sql =
-        QStringLiteral("SELECT * FROM \"tabLinkTable\"") + where + QStringLiteral(" ORDER BY rowid");
-
-    QSqlQuery query(db);
-    if (!exec(query, __func__, sql, values))
-        return false;
-    while (query.next()) {
-        S_TabLinkTable r;
-        r.cid = query.value(0).toInt();
-        r.c1 = query.value(1).toInt();
-        r.eid = query.value(2).toInt();
-        r.index = query.value(3).toInt();
-        r.gid = query.value(4).toInt();
-        r.remark = query.value(5).toString();
-        out.append(r);
-    }
-    return true;
+    const DbStatement s =
+        DbStatement::select("tabLinkTable").equal("cid", cid, cid != -1).equal("eid", eid, eid != -1);
+    return exec(__func__, s.sql(), s.values(), appendTo(out));
 }
 
 bool DbManager::findItemsLinkTable(QVector<S_ItemsLinkTable>& out, int cid, int activeEid)
 {
-    QString where;
-    QVariantList values;
-    if (cid != -1)
-        addFilter(where, values, "\"cid\" = ?", cid);
-    if (activeEid != -1)
-        addFilter(where, values, "\"activeEid\" = ?", activeEid);
-    const QString sql =
-        QStringLiteral("SELECT * FROM \"itemsLinkTable\"") + where + QStringLiteral(" ORDER BY rowid");
-
-    QSqlQuery query(db);
-    if (!exec(query, __func__, sql, values))
-        return false;
-    while (query.next()) {
-        S_ItemsLinkTable r;
-        r.cid = query.value(0).toInt();
-        r.c1 = query.value(1).toInt();
-        r.activeEid = query.value(2).toInt();
-        r.index = query.value(3).toInt();
-        r.eid = query.value(4).toInt();
-        r.oid = query.value(5).toInt();
-        r.enable = query.value(6).toInt();
-        r.name = query.value(7).toString();
-        r.min = query.value(8).toString();
-        r.max = query.value(9).toString();
-        r.value = query.value(10).toString();
-        r.unit = query.value(11).toString();
-        r.remark = query.value(12).toString();
-        out.append(r);
-    }
-    return true;
+    const DbStatement s = DbStatement::select("itemsLinkTable")
+                              .equal("cid", cid, cid != -1)
+                              .equal("activeEid", activeEid, activeEid != -1);
+    return exec(__func__, s.sql(), s.values(), appendTo(out));
 }
 
 bool DbManager::findRegTable(QVector<S_RegisterTable>& out, int cid, int rid)
 {
-    QString where;
-    QVariantList values;
-    if (cid != -1)
-        addFilter(where, values, "\"cid\" = ?", cid);
-    if (rid != -1)
-        addFilter(where, values, "\"rid\" = ?", rid);
-    const QString sql =
-        QStringLiteral("SELECT * FROM \"registerTable\"") + where + QStringLiteral(" ORDER BY rowid");
-
-    QSqlQuery query(db);
-    if (!exec(query, __func__, sql, values))
-        return false;
-    while (query.next()) {
-        S_RegisterTable r;
-        r.cid = query.value(0).toInt();
-        r.rid = query.value(1).toInt();
-        r.addr = query.value(2).toInt();
-        r.value = query.value(3).toInt();
-        r.remark = query.value(4).toString();
-        out.append(r);
-    }
-    return true;
+    const DbStatement s =
+        DbStatement::select("registerTable").equal("cid", cid, cid != -1).equal("rid", rid, rid != -1);
+    return exec(__func__, s.sql(), s.values(), appendTo(out));
 }
 
 // ---- Presets ----
 
-namespace {
-// For groups, key and addr the value 255 stands for "any"; for cid it is -1.
-void paramFilters(QString& where, QVariantList& values, int cid, int groups, int key, int addr)
-{
-    if (cid != -1)
-        addFilter(where, values, "\"cid\" = ?", cid);
-    if (groups != 255)
-        addFilter(where, values, "\"groups\" = ?", groups);
-    if (key != 255)
-        addFilter(where, values, "\"key\" = ?", key);
-    if (addr != 255)
-        addFilter(where, values, "\"addr\" = ?", addr);
-}
-} // namespace
-
 bool DbManager::findParamTable(QVector<S_ParamTable>& out, int cid, int groups, int key, int addr)
 {
-    QString where;
-    QVariantList values;
-    paramFilters(where, values, cid, groups, key, addr);
-    const QString sql =
-        QStringLiteral("SELECT * FROM \"paramTable\"") + where + QStringLiteral(" ORDER BY rowid");
-
-    QSqlQuery query(db);
-    if (!exec(query, __func__, sql, values))
-        return false;
-    while (query.next()) {
-        S_ParamTable r;
-        r.cid = query.value(0).toInt();
-        r.groups = query.value(1).toInt();
-        r.key = query.value(2).toInt();
-        r.addr = query.value(3).toInt();
-        r.value = query.value(4).toInt();
-        r.remark = query.value(5).toString();
-        out.append(r);
-    }
-    return true;
+    const DbStatement s = paramFilters(DbStatement::select("paramTable"), cid, groups, key, addr);
+    return exec(__func__, s.sql(), s.values(), appendTo(out));
 }
 
 bool DbManager::delParamTable(int cid, int groups, int key, int addr)
 {
-    QString where;
-    QVariantList values;
-    paramFilters(where, values, cid, groups, key, addr);
-    const QString sql = QStringLiteral("DELETE FROM \"paramTable\"") + where;
-
-    QSqlQuery query(db);
-    if (!exec(query, __func__, sql, values))
-        return false;
-    return true;
+    const DbStatement s = paramFilters(DbStatement::remove("paramTable"), cid, groups, key, addr);
+    return exec(__func__, s.sql(), s.values());
 }
 
 bool DbManager::addParamTable(const QVector<S_ParamTable>& rows)
 {
-    QVector<QVariantList> values;
-    values.reserve(rows.size());
-    for (const S_ParamTable& r : rows)
-        values.append({r.cid, r.groups, r.key, r.addr, r.value, text(r.remark)});
-    const QString failure =
-        runTransaction(db, QString(), {}, QString::fromLatin1(kInsertParam), values, kCommitLower);
-    if (!failure.isNull()) {
-        ZAVIX_LOG_FAILURE(failure);
-        return false;
-    }
-    return true;
+    return write(__func__, QString(), {}, kInsertParam, insertRows(rows), kCommitLower);
 }
 
 bool DbManager::replaceParamTable(int cid, int groups, const QVector<S_ParamTable>& rows)
 {
-    QVector<QVariantList> values;
-    values.reserve(rows.size());
-    for (const S_ParamTable& r : rows)
-        values.append({r.cid, r.groups, r.key, r.addr, r.value, text(r.remark)});
-    const QString failure = runTransaction(
-        db, QStringLiteral("DELETE FROM \"paramTable\" WHERE \"cid\" = ? AND \"groups\" = ?"), {cid, groups},
-        QString::fromLatin1(kInsertParam), values, kCommitLower);
-    if (!failure.isNull()) {
-        ZAVIX_LOG_FAILURE(failure);
-        return false;
-    }
-    return true;
+    const DbStatement removal = DbStatement::remove("paramTable").equal("cid", cid).equal("groups", groups);
+    return write(__func__, removal.sql(), removal.values(), kInsertParam, insertRows(rows), kCommitLower);
 }
 
 // ---- Bench test settings ----
 
 bool DbManager::findTestTable(QVector<S_TestTable>& out, int cid, int eid)
 {
-    QString where;
-    QVariantList values;
-    if (cid != -1)
-        addFilter(where, values, "\"cid\" = ?", cid);
-    if (eid != -1)
-        addFilter(where, values, "\"eid\" = ?", eid);
-    const QString sql =
-        QStringLiteral("SELECT * FROM \"testTable\"") + where + QStringLiteral(" ORDER BY rowid");
-
-    QSqlQuery query(db);
-    if (!exec(query, __func__, sql, values))
-        return false;
-    while (query.next()) {
-        S_TestTable r;
-        r.cid = query.value(0).toInt();
-        r.eid = query.value(1).toInt();
-        r.enable = query.value(2).toInt();
-        r.data = query.value(3).toInt();
-        r.dataString = query.value(4).toString();
-        r.remark = query.value(5).toString();
-        out.append(r);
-    }
-    return true;
+    const DbStatement s =
+        DbStatement::select("testTable").equal("cid", cid, cid != -1).equal("eid", eid, eid != -1);
+    return exec(__func__, s.sql(), s.values(), appendTo(out));
 }
 
 bool DbManager::addTestTable(const QVector<S_TestTable>& rows)
 {
-    QVector<QVariantList> values;
-    values.reserve(rows.size());
-    for (const S_TestTable& r : rows)
-        values.append({r.cid, r.eid, r.enable, r.data, text(r.dataString), text(r.remark)});
-    const QString failure =
-        runTransaction(db, QString(), {}, QString::fromLatin1(kInsertTest), values, kCommitTest);
-    if (!failure.isNull()) {
-        ZAVIX_LOG_FAILURE(failure);
-        return false;
-    }
-    return true;
+    return write(__func__, QString(), {}, kInsertTest, insertRows(rows), kCommitTest);
 }
 
 bool DbManager::updateTestTable(const S_TestTable& row)
@@ -510,68 +366,33 @@ bool DbManager::updateTestTable(const S_TestTable& row)
     const QString sql =
         QStringLiteral("UPDATE \"testTable\" SET \"enable\" = ?, \"data\" = ?, \"dataString\" = ?, "
                        "\"remark\" = ? WHERE \"cid\" = ? AND \"eid\" = ?");
-    QSqlQuery query(db);
-    if (!exec(query, __func__, sql, {row.enable, row.data, text(row.dataString), text(row.remark), row.cid, row.eid}))
-        return false;
-    return true;
+    return exec(__func__, sql,
+                {row.enable, row.data, dbText(row.dataString), dbText(row.remark), row.cid, row.eid});
 }
 
 bool DbManager::delTestTable(int cid, int eid)
 {
-    QString where;
-    QVariantList values;
-    addFilter(where, values, "\"cid\" = ?", cid);
-    if (eid != -1)
-        addFilter(where, values, "\"eid\" = ?", eid);
-    const QString sql = QStringLiteral("DELETE FROM \"testTable\"") + where;
-
-    QSqlQuery query(db);
-    if (!exec(query, __func__, sql, values))
-        return false;
-    return true;
+    const DbStatement s = DbStatement::remove("testTable").equal("cid", cid).equal("eid", eid, eid != -1);
+    return exec(__func__, s.sql(), s.values());
 }
 
 // ---- Device settings ----
 
 bool DbManager::findConfigTable(QVector<S_ConfigTable>& out, const QString& type)
 {
-    const QString sql = QStringLiteral("SELECT * FROM \"configTable\" WHERE \"type\" = ? ORDER BY rowid");
-    QSqlQuery query(db);
-    if (!exec(query, __func__, sql, {text(type)}))
-        return false;
-    while (query.next()) {
-        S_ConfigTable r;
-        r.type = query.value(0).toString();
-        r.name = query.value(1).toString();
-        r.c1 = query.value(2).toString();
-        r.c2 = query.value(3).toString();
-        r.c3 = query.value(4).toString();
-        r.c4 = query.value(5).toString();
-        r.c5 = query.value(6).toString();
-        r.remark = query.value(7).toString();
-        out.append(r);
-    }
-    return true;
+    const DbStatement s = configKey(DbStatement::select("configTable"), type);
+    return exec(__func__, s.sql(), s.values(), appendTo(out));
 }
 
 bool DbManager::addConfigTable(const QVector<S_ConfigTable>& rows)
 {
-    const QString failure = runTransaction(db, QString(), {}, QString::fromLatin1(kInsertConfig),
-                                           configRows(rows), kCommitConfig);
-    if (!failure.isNull()) {
-        ZAVIX_LOG_FAILURE(failure);
-        return false;
-    }
-    return true;
+    return write(__func__, QString(), {}, kInsertConfig, insertRows(rows), kCommitConfig);
 }
 
 bool DbManager::delConfigTable(const QString& type)
 {
-    const QString sql = QString::fromLatin1(kDeleteConfig);
-    QSqlQuery query(db);
-    if (!exec(query, __func__, sql, {text(type)}))
-        return false;
-    return true;
+    const DbStatement s = configKey(DbStatement::remove("configTable"), type);
+    return exec(__func__, s.sql(), s.values());
 }
 
 bool DbManager::findConfigFlag(uint kind)
@@ -584,171 +405,87 @@ bool DbManager::findConfigFlag(uint kind)
     return ok && value != 0;
 }
 
-// The three setters replace a key's rows in one transaction: a failed insert keeps the old rows
-// instead of leaving the device without settings.
 bool DbManager::setConfigFlag(uint kind, bool on)
 {
-    const QString key = keyOf("config_flag", kind);
     S_ConfigTable row;
-    row.type = key;
+    row.type = keyOf("config_flag", kind);
     row.c1 = on ? QStringLiteral("1") : QStringLiteral("0");
-    const QString failure =
-        runTransaction(db, QString::fromLatin1(kDeleteConfig), {key}, QString::fromLatin1(kInsertConfig),
-                       configRows({row}), kCommitConfig);
-    if (!failure.isNull()) {
-        ZAVIX_LOG_FAILURE(failure);
-        return false;
-    }
-    return true;
+    return replaceConfigRows(__func__, row.type, {row});
 }
 
 bool DbManager::setNetworkTable(const QVector<S_NetworkTable>& rows, uint kind)
 {
     const QString key = keyOf("network", kind);
-    QVector<S_ConfigTable> configs;
-    configs.reserve(rows.size());
-    for (const S_NetworkTable& n : rows) {
-        S_ConfigTable c;
-        c.type = key;
-        c.c1 = n.idn;
-        c.c2 = n.ip;
-        c.c3 = QString::number(n.port);
-        c.remark = n.remark;
-        configs.append(c);
-    }
-    const QString failure =
-        runTransaction(db, QString::fromLatin1(kDeleteConfig), {key}, QString::fromLatin1(kInsertConfig),
-                       configRows(configs), kCommitConfig);
-    if (!failure.isNull()) {
-        ZAVIX_LOG_FAILURE(failure);
-        return false;
-    }
-    return true;
+    return replaceConfigRows(__func__, key, configRows(key, rows));
 }
 
 bool DbManager::setUsbTable(const QVector<S_UsbTable>& rows, uint kind)
 {
     const QString key = keyOf("usb", kind);
-    QVector<S_ConfigTable> configs;
-    configs.reserve(rows.size());
-    for (const S_UsbTable& u : rows) {
-        S_ConfigTable c;
-        c.type = key;
-        c.name = u.deviceName;
-        c.c1 = u.interfaceType;
-        c.c2 = u.vendorId;
-        c.c3 = u.productId;
-        c.c4 = u.serialNumber;
-        c.c5 = u.deviceType;
-        c.remark = u.remark;
-        configs.append(c);
-    }
-    const QString failure =
-        runTransaction(db, QString::fromLatin1(kDeleteConfig), {key}, QString::fromLatin1(kInsertConfig),
-                       configRows(configs), kCommitConfig);
-    if (!failure.isNull()) {
-        ZAVIX_LOG_FAILURE(failure);
-        return false;
-    }
-    return true;
+    return replaceConfigRows(__func__, key, configRows(key, rows));
+}
+
+// A key's rows go in one transaction: a failed insert keeps the old rows instead of leaving the
+// device without settings.
+bool DbManager::replaceConfigRows(const char* function, const QString& type,
+                                  const QVector<S_ConfigTable>& rows)
+{
+    const DbStatement removal = configKey(DbStatement::remove("configTable"), type);
+    return write(function, removal.sql(), removal.values(), kInsertConfig, insertRows(rows), kCommitConfig);
 }
 
 bool DbManager::findNetworkTable(QVector<S_NetworkTable>& out, uint kind)
 {
-    QVector<S_ConfigTable> rows;
-    const bool ok = findConfigTable(rows, keyOf("network", kind));
-    for (const S_ConfigTable& c : rows) {
-        S_NetworkTable n;
-        n.idn = c.c1;
-        n.ip = c.c2;
-        bool isNumber = false;
-        n.port = c.c3.toInt(&isNumber, 10);
-        if (!isNumber)
-            n.port = 0;
-        n.remark = c.remark;
-        out.append(n);
-    }
-    return ok;
+    return findEntries(*this, out, keyOf("network", kind), networkEntry);
 }
 
 bool DbManager::findUsbTable(QVector<S_UsbTable>& out, uint kind)
 {
-    QVector<S_ConfigTable> rows;
-    const bool ok = findConfigTable(rows, keyOf("usb", kind));
-    for (const S_ConfigTable& c : rows) {
-        S_UsbTable u;
-        u.deviceName = c.name;
-        u.interfaceType = c.c1;
-        u.vendorId = c.c2;
-        u.productId = c.c3;
-        u.serialNumber = c.c4;
-        u.deviceType = c.c5;
-        u.remark = c.remark;
-        out.append(u);
-    }
-    return ok;
+    return findEntries(*this, out, keyOf("usb", kind), usbEntry);
 }
 
 // ---- Key/value texts ----
 
 QString DbManager::findMapTable(const QString& key)
 {
-    const QString sql = QStringLiteral("SELECT * FROM \"mapTable\" WHERE \"key\" = ? ORDER BY rowid");
-    QSqlQuery query(db);
-    if (!exec(query, __func__, sql, {text(key)}))
-        return QString();
+    const DbStatement s = DbStatement::select("mapTable").equal("key", dbText(key));
     QString value;
-    while (query.next()) {
-        value = query.value(1).toString();
+    exec(__func__, s.sql(), s.values(), [&value](DbRow& row) {
+        QString rowKey;
+        row >> rowKey >> value;
         // A row whose value is NULL still counts as found.
         if (value.isNull())
             value = QString::fromLatin1("");
-    }
+    });
     return value;
 }
 
 bool DbManager::findMapTable(QHash<QString, QString>& out, const QString& groups)
 {
-    QString where;
-    QVariantList values;
-    if (!groups.isEmpty())
-        addFilter(where, values, "\"groups\" = ?", text(groups));
-    const QString sql =
-        QStringLiteral("SELECT * FROM \"mapTable\"") + where + QStringLiteral(" ORDER BY rowid");
-
-    QSqlQuery query(db);
-    if (!exec(query, __func__, sql, values))
-        return false;
-    while (query.next())
-        out.insert(query.value(0).toString(), query.value(1).toString());
-    return true;
+    const DbStatement s = DbStatement::select("mapTable").equal("groups", dbText(groups), !groups.isEmpty());
+    return exec(__func__, s.sql(), s.values(), [&out](DbRow& row) {
+        QString key;
+        QString value;
+        row >> key >> value;
+        out.insert(key, value);
+    });
 }
 
 bool DbManager::updateMapTable(const QString& key, const QString& value, const QString& groups)
 {
-    QString sql;
-    QVariantList values;
-    if (groups.isEmpty()) {
-        sql = QStringLiteral("UPDATE \"mapTable\" SET \"value\" = ? WHERE \"key\" = ?");
-        values << text(value) << text(key);
-    } else {
-        sql = QStringLiteral("UPDATE \"mapTable\" SET \"value\" = ?, \"groups\" = ? WHERE \"key\" = ?");
-        values << text(value) << text(groups) << text(key);
-    }
-    QSqlQuery query(db);
-    if (!exec(query, __func__, sql, values))
-        return false;
-    return true;
+    if (groups.isEmpty())
+        return exec(__func__, QStringLiteral("UPDATE \"mapTable\" SET \"value\" = ? WHERE \"key\" = ?"),
+                    {dbText(value), dbText(key)});
+    return exec(__func__,
+                QStringLiteral("UPDATE \"mapTable\" SET \"value\" = ?, \"groups\" = ? WHERE \"key\" = ?"),
+                {dbText(value), dbText(groups), dbText(key)});
 }
 
 bool DbManager::addMapTable(const QString& key, const QString& value, const QString& groups)
 {
-    const QString sql =
-        QStringLiteral("INSERT INTO \"mapTable\" (\"key\", \"value\", \"groups\") VALUES (?, ?, ?)");
-    QSqlQuery query(db);
-    if (!exec(query, __func__, sql, {text(key), text(value), text(groups)}))
-        return false;
-    return true;
+    return exec(__func__,
+                QStringLiteral("INSERT INTO \"mapTable\" (\"key\", \"value\", \"groups\") VALUES (?, ?, ?)"),
+                {dbText(key), dbText(value), dbText(groups)});
 }
 
 // ---- Named configurations ----
@@ -758,30 +495,25 @@ bool DbManager::findListNameTable(QStringList& out, int cid)
     // Each name once, in the order of its first row.
     const QString sql = QStringLiteral(
         "SELECT \"name\" FROM \"listTable\" WHERE \"cid\" = ? GROUP BY \"name\" ORDER BY MIN(rowid)");
-    QSqlQuery query(db);
-    if (!exec(query, __func__, sql, {cid}))
-        return false;
-    while (query.next())
-        out.append(query.value(0).toString());
-    return true;
+    return exec(__func__, sql, {cid}, [&out](DbRow& row) {
+        QString name;
+        row >> name;
+        out.append(name);
+    });
 }
 
 bool DbManager::findListTable(QMap<int, QString>& out, int cid, const QString& name)
 {
-    QString where;
-    QVariantList values;
-    addFilter(where, values, "\"cid\" = ?", cid);
-    if (!name.isEmpty())
-        addFilter(where, values, "\"name\" = ?", text(name));
-    const QString sql =
-        QStringLiteral("SELECT * FROM \"listTable\"") + where + QStringLiteral(" ORDER BY rowid");
-
-    QSqlQuery query(db);
-    if (!exec(query, __func__, sql, values))
-        return false;
-    while (query.next())
-        out.insert(query.value(2).toInt(), query.value(3).toString());
-    return true;
+    const DbStatement s =
+        DbStatement::select("listTable").equal("cid", cid).equal("name", dbText(name), !name.isEmpty());
+    return exec(__func__, s.sql(), s.values(), [&out](DbRow& row) {
+        int rowCid = 0;
+        QString rowName;
+        int eid = 0;
+        QString value;
+        row >> rowCid >> rowName >> eid >> value;
+        out.insert(eid, value);
+    });
 }
 
 bool DbManager::addListTable(int cid, const QString& name, const QMap<int, QString>& values)
@@ -789,21 +521,12 @@ bool DbManager::addListTable(int cid, const QString& name, const QMap<int, QStri
     QVector<QVariantList> rows;
     rows.reserve(values.size());
     for (auto it = values.cbegin(); it != values.cend(); ++it)
-        rows.append({cid, text(name), it.key(), text(it.value())});
-    const QString failure =
-        runTransaction(db, QString(), {}, QString::fromLatin1(kInsertList), rows, kCommitLower);
-    if (!failure.isNull()) {
-        ZAVIX_LOG_FAILURE(failure);
-        return false;
-    }
-    return true;
+        rows.append({cid, dbText(name), it.key(), dbText(it.value())});
+    return write(__func__, QString(), {}, kInsertList, rows, kCommitLower);
 }
 
 bool DbManager::delListTable(int cid, const QString& name)
 {
-    const QString sql = QStringLiteral("DELETE FROM \"listTable\" WHERE \"cid\" = ? AND \"name\" = ?");
-    QSqlQuery query(db);
-    if (!exec(query, __func__, sql, {cid, text(name)}))
-        return false;
-    return true;
+    const DbStatement s = DbStatement::remove("listTable").equal("cid", cid).equal("name", dbText(name));
+    return exec(__func__, s.sql(), s.values());
 }

@@ -10,7 +10,9 @@
 #include <QVariantList>
 #include <QVector>
 
-class QSqlQuery;
+#include <functional>
+
+class DbRow;
 
 // The only access path to data/zavix.db. Create one per task, use it in the creating thread and
 // delete it: the connection is named after the thread, so at most one may be alive per thread.
@@ -21,8 +23,17 @@ public:
     explicit DbManager(QObject* parent = nullptr);
     ~DbManager() override;
 
+    // The file every DbManager opens: <application folder>/data/zavix.db.
+    static QString databasePath();
+
+    // Opens an existing database file; a missing one is never created.
     bool open(const QString& path);
+    // Also ends a connection whose open failed, so the thread's next object registers it afresh.
     bool close();
+    bool isOpen() const;
+    // True when the open file holds every table of the program's schema (data/schema.sql); false for
+    // an empty, cut short or foreign file. A failed read is logged.
+    bool isZavixDatabase();
 
     // Chip description tables (read-only).
     bool findChipsTable(QVector<S_ChipsTable>& out, int cid, const QString& name);
@@ -70,7 +81,16 @@ public:
     bool delListTable(int cid, const QString& name);
 
 private:
-    bool exec(QSqlQuery& query, const char* function, const QString& sql, const QVariantList& values);
+    // Every statement outside the transaction writers: prepared, bound in order, executed, and each
+    // result row handed to eachRow. A failure is logged under `function`.
+    bool exec(const char* function, const QString& sql, const QVariantList& values,
+              const std::function<void(DbRow&)>& eachRow = {});
+    // One transaction: the delete (when deleteSql is not empty), one insert per row, commit. Any
+    // failure rolls the whole call back, so the old rows survive, and is logged under `function`.
+    bool write(const char* function, const QString& deleteSql, const QVariantList& deleteValues,
+               const char* insertSql, const QVector<QVariantList>& rows, const char* commitFailure);
+    // The configTable rows of one key replaced by `rows`.
+    bool replaceConfigRows(const char* function, const QString& type, const QVector<S_ConfigTable>& rows);
 
     QString connectionName;
     QSqlDatabase db;

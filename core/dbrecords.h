@@ -2,8 +2,13 @@
 
 #include <QHash>
 #include <QString>
+#include <QVariantList>
+
+class DbRow;
 
 // One record per database table row, copied by value. Fields follow the table's column order.
+// Beside each record: its row reader (`row >> record` takes the record's columns in that order) and,
+// for the tables the program writes, the values of its INSERT in column order.
 
 struct S_ChipsTable
 {
@@ -21,6 +26,9 @@ struct S_ChipsTable
     QHash<QString, QString> documents; // menu text -> document file name, from mapTable
 };
 
+// The document group (column 10) is not a field: DbManager reads it apart to fill `documents`.
+DbRow& operator>>(DbRow& row, S_ChipsTable& record);
+
 struct S_GroupTable
 {
     int cid = 0;
@@ -30,6 +38,8 @@ struct S_GroupTable
     QString tabText;
     QString c5;
 };
+
+DbRow& operator>>(DbRow& row, S_GroupTable& record);
 
 struct S_ItemsTable
 {
@@ -48,6 +58,8 @@ struct S_ItemsTable
     QString remark;
 };
 
+DbRow& operator>>(DbRow& row, S_ItemsTable& record);
+
 struct S_OptionTable
 {
     int oid = 0;
@@ -55,6 +67,8 @@ struct S_OptionTable
     QString text;
     QString pattern;
 };
+
+DbRow& operator>>(DbRow& row, S_OptionTable& record);
 
 struct S_TabLinkTable
 {
@@ -65,6 +79,8 @@ struct S_TabLinkTable
     int gid = 0;
     QString remark;
 };
+
+DbRow& operator>>(DbRow& row, S_TabLinkTable& record);
 
 struct S_ItemsLinkTable
 {
@@ -83,6 +99,8 @@ struct S_ItemsLinkTable
     QString remark;
 };
 
+DbRow& operator>>(DbRow& row, S_ItemsLinkTable& record);
+
 struct S_RegisterTable
 {
     int cid = 0;
@@ -91,6 +109,8 @@ struct S_RegisterTable
     int value = 0;
     QString remark;
 };
+
+DbRow& operator>>(DbRow& row, S_RegisterTable& record);
 
 struct S_ParamTable
 {
@@ -102,6 +122,9 @@ struct S_ParamTable
     QString remark;
 };
 
+DbRow& operator>>(DbRow& row, S_ParamTable& record);
+QVariantList insertValues(const S_ParamTable& record);
+
 struct S_TestTable
 {
     int cid = 0;
@@ -111,6 +134,9 @@ struct S_TestTable
     QString dataString;
     QString remark;
 };
+
+DbRow& operator>>(DbRow& row, S_TestTable& record);
+QVariantList insertValues(const S_TestTable& record);
 
 struct S_ConfigTable
 {
@@ -124,6 +150,9 @@ struct S_ConfigTable
     QString remark;
 };
 
+DbRow& operator>>(DbRow& row, S_ConfigTable& record);
+QVariantList insertValues(const S_ConfigTable& record);
+
 struct S_NetworkTable
 {
     QString idn;
@@ -131,6 +160,11 @@ struct S_NetworkTable
     int port = 0;
     QString remark;
 };
+
+// Stored as configTable rows of one key: c1 the identity, c2 the address, c3 the port (a text that
+// is no decimal number reads as 0), remark.
+S_NetworkTable networkEntry(const S_ConfigTable& row);
+S_ConfigTable configRow(const QString& type, const S_NetworkTable& entry);
 
 struct S_UsbTable
 {
@@ -143,8 +177,14 @@ struct S_UsbTable
     QString remark;
 };
 
+// Stored as configTable rows of one key: name the device name, c1 to c5 the interface type, vendor
+// id, product id, serial number and device type, remark.
+S_UsbTable usbEntry(const S_ConfigTable& row);
+S_ConfigTable configRow(const QString& type, const S_UsbTable& entry);
+
 // Device kinds number the configTable keys "config_flag_%04X", "network_%04X" and "usb_%04X".
-enum DeviceKind : unsigned {
+enum DeviceKind : unsigned
+{
     DeviceSerial = 1,
     DeviceSpectrumAnalyzer = 2,
     DeviceSignalGenerator = 3,

@@ -3,6 +3,7 @@
 #include "chipwidget.h"
 #include "createchipwidget.h"
 #include "dbmanager.h"
+#include "debugprint.h"
 #include "edititem.h"
 #include "exportconfigdialog.h"
 #include "serialmanager.h"
@@ -145,6 +146,12 @@ void ChipsWidget::buildPage()
     connect(page, &ChipWidget::tabIndexActived, this, &ChipsWidget::onTabIndexActived);
     connect(page, &ChipWidget::tabIndexReplaced, this, &ChipsWidget::onTabIndexReplaced);
     connect(page, &ChipWidget::editChanged, this, &ChipsWidget::onEditItemChanged);
+
+    // A chip without groups or items opens as an empty page: the debug output names what is missing.
+    if (chip.cid != 0 && (groups.isEmpty() || page->editItems().isEmpty()))
+        debugPrintf("[%s::%s] : The database has no %s for this chip [cid:%d]\n",
+                    chip.name.toUtf8().constData(), "buildPage", groups.isEmpty() ? "groups" : "items",
+                    chip.cid);
 
     page->createExtraWidgets();
     page->emitPacketIndexes();

@@ -4,6 +4,7 @@
 #include "mainwindow.h"
 #include "nofocusdelegate.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
@@ -100,9 +101,22 @@ void ListWidget::fill(int kind)
     model->removeRows(0, model->rowCount());
 
     QVector<S_ChipsTable> chips;
+    QString problem;
     {
         DbManager db;
-        db.findChipsTable(chips, -1, QString());
+        if (!db.isOpen())
+            problem = QStringLiteral("The database %1 is missing or cannot be opened.");
+        else if (!db.isZavixDatabase())
+            problem = QStringLiteral("%1 is not a ZAVIX database or is damaged.");
+        else
+            db.findChipsTable(chips, -1, QString());
+    }
+    // The list stays empty either way; the box tells why and which file.
+    if (!problem.isEmpty()) {
+        QMessageBox::warning(this, QStringLiteral("Tips"),
+                             problem.arg(QDir::toNativeSeparators(DbManager::databasePath())),
+                             QMessageBox::Ok);
+        return;
     }
 
     int row = 0;

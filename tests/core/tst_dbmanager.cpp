@@ -2,8 +2,11 @@
 #include "configmanager.h"
 #include "dbmanager.h"
 #include "testappfolder.h"
+#include "warningrecorder.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QSqlDatabase>
@@ -273,6 +276,9 @@ private slots:
     void connectionPerObject();
     void connectionPerThread();
     void missingDatabaseFile();
+    void schemaTables_data();
+    void schemaTables();
+    void folderNameWithUriCharacters();
     void unopenableDatabase();
 
 private:
@@ -853,6 +859,7 @@ void TestDbManager::missingDatabaseFile()
     QVERIFY(QFile::remove(folder->databasePath()));
     {
         DbManager db;
+        QVERIFY(!db.isOpen());
         QVector<S_ChipsTable> chips;
         QVERIFY(!db.findChipsTable(chips, -1, QString()));
         QVERIFY(chips.isEmpty());
@@ -861,20 +868,80 @@ void TestDbManager::missingDatabaseFile()
         QVERIFY(!db.setNetworkTable({S_NetworkTable{}}, 2));
         QVERIFY(!db.addListTable(1, QStringLiteral("x"), {}));
     }
-    // SQLite leaves an empty file behind.
-    QVERIFY(QFile::exists(folder->databasePath()));
+    // The file is never created: an empty one would serve nobody, on this start and every later one.
+    QVERIFY(!QFile::exists(folder->databasePath()));
     const QStringList lines = logLines();
-    QCOMPARE(lines.size(), 5);
-    QVERIFY2(lines.at(0).contains(
-                 QStringLiteral("DbManager::findChipsTable() Exec sql is failed[error:no such table")),
-             qPrintable(lines.at(0)));
-    QVERIFY2(lines.at(0).endsWith(
+    QCOMPARE(lines.size(), 6);
+    QVERIFY2(
+        lines.at(0).endsWith(
+            QStringLiteral("DbManager::open() Open sqlite3 db is failed![%1]").arg(folder->databasePath())),
+        qPrintable(lines.at(0)));
+    QVERIFY2(lines.at(1).contains(QStringLiteral("DbManager::findChipsTable() Exec sql is failed[error:")),
+             qPrintable(lines.at(1)));
+    QVERIFY2(lines.at(1).endsWith(
                  QStringLiteral("[sql:SELECT * FROM \"chipsTable\" WHERE \"flag\" = 1 ORDER BY \"cid\"]")),
-             qPrintable(lines.at(0)));
-    QVERIFY(lines.at(1).contains(QStringLiteral("DbManager::findMapTable()")));
-    QVERIFY(lines.at(2).contains(QStringLiteral("DbManager::findConfigTable()")));
-    QVERIFY(lines.at(3).contains(QStringLiteral("DbManager::setNetworkTable()")));
-    QVERIFY(lines.at(4).contains(QStringLiteral("DbManager::addListTable()")));
+             qPrintable(lines.at(1)));
+    QVERIFY(lines.at(2).contains(QStringLiteral("DbManager::findMapTable()")));
+    QVERIFY(lines.at(3).contains(QStringLiteral("DbManager::findConfigTable()")));
+    QVERIFY(lines.at(4).contains(QStringLiteral("DbManager::setNetworkTable()")));
+    QVERIFY(lines.at(5).contains(QStringLiteral("DbManager::addListTable()")));
+}
+
+void TestDbManager::schemaTables_data()
+{
+    QTest::addColumn<QString>("dropped");
+    QTest::addColumn<bool>("zavix");
+
+    QTest::newRow("every table") << QString() << true;
+    // The tables as data/schema.sql creates them, so a table added there cannot be forgotten here.
+    QFile schema(sourceFilePath(QStringLiteral("data/schema.sql")));
+    QVERIFY(schema.open(QIODevice::ReadOnly));
+    const QRegularExpression create(QStringLiteral("CREATE TABLE \"(\\w+)\""));
+    auto it = create.globalMatch(QString::fromUtf8(schema.readAll()));
+    int tables = 0;
+    while (it.hasNext()) {
+        const QString table = it.next().captured(1);
+        QTest::newRow(qPrintable(QStringLiteral("without ") + table)) << table << false;
+        ++tables;
+    }
+    QCOMPARE(tables, 12);
+}
+
+void TestDbManager::schemaTables()
+{
+    QFETCH(QString, dropped);
+    QFETCH(bool, zavix);
+    if (!dropped.isEmpty())
+        QVERIFY(folder->runSql(QStringLiteral("DROP TABLE \"%1\";").arg(dropped)));
+    DbManager db;
+    QVERIFY(db.isOpen());
+    QCOMPARE(db.isZavixDatabase(), zavix);
+    QCOMPARE(logLines(), QStringList());
+}
+
+void TestDbManager::folderNameWithUriCharacters()
+{
+    // The file is opened through a URI: characters that mean something there must stay plain text.
+    const QString odd = folder->filePath(QStringLiteral("a b#c%20d?e=f&g"));
+    QVERIFY(QDir().mkpath(odd + QStringLiteral("/data")));
+    QVERIFY(QFile::copy(templatePath(), odd + QStringLiteral("/data/zavix.db")));
+    setAppFolder(odd);
+    bool open = false;
+    bool zavix = false;
+    QVector<S_ChipsTable> chips;
+    {
+        DbManager db;
+        open = db.isOpen();
+        zavix = db.isZavixDatabase();
+        db.findChipsTable(chips, -1, QString());
+    }
+    setAppFolder(folder->path());
+    QVERIFY(open);
+    QVERIFY(zavix);
+    QCOMPARE(chips.size(), 3);
+    QCOMPARE(QDir(odd + QStringLiteral("/data")).entryList(QDir::Files), QStringList{"zavix.db"});
+    // Failures would have been logged below the folder in use then.
+    QVERIFY(!QFile::exists(odd + QStringLiteral("/log/debugLog.txt")));
 }
 
 void TestDbManager::unopenableDatabase()
@@ -896,11 +963,16 @@ void TestDbManager::unopenableDatabase()
         qPrintable(lines.at(0)));
     QVERIFY(lines.at(1).contains(QStringLiteral("DbManager::findGroupTable() Exec sql is failed")));
     QVERIFY(lines.at(2).contains(QStringLiteral("DbManager::addParamTable() Exec sql is failed")));
-    // The next object of the thread replaces the connection left behind and works normally.
+    // The failed object took its connection with it: the next object of the thread registers it
+    // afresh and works normally.
+    WarningRecorder warnings;
     DbManager db;
     QVector<S_GroupTable> groups;
     QVERIFY(db.findGroupTable(groups, 7, -1));
     QCOMPARE(groups.size(), 2);
+    QCOMPARE(warnings.containing(QStringLiteral("duplicate connection name")), QStringList());
+    // Nothing was created where the folder was missing.
+    QVERIFY(!QFileInfo::exists(missing));
 }
 
 QTEST_MAIN(TestDbManager)

@@ -10,6 +10,7 @@
 #include "exportconfigdialog.h"
 #include "findpushbutton.h"
 #include "modalanswerer.h"
+#include "printwidget.h"
 #include "uiprompter.h"
 #include "utils.h"
 
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
@@ -106,6 +108,8 @@ private slots:
     void factoryPages_data();
     void factoryPages();
     void layoutFromDatabase();
+    void missingRowsAreNamed_data();
+    void missingRowsAreNamed();
     void buttonsFollowChipFlags_data();
     void buttonsFollowChipFlags();
     void assembly();
@@ -236,6 +240,45 @@ void TstChipsWidget::layoutFromDatabase()
     ChipsWidget bare(fixtureChip(102));
     QVERIFY(bare.findChild<QTabWidget*>()->isHidden());
     QVERIFY(bare.findChildren<EditItem*>().isEmpty());
+}
+
+void TstChipsWidget::missingRowsAreNamed_data()
+{
+    QTest::addColumn<int>("cid");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("complete chip") << 100 << QStringList();
+    QTest::newRow("no groups")
+        << 102 << QStringList{"[ZX102::buildPage] : The database has no groups for this chip [cid:102]\n"};
+    QTest::newRow("groups without items")
+        << 103 << QStringList{"[ZX103::buildPage] : The database has no items for this chip [cid:103]\n"};
+}
+
+void TstChipsWidget::missingRowsAreNamed()
+{
+    QFETCH(int, cid);
+    QFETCH(QStringList, lines);
+
+    // Chip 103 has two groups and not one item.
+    QVERIFY(fixture.folder.runSql(
+        QStringLiteral("INSERT INTO \"groupTable\" VALUES (103, 1, 1, 'Main', '', '', 1, 0), "
+                       "(103, 16, 3, 'Packet', 'Tab', '', 1, 0);")));
+    S_ChipsTable chip = fixtureChip(100);
+    chip.cid = cid;
+    chip.name = QStringLiteral("ZX%1").arg(cid);
+
+    QSignalSpy printed(PrintWidget::instance(), &PrintWidget::printed);
+    {
+        ChipsWidget host(chip);
+    }
+    QVERIFY(fixture.folder.runSql(QStringLiteral("DELETE FROM \"groupTable\" WHERE \"cid\" = 103;")));
+    QStringList named;
+    for (const QList<QVariant>& args : qAsConst(printed)) {
+        const QString text = args.at(0).toString();
+        if (text.contains(QLatin1String("::buildPage]")))
+            named << text;
+    }
+    QCOMPARE(named, lines);
 }
 
 void TstChipsWidget::buttonsFollowChipFlags_data()

@@ -1,3 +1,4 @@
+#include "appfolder.h"
 #include "configmanager.h"
 #include "findpushbutton.h"
 #include "listwidget.h"
@@ -5,13 +6,17 @@
 #include "modalanswerer.h"
 #include "serialmanager.h"
 #include "testappfolder.h"
+#include "warningrecorder.h"
 #include "zavixresources.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QHeaderView>
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -58,6 +63,26 @@ void deleteMainWindows()
         delete w.data();
 }
 
+// What lies in <folder>/data: each entry with its size and the digest of its bytes.
+QStringList dataFolder(const QString& folder)
+{
+    const QDir data(folder + QStringLiteral("/data"));
+    if (!data.exists())
+        return {QStringLiteral("<no data folder>")};
+    QStringList entries;
+    const QFileInfoList infos = data.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo& info : infos) {
+        QFile file(info.filePath());
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        entries << QStringLiteral("%1 %2 %3")
+                       .arg(info.fileName())
+                       .arg(info.size())
+                       .arg(QString::fromLatin1(
+                           QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex()));
+    }
+    return entries;
+}
+
 } // namespace
 
 class TestListWidget : public QObject
@@ -78,6 +103,8 @@ private slots:
     void opensChip();
     void cancelHides();
     void databaseFailureLeavesTableEmpty();
+    void unusableDatabaseIsNamed_data();
+    void unusableDatabaseIsNamed();
 
 private:
     std::unique_ptr<TestAppFolder> folder;
@@ -247,10 +274,91 @@ void TestListWidget::cancelHides()
 void TestListWidget::databaseFailureLeavesTableEmpty()
 {
     QVERIFY(folder->runSql(QStringLiteral("ALTER TABLE \"chipsTable\" RENAME TO \"gone\";")));
+    ModalAnswerer answerer;
     ListWidget list;
     QCOMPARE(list.chipModel()->rowCount(), 0);
     QCOMPARE(list.chipModel()->columnCount(), 6);
+    QCOMPARE(answerer.seen().size(), 1);
+    QVERIFY(answerer.seen().first().text.contains(QStringLiteral("is not a ZAVIX database")));
     QVERIFY(folder->runSql(QStringLiteral("ALTER TABLE \"gone\" RENAME TO \"chipsTable\";")));
+}
+
+void TestListWidget::unusableDatabaseIsNamed_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message"); // %1: the database path
+
+    const QString notOurs = QStringLiteral("%1 is not a ZAVIX database or is damaged.");
+    const QString missing = QStringLiteral("The database %1 is missing or cannot be opened.");
+    QTest::newRow("zero bytes") << "empty" << notOurs;
+    QTest::newRow("cut inside the header") << "header" << notOurs;
+    QTest::newRow("cut after the first pages") << "pages" << notOurs;
+    QTest::newRow("another program's database") << "foreign" << notOurs;
+    QTest::newRow("no file") << "noFile" << missing;
+    QTest::newRow("no data folder") << "noFolder" << missing;
+}
+
+void TestListWidget::unusableDatabaseIsNamed()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
+
+    const QByteArray intact = folder->readFile(QStringLiteral("data/zavix.db"));
+    QVERIFY(!intact.isEmpty());
+    // The next tests need the intact file and folder back, however this row ends.
+    struct Restore
+    {
+        TestAppFolder* folder;
+        QByteArray bytes;
+        ~Restore()
+        {
+            setAppFolder(folder->path());
+            folder->writeFile(QStringLiteral("data/zavix.db"), bytes);
+        }
+    } restore{folder.get(), intact};
+
+    QTemporaryDir bare; // an application folder without data/
+    QString app = folder->path();
+    const int pageSize = (quint8(intact.at(16)) << 8) | quint8(intact.at(17));
+    if (fault == QLatin1String("empty")) {
+        QVERIFY(folder->writeFile(QStringLiteral("data/zavix.db"), QByteArray()));
+    } else if (fault == QLatin1String("header")) {
+        QVERIFY(folder->writeFile(QStringLiteral("data/zavix.db"), intact.left(50)));
+    } else if (fault == QLatin1String("pages")) {
+        // The first two pages survive, the list of tables among them; the other tables' pages do not.
+        QVERIFY(intact.size() > 2 * pageSize);
+        QVERIFY(folder->writeFile(QStringLiteral("data/zavix.db"), intact.left(2 * pageSize)));
+    } else if (fault == QLatin1String("foreign")) {
+        QVERIFY(QFile::remove(folder->databasePath()));
+        QVERIFY(folder->runSql(QStringLiteral("CREATE TABLE \"notes\" (\"text\" TEXT);"
+                                              "INSERT INTO \"notes\" VALUES ('kept');")));
+    } else if (fault == QLatin1String("noFile")) {
+        QVERIFY(QFile::remove(folder->databasePath()));
+    } else {
+        QVERIFY(bare.isValid());
+        app = bare.path();
+        setAppFolder(app);
+    }
+    const QStringList before = dataFolder(app);
+    const QString path = QDir::toNativeSeparators(app + QStringLiteral("/data/zavix.db"));
+
+    WarningRecorder warnings;
+    ModalAnswerer answerer;
+    ListWidget list;
+    QCOMPARE(list.chipModel()->rowCount(), 0);
+    // A reload opens the database again: the failed connection of the first is gone.
+    findPushButton(&list, QStringLiteral("All"))->click();
+    QCOMPARE(list.chipModel()->rowCount(), 0);
+
+    QCOMPARE(answerer.seen().size(), 2);
+    for (const ModalAnswerer::Seen& box : answerer.seen()) {
+        QCOMPARE(box.title, QStringLiteral("Tips"));
+        QCOMPARE(box.text, message.arg(path));
+        QVERIFY(box.warningIcon);
+        QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
+    }
+    QCOMPARE(dataFolder(app), before);
+    QCOMPARE(warnings.containing(QStringLiteral("duplicate connection name")), QStringList());
 }
 
 QTEST_MAIN(TestListWidget)

@@ -3,14 +3,16 @@
 #include "dbmanager.h"
 #include "listwidget.h"
 #include "mainwindow.h"
+#include "modalanswerer.h"
 #include "programstart.h"
 #include "serialmanager.h"
 #include "testappfolder.h"
 #include "zavixresources.h"
 
+#include <QDir>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QPointer>
 #include <QtTest>
 
 #include <memory>
@@ -52,6 +54,8 @@ private slots:
 
     void firstWindow_data();
     void firstWindow();
+    void startWithoutDatabase_data();
+    void startWithoutDatabase();
 
 private:
     std::unique_ptr<TestAppFolder> folder;
@@ -194,6 +198,48 @@ void TestProgram::firstWindow()
     QCOMPARE(visibleMains, mainTitle.isEmpty() ? QStringList() : QStringList{mainTitle});
     QCOMPARE(visibleLists, selectionShown ? 1 : 0);
 
+    for (QWidget* w : windows) {
+        if (w != first.get() && (qobject_cast<MainWindow*>(w) || qobject_cast<ListWidget*>(w)))
+            delete w;
+    }
+}
+
+void TestProgram::startWithoutDatabase_data()
+{
+    QTest::addColumn<bool>("mainFlag");
+    QTest::newRow("chip selection first") << false;
+    QTest::newRow("main window first") << true;
+}
+
+void TestProgram::startWithoutDatabase()
+{
+    QFETCH(bool, mainFlag);
+
+    const QByteArray intact = folder->readFile(QStringLiteral("data/zavix.db"));
+    QVERIFY(QFile::remove(folder->databasePath()));
+    ModalAnswerer answerer;
+    // The start as main() runs it.
+    stampSoftwareVersion(QStringLiteral("V2.68"));
+    S_Config config;
+    config.main = mainFlag;
+    config.chip = QStringLiteral("ZS30");
+    std::unique_ptr<QWidget> first(openFirstWindow(config));
+    // A main window finds no chip and hands over to the chip selection, which tells why.
+    QTRY_COMPARE(answerer.seen().size(), 1);
+    const bool created = QFile::exists(folder->databasePath());
+    QVERIFY(folder->writeFile(QStringLiteral("data/zavix.db"), intact));
+
+    QCOMPARE(answerer.seen().first().title, QStringLiteral("Tips"));
+    QCOMPARE(answerer.seen().first().text, QStringLiteral("The database %1 is missing or cannot be opened.")
+                                               .arg(QDir::toNativeSeparators(folder->databasePath())));
+    QVERIFY(!created);
+    int visibleLists = 0;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows) {
+        if (qobject_cast<ListWidget*>(w) && w->isVisible())
+            ++visibleLists;
+    }
+    QCOMPARE(visibleLists, 1);
     for (QWidget* w : windows) {
         if (w != first.get() && (qobject_cast<MainWindow*>(w) || qobject_cast<ListWidget*>(w)))
             delete w;
