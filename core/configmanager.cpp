@@ -115,8 +115,8 @@ bool ConfigManager::createDefault(const QString& filePath)
     if (QFileInfo::exists(filePath)) {
         kept = keepDamagedFile(filePath);
         if (kept.isEmpty()) {
-            reportSettingsProblem(QStringLiteral("%1 does not parse and could not be kept; it is left as it is")
-                                      .arg(filePath));
+            reportSettingsProblem(
+                QStringLiteral("%1 does not parse and could not be kept; it is left as it is").arg(filePath));
             return true;
         }
     }
@@ -158,8 +158,8 @@ void ConfigManager::reportSettingsProblem(const QString& text) const
     debugPrint(text);
     // Written whatever the "file" switch says: that switch was in the file that could not be read.
     // Never through ConfigManager::instance(), which may be the very call that is building this object.
-    appendLogAlways(QStringLiteral("debugLog.txt"),
-                    failureLine(__LINE__, QStringLiteral("ConfigManager"), QStringLiteral("createDefault"), text));
+    appendLogAlways(QStringLiteral("debugLog.txt"), failureLine(__LINE__, QStringLiteral("ConfigManager"),
+                                                                QStringLiteral("createDefault"), text));
 }
 
 bool ConfigManager::load(const QString& filePath)
