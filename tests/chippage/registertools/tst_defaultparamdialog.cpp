@@ -146,6 +146,9 @@ void TstDefaultParamDialog::loadErrors_data()
                              << "load error ,please try again later!";
     QTest::newRow("missing file") << 2 << "missing.h"
                                   << "The config file is not exists!";
+    QTest::newRow("larger than 4 MB") << 2 << "big.h"
+                                      << "The config file is larger than 4 MB, Please choose new config file and "
+                                         "try again later!";
     QTest::newRow("no data line") << 2 << "comments.h"
                                   << "The config file format is error, Please choose new config file and try "
                                      "again later!";
@@ -157,6 +160,8 @@ void TstDefaultParamDialog::loadErrors()
     QFETCH(QString, file);
     QFETCH(QString, message);
     QVERIFY(folder->writeFile("comments.h", "/* nothing */\n#ifndef X\n{\n};\n"));
+    if (file == QLatin1String("big.h"))
+        QVERIFY(folder->writeFile("big.h", "    {0x00, 0x12},\n/*" + QByteArray(4 << 20, 'x') + "*/\n"));
     DefaultParamDialog dialog(chip());
     const QMap<quint8, quint8> before = dialog.groupRegisters(2);
     prompter->fileAnswers = QStringList{folder->filePath(file)};
