@@ -295,6 +295,8 @@ void DefaultParamDialog::exportGroup(int group)
         return;
     }
     QSaveFile file(path);
+    // A folder that refuses new files but holds a writable target gets the target written in place.
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly)) {
         prompter->information(this, tr("Tips:"), tr("open file is file, please try again later!"),
                               QMessageBox::Ok);

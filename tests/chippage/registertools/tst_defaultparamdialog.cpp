@@ -2,6 +2,7 @@
 // header byte for byte, and Update with the rows it leaves in the database.
 #include "dbmanager.h"
 #include "defaultparamdialog.h"
+#include "permissionchecks.h"
 #include "scriptedprompter.h"
 #include "testappfolder.h"
 
@@ -72,6 +73,7 @@ private slots:
     void failedInsertKeepsOldRows();
     void shortHeaderByteForByte();
     void emptyGroupLeavesExistingFileUntouched();
+    void lockedFolderExportsInPlace();
 
     void openFile(const QUrl& url) { opened << url; }
 
@@ -266,6 +268,29 @@ void TstDefaultParamDialog::emptyGroupLeavesExistingFileUntouched()
              QStringLiteral("Export config file is failed, please try again later!"));
     QCOMPARE(folder->readFile("old.h"), QByteArray("old content\n"));
     QVERIFY(opened.isEmpty());
+}
+
+// A folder that takes no new files but whose header may be written: written in place.
+void TstDefaultParamDialog::lockedFolderExportsInPlace()
+{
+    const QString locked = folder->filePath("locked");
+    QVERIFY(QDir().mkdir(locked));
+    QVERIFY(folder->writeFile("locked/rfconfig.h", QByteArray(5000, 'o')));
+    QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+    DefaultParamDialog dialog(chip());
+    {
+        PermissionChecks checks;
+        QVERIFY(checks.isActive());
+        prompter->fileAnswers = QStringList{locked + "/rfconfig.h"};
+        prompter->boxAnswers = {QMessageBox::Cancel};
+        dialog.exportGroup(2);
+    }
+    QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QCOMPARE(folder->readFile("locked/rfconfig.h"),
+             DefaultParamDialog::shortHeaderText(dialog.groupRegisters(2)).toLocal8Bit());
+    QCOMPARE(prompter->boxAsks.size(), 1);
+    QCOMPARE(prompter->boxAsks.at(0).text, QStringLiteral("Do you want to open rfconfig.h"));
+    QCOMPARE(QDir(locked).entryList(QDir::Files | QDir::Hidden), QStringList{"rfconfig.h"});
 }
 
 QTEST_MAIN(TstDefaultParamDialog)
