@@ -48,7 +48,9 @@ void PackageDownload::run(QWidget* dialog, ServerCommand command, QProgressBar* 
     if (ok)
         ok = PackageVerifier().verifyFile(http.downloadedFilePath());
     if (!ok) {
-        status->setText(tr("Download failed"));
+        // A package over the size cap is the one failure the user can do nothing about by retrying.
+        status->setText(http.downloadTooLarge() ? tr("Download failed: %1").arg(http.errorString())
+                                                : tr("Download failed"));
         return;
     }
     status->setText(tr("Download completed"));

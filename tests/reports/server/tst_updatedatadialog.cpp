@@ -137,6 +137,26 @@ private slots:
         QVERIFY(!QFile::exists(app->filePath("document/new.pdf")));
     }
 
+    // A server announcing a package past the download cap: refused before anything is written,
+    // and the dialog says why.
+    void oversizedPackageIsRefused()
+    {
+        FakeUpdateServer::Answer a;
+        a.body = dataPackage().signedZip(sk);
+        a.declaredLength = qint64(10) << 30;
+        a.contentDisposition = "attachment;filename=data.zip";
+        server->setAnswer("35", a);
+        LaunchRecorder launches;
+        UpdateDataDialog dialog;
+        dialog.start();
+        QTRY_COMPARE_WITH_TIMEOUT(status(dialog),
+                                  QString("Download failed: The download is larger than 1 GB and was stopped"),
+                                  10000);
+        QCOMPARE(tree("tempFile"), QStringList());
+        QCOMPARE(launches.programs.size(), 0);
+        QCOMPARE(app->readFile("data/zavix.db"), QByteArray("old db"));
+    }
+
     void offlineFails()
     {
         NetworkSettings::instance()->setValue("network_status", "0");
