@@ -59,6 +59,9 @@ void TestAdminSettings::iterations()
                      "\nhash=" + AdminSettings::derive(kPassword, kSalt, hashedWith).toHex() + "\n";
     if (value != QLatin1String("-"))
         ini += "iterations=" + value.toUtf8() + "\n";
+    // QSettings keeps a parsed file until its size or time changes: every row's file differs in size.
+    static int row = 0;
+    ini += "; row" + QByteArray(++row, '#') + "\n";
     QVERIFY(folder->writeFile("admin.ini", ini));
     const QByteArray logBefore = folder->readFile("log/debugLog.txt");
 

@@ -63,6 +63,9 @@ void TestServerSettings::ports()
         ini += "lanPort=" + lanPort.toUtf8() + "\n";
     if (publicPort != QLatin1String("-"))
         ini += "publicPort=" + publicPort.toUtf8() + "\n";
+    // QSettings keeps a parsed file until its size or time changes: every row's file differs in size.
+    static int row = 0;
+    ini += "; row" + QByteArray(++row, '#') + "\n";
     QVERIFY(folder->writeFile(ServerSettings::fileName(), ini));
     const QByteArray logBefore = folder->readFile("log/debugLog.txt");
 
