@@ -1,5 +1,6 @@
 #include "burnerdialog.h"
 
+#include "boundedfilereader.h"
 #include "edititem.h"
 #include "serialmanager.h"
 #include "taviprotocol.h"
@@ -374,8 +375,16 @@ bool BurnerDialog::loadConfigFile()
         workingMessage = tr("The config file open is failed!");
         return false;
     }
-    const ConfigFile config = parseConfigFile(file.readAll());
+    QByteArray content;
+    const bool whole = BoundedFileReader::readAll(file, content);
     file.close();
+    if (!whole) {
+        workingMessage =
+            tr("The config file is larger than %1, Please choose new config file and try again later!")
+                .arg(BoundedFileReader::limitText());
+        return false;
+    }
+    const ConfigFile config = parseConfigFile(content);
     if (config.regs.isEmpty()) {
         workingMessage = tr("The config file is error, Please choose new config file and try again later!");
         return false;
@@ -417,8 +426,14 @@ bool BurnerDialog::sendCustomAddrFile()
         workingMessage = tr("The custom addr file open is failed!");
         return false;
     }
-    const QVector<quint32> addrs = parseCustomAddrFile(file.readAll());
+    QByteArray content;
+    const bool whole = BoundedFileReader::readAll(file, content);
     file.close();
+    if (!whole) {
+        workingMessage = tr("The custom addr file is larger than %1!").arg(BoundedFileReader::limitText());
+        return false;
+    }
+    const QVector<quint32> addrs = parseCustomAddrFile(content);
     if (addrs.isEmpty()) {
         workingMessage = tr("The custom addr file is error!");
         return false;

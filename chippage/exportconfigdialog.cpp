@@ -24,6 +24,9 @@ QString stars()
 bool writeWhole(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
+    // A folder that refuses new files but holds a writable target (shared folders set up that way)
+    // gets the target written in place: there the all-or-nothing save cannot be had at all.
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     if (file.write(bytes) != bytes.size()) {

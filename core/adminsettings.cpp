@@ -1,6 +1,7 @@
 #include "adminsettings.h"
 
 #include "appfolder.h"
+#include "logfile.h"
 #include "platform.h"
 
 #include <QCryptographicHash>
@@ -33,9 +34,28 @@ AdminSettings AdminSettings::load()
     settings.user = ini.value(QStringLiteral("admin/user")).toString();
     settings.salt = QByteArray::fromHex(ini.value(QStringLiteral("admin/salt")).toByteArray());
     settings.hash = QByteArray::fromHex(ini.value(QStringLiteral("admin/hash")).toByteArray());
-    settings.iterations = ini.value(QStringLiteral("admin/iterations"), kIterations).toInt();
-    if (settings.iterations < 1)
-        settings.iterations = kIterations;
+    const QString key = QStringLiteral("admin/iterations");
+    if (ini.contains(key)) {
+        // A huge count would hold the program start for hours on the first config.xml check, a tiny
+        // one makes the hash cheap to guess: outside the range the switch simply never matches.
+        const QString text = ini.value(key).toString();
+        bool ok = false;
+        const int n = text.toInt(&ok);
+        if (!ok || n < kMinIterations || n > kMaxIterations) {
+            settings.iterations = 0;
+            // Always written: with the switch broken, the "file" switch that allows logging cannot be on.
+            appendLogAlways(
+                QStringLiteral("debugLog.txt"),
+                failureLine(__LINE__, QStringLiteral("AdminSettings"), QStringLiteral("load"),
+                            QStringLiteral("%1: iterations \"%2\" outside %3..%4; the administrator "
+                                           "switch is off")
+                                .arg(path, text)
+                                .arg(kMinIterations)
+                                .arg(kMaxIterations)));
+        } else {
+            settings.iterations = n;
+        }
+    }
     return settings;
 }
 

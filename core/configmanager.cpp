@@ -2,10 +2,14 @@
 
 #include "adminsettings.h"
 #include "appfolder.h"
+#include "debugprint.h"
+#include "logfile.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -105,6 +109,18 @@ bool ConfigManager::createDefault(const QString& filePath)
     if (!loadDocument(filePath).isNull())
         return true;
 
+    // A file that exists but does not parse still holds the administrator's switches in a form a
+    // person can mend (often one broken end tag): it is kept beside the defaults, never overwritten.
+    QString kept;
+    if (QFileInfo::exists(filePath)) {
+        kept = keepDamagedFile(filePath);
+        if (kept.isEmpty()) {
+            reportSettingsProblem(
+                QStringLiteral("%1 does not parse and could not be kept; it is left as it is").arg(filePath));
+            return true;
+        }
+    }
+
     QDomDocument doc;
     doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
                                                     QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
@@ -112,8 +128,38 @@ bool ConfigManager::createDefault(const QString& filePath)
     doc.appendChild(root);
     root.appendChild(createMenuElement(doc));
     root.appendChild(createDebugElement(doc));
-    save(doc, filePath);
+    const bool saved = save(doc, filePath);
+    if (!kept.isEmpty()) {
+        reportSettingsProblem(saved ? QStringLiteral("%1 does not parse: kept it as %2 and wrote the default "
+                                                     "settings to %1")
+                                          .arg(filePath, kept)
+                                    : QStringLiteral("%1 does not parse: kept it as %2; the default settings "
+                                                     "could not be written to %1")
+                                          .arg(filePath, kept));
+    }
     return true;
+}
+
+QString ConfigManager::keepDamagedFile(const QString& filePath) const
+{
+    const QString stem = filePath + QStringLiteral(".damaged-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString name = stem;
+    for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n) {
+        if (n > 100)
+            return QString();
+        name = stem + QLatin1Char('-') + QString::number(n);
+    }
+    return QFile::copy(filePath, name) ? name : QString();
+}
+
+void ConfigManager::reportSettingsProblem(const QString& text) const
+{
+    debugPrint(text);
+    // Written whatever the "file" switch says: that switch was in the file that could not be read.
+    // Never through ConfigManager::instance(), which may be the very call that is building this object.
+    appendLogAlways(QStringLiteral("debugLog.txt"), failureLine(__LINE__, QStringLiteral("ConfigManager"),
+                                                                QStringLiteral("createDefault"), text));
 }
 
 bool ConfigManager::load(const QString& filePath)

@@ -51,6 +51,10 @@ private:
     void readDebugElement(const QDomElement& root, bool admin);
     bool checkRootElement(const QDomElement& root) const;
     bool save(QDomDocument doc, const QString& filePath) const;
+    // Copies an unparsable settings file to "<file>.damaged-<yyyyMMdd-hhmmss>"; the copy's path, or
+    // empty when it could not be made.
+    QString keepDamagedFile(const QString& filePath) const;
+    void reportSettingsProblem(const QString& text) const;
 
     S_Config cfg;
     QString path;

@@ -3,7 +3,8 @@
 #include "logfile.h"
 #include "printwidget.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDebug>
 #include <QThread>
 
 #include <cstdarg>
@@ -13,6 +14,11 @@ void debugPrint(const QString& text)
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return;
+    // A process without widgets (console tools, headless tests) has no dock to show the text in.
+    if (!qobject_cast<QApplication*>(app)) {
+        qDebug().noquote() << text;
+        return;
+    }
     if (QThread::currentThread() == app->thread()) {
         emit PrintWidget::instance()->printed(text);
         return;

@@ -36,9 +36,9 @@ QString logDirPathLocked()
 constexpr int kFormatBufferSize = 5120;
 
 // Steps shared by all four writers: settings check, path, open, size cap, write, close.
-void writeLine(const QString& fileName, const QByteArray& prefixAndBody, bool newline)
+void writeLine(const QString& fileName, const QByteArray& prefixAndBody, bool newline, bool always = false)
 {
-    if (!ConfigManager::instance()->config().file)
+    if (!always && !ConfigManager::instance()->config().file)
         return;
 
     QMutexLocker lock(&logMutex());
@@ -78,6 +78,11 @@ QString logDirPath()
 void appendLog(const QString& fileName, const QString& text)
 {
     writeLine(fileName, stamp(false) + text.toUtf8(), true);
+}
+
+void appendLogAlways(const QString& fileName, const QString& text)
+{
+    writeLine(fileName, stamp(false) + text.toUtf8(), true, true);
 }
 
 void appendLogNoNewline(const QString& fileName, const QString& text)

@@ -14,6 +14,9 @@ constexpr qint64 kLogFileCap = 51200;
 QString logDirPath();
 
 void appendLog(const QString& fileName, const QString& text);
+// As appendLog, whatever the "file" switch says: only for the settings file itself, whose damage
+// leaves that switch unknown.
+void appendLogAlways(const QString& fileName, const QString& text);
 void appendLogNoNewline(const QString& fileName, const QString& text);
 void appendLogf(const QString& fileName, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void appendLogLinef(const QString& fileName, const char* format, ...) __attribute__((format(printf, 2, 3)));

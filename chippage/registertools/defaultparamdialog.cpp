@@ -1,5 +1,6 @@
 #include "defaultparamdialog.h"
 
+#include "boundedfilereader.h"
 #include "dbmanager.h"
 #include "uiprompter.h"
 
@@ -228,8 +229,18 @@ void DefaultParamDialog::loadGroup(int group)
         prompter->information(this, tr("Tips:"), tr("The config file open is failed!"), QMessageBox::Ok);
         return;
     }
-    const QMap<quint8, quint8> pairs = readHeaderPairs(file.readAll());
+    QByteArray content;
+    const bool whole = BoundedFileReader::readAll(file, content);
     file.close();
+    if (!whole) {
+        prompter->information(
+            this, tr("Tips:"),
+            tr("The config file is larger than %1, Please choose new config file and try again later!")
+                .arg(BoundedFileReader::limitText()),
+            QMessageBox::Ok);
+        return;
+    }
+    const QMap<quint8, quint8> pairs = readHeaderPairs(content);
     if (pairs.isEmpty()) {
         prompter->information(
             this, tr("Tips:"),
@@ -284,6 +295,8 @@ void DefaultParamDialog::exportGroup(int group)
         return;
     }
     QSaveFile file(path);
+    // A folder that refuses new files but holds a writable target gets the target written in place.
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly)) {
         prompter->information(this, tr("Tips:"), tr("open file is file, please try again later!"),
                               QMessageBox::Ok);

@@ -45,6 +45,8 @@ void CheckNetworkThread::run()
         {server.publicPingHost, server.publicHost, server.publicPort, QStringLiteral("user")},
     };
     for (const Attempt& a : attempts) {
+        if (a.port == 0)
+            continue; // server.ini gave no usable port for it
         if (!ping(a.pingHost))
             continue;
         const QString base = QStringLiteral("http://%1:%2").arg(a.host).arg(a.port);

@@ -16,9 +16,38 @@
 #include <QScopedPointer>
 #include <QUrl>
 
+#include <atomic>
+
+namespace {
+std::atomic<qint64> capOverride{0};
+
+// "1 GB", "64 KB": the largest unit the size is a whole number of.
+QString sizeText(qint64 bytes)
+{
+    const char* const units[] = {"GB", "MB", "KB"};
+    for (int i = 0; i < 3; ++i) {
+        const qint64 unit = qint64(1) << (10 * (3 - i));
+        if (bytes % unit == 0)
+            return QStringLiteral("%1 %2").arg(bytes / unit).arg(QLatin1String(units[i]));
+    }
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
+} // namespace
+
 HttpManager::HttpManager(QObject* parent) : QObject(parent) {}
 
 HttpManager::~HttpManager() = default;
+
+qint64 HttpManager::downloadCap()
+{
+    const qint64 bytes = capOverride.load();
+    return bytes > 0 ? bytes : kMaxDownloadBytes;
+}
+
+void HttpManager::setDownloadCapForTesting(qint64 bytes)
+{
+    capOverride.store(bytes);
+}
 
 bool HttpManager::prepare(HttpPacket& request, QNetworkRequest& networkRequest, QByteArray& body,
                           const QString& path, int timeoutMs)
@@ -100,6 +129,9 @@ bool HttpManager::downloadFile(HttpPacket request, QString& dir, const QString& 
         return false;
     file = out.data();
     writeFailed = false;
+    tooLarge = false;
+    written = 0;
+    cap = downloadCap();
 
     QNetworkRequest networkRequest;
     QByteArray body;
@@ -109,6 +141,11 @@ bool HttpManager::downloadFile(HttpPacket request, QString& dir, const QString& 
 
     QNetworkAccessManager manager;
     reply = manager.post(networkRequest, body);
+    // The announced size is judged as soon as the headers are in, before a byte is written.
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+        if (announcedTooLarge())
+            refuseTooLarge();
+    });
     connect(reply, &QNetworkReply::readyRead, this, &HttpManager::readyReadFileSlot);
     connect(reply, &QNetworkReply::downloadProgress, this, &HttpManager::fileReplyProgress);
     QEventLoop loop;
@@ -128,6 +165,11 @@ bool HttpManager::downloadFile(HttpPacket request, QString& dir, const QString& 
     const bool flushed = file->flush();
     file->close();
     file = nullptr;
+    if (tooLarge) {
+        QFile::remove(tempPath);
+        error = tr("The download is larger than %1 and was stopped").arg(sizeText(cap));
+        return false;
+    }
     if (!flushed || writeFailed) {
         error = tr("Cannot write the download into %1").arg(dir);
         return false;
@@ -152,11 +194,35 @@ bool HttpManager::downloadFile(HttpPacket request, QString& dir, const QString& 
 
 void HttpManager::readyReadFileSlot()
 {
-    if (!reply || !file || !reply->isOpen())
+    if (!reply || !file || !reply->isOpen() || tooLarge)
         return;
+    if (announcedTooLarge()) {
+        refuseTooLarge();
+        return;
+    }
     const QByteArray data = reply->readAll();
-    if (!data.isEmpty() && file->write(data) != data.size())
+    if (data.isEmpty())
+        return;
+    if (data.size() > cap - written) {
+        refuseTooLarge();
+        return;
+    }
+    if (file->write(data) != data.size())
         writeFailed = true;
+    written += data.size();
+}
+
+bool HttpManager::announcedTooLarge() const
+{
+    const QVariant length = reply ? reply->header(QNetworkRequest::ContentLengthHeader) : QVariant();
+    return length.isValid() && length.toLongLong() > cap;
+}
+
+void HttpManager::refuseTooLarge()
+{
+    tooLarge = true;
+    if (reply && reply->isRunning())
+        reply->abort();
 }
 
 void HttpManager::fileReplyProgress(qlonglong received, qlonglong total)

@@ -3,10 +3,54 @@
 #include "httpmanager.h"
 #include "packageverifier.h"
 
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QTimer>
+#include <QtConcurrent>
+
+namespace {
+std::function<void()>& checkStartHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+} // namespace
+
+void PackageDownload::setCheckStartHookForTesting(std::function<void()> hook)
+{
+    checkStartHook() = std::move(hook);
+}
+
+bool PackageDownload::verifyOffThread(const QString& path, QByteArray* data)
+{
+    struct Outcome
+    {
+        bool ok = false;
+        QByteArray bytes;
+    };
+    const PackageVerifier verifier;
+    const std::function<void()> hook = checkStartHook();
+    QFutureWatcher<Outcome> watcher;
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcher<Outcome>::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(QtConcurrent::run([verifier, hook, path] {
+        if (hook)
+            hook();
+        Outcome outcome;
+        outcome.ok = verifier.verifyFile(path, &outcome.bytes);
+        return outcome;
+    }));
+    if (!watcher.isFinished())
+        loop.exec();
+    watcher.waitForFinished();
+    const Outcome outcome = watcher.result();
+    if (data)
+        *data = outcome.bytes;
+    return outcome.ok;
+}
 
 QProgressBar* PackageDownload::createProgressBar(QWidget* dialog)
 {
@@ -45,10 +89,15 @@ void PackageDownload::run(QWidget* dialog, ServerCommand command, QProgressBar* 
     if (!self || stopped())
         return; // the window went away, or the user stopped, while it downloaded
     // Only a package signed by the publisher is handed on.
-    if (ok)
-        ok = PackageVerifier().verifyFile(http.downloadedFilePath());
+    if (ok) {
+        ok = verifyOffThread(http.downloadedFilePath());
+        if (!self || stopped())
+            return;
+    }
     if (!ok) {
-        status->setText(tr("Download failed"));
+        // A package over the size cap is the one failure the user can do nothing about by retrying.
+        status->setText(http.downloadTooLarge() ? tr("Download failed: %1").arg(http.errorString())
+                                                : tr("Download failed"));
         return;
     }
     status->setText(tr("Download completed"));

@@ -27,4 +27,11 @@ public:
     // completed download next runs one second later unless the dialog was stopped by then.
     static void run(QWidget* dialog, ServerCommand command, QProgressBar* bar, QLabel* status,
                     const std::function<bool()>& stopped, const std::function<void()>& next);
+
+    // The publisher's signature check of the package file on a worker thread, waited for in a local
+    // event loop so the window keeps answering (closing included) while a large package is hashed.
+    // data receives the checked bytes. The caller must look whether its window still wants the result.
+    static bool verifyOffThread(const QString& path, QByteArray* data = nullptr);
+    // Runs on the worker thread at the start of each check (tests hold the check there).
+    static void setCheckStartHookForTesting(std::function<void()> hook);
 };

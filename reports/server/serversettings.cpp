@@ -1,8 +1,10 @@
 #include "serversettings.h"
 
 #include "appfolder.h"
+#include "logfile.h"
 
 #include <QSettings>
+#include <QStringList>
 
 #ifndef ZAVIX_LAN_SERVER
 #define ZAVIX_LAN_SERVER ""
@@ -32,13 +34,33 @@ ServerSettings ServerSettings::load()
         if (ok && n > 0)
             value = n;
     };
+    // A port outside 1..65535 makes that server unusable rather than sending its requests elsewhere.
+    QStringList problems;
+    auto port = [&ini, &problems](const char* key, int& value) {
+        if (!ini.contains(QLatin1String(key)))
+            return;
+        const QString given = ini.value(QLatin1String(key)).toString();
+        bool ok = false;
+        const int n = given.trimmed().toInt(&ok);
+        if (ok && n >= 1 && n <= 65535) {
+            value = n;
+            return;
+        }
+        value = 0;
+        problems << QStringLiteral("%1 \"%2\" is not a port (1..65535)").arg(QLatin1String(key), given);
+    };
     text("lanHost", s.lanHost);
-    number("lanPort", s.lanPort);
+    port("lanPort", s.lanPort);
     text("publicPingHost", s.publicPingHost);
     text("publicHost", s.publicHost);
-    number("publicPort", s.publicPort);
+    port("publicPort", s.publicPort);
     number("probeTimeoutMs", s.probeTimeoutMs);
     number("queryTimeoutMs", s.queryTimeoutMs);
     number("downloadTimeoutMs", s.downloadTimeoutMs);
+    if (!problems.isEmpty()) {
+        logFailure(__LINE__, QStringLiteral("ServerSettings"), QStringLiteral("load"),
+                   QStringLiteral("%1: %2; that server is not used")
+                       .arg(ini.fileName(), problems.join(QStringLiteral("; "))));
+    }
     return s;
 }

@@ -3,7 +3,6 @@
 #include "appfolder.h"
 #include "dirutils.h"
 #include "packagedownload.h"
-#include "packageverifier.h"
 #include "processlauncher.h"
 #include "safeunzip.h"
 #include "serverprotocol.h"
@@ -16,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -98,7 +98,11 @@ void UpdateDataDialog::onUpdatePrepare()
             continue;
         const QString path = temp + QLatin1Char('/') + name;
         QByteArray data;
-        if (!PackageVerifier().verifyFile(path, &data))
+        QPointer<UpdateDataDialog> self(this);
+        const bool verified = PackageDownload::verifyOffThread(path, &data);
+        if (!self || stopped)
+            return; // the window went away, or the user stopped, while the package was checked
+        if (!verified)
             continue;
         if (!SafeUnzip::extract(data, temp, &extracted) || extracted.isEmpty())
             continue;

@@ -570,6 +570,9 @@ bool WorkbookWriter::save(const Workbook& book, const QString& path, QString* er
     // Unbuffered: through Qt's write buffer a short write (a full disk, a size limit) is lost and
     // commit() still reports success with a truncated file.
     QSaveFile file(path);
+    // A folder that refuses new files but holds a writable target gets the target written in place:
+    // there the all-or-nothing save cannot be had at all.
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(file.errorString());
     const QByteArray& bytes = package.data();

@@ -393,6 +393,13 @@ void TstBurnerDialog::failureMessages_data()
     QTest::newRow("config file without registers")
         << "cfg.h" << QByteArray("/* nothing */\n") << "-" << QByteArray() << 0 << 0
         << "The config file is error, Please choose new config file and try again later!" << 0;
+    // Far above any real file: refused before anything is sent for it.
+    const QByteArray padding = "/*" + QByteArray(4 << 20, 'x') + "*/\n";
+    QTest::newRow("config file larger than 4 MB")
+        << "big.h" << good + padding << "-" << QByteArray() << 0 << 0
+        << "The config file is larger than 4 MB, Please choose new config file and try again later!" << 0;
+    QTest::newRow("custom file larger than 4 MB") << "cfg.h" << good << "bigaddr.h" << "10;\n" + padding << 0
+                                                  << 0 << "The custom addr file is larger than 4 MB!" << 2;
     QTest::newRow("no custom file chosen")
         << "cfg.h" << good << "" << QByteArray() << 0 << 0 << "please choose custom addr file!" << 2;
     QTest::newRow("custom file missing") << "cfg.h" << good << "missing.h" << QByteArray() << 0 << 0

@@ -1,5 +1,6 @@
 #include "exportconfigdialog.h"
 #include "fixturechippage.h"
+#include "permissionchecks.h"
 #include "scriptedprompter.h"
 #include "testappfolder.h"
 
@@ -43,6 +44,8 @@ private slots:
     void lastFolderIsRemembered();
     void unwritableTargetIsReported_data();
     void unwritableTargetIsReported();
+    void lockedFolderWritesTargetInPlace_data();
+    void lockedFolderWritesTargetInPlace();
     void emptyImage();
     void nonAsciiNamesKeepTheirBytes();
 
@@ -204,6 +207,49 @@ void TestExportConfig::unwritableTargetIsReported()
     QCOMPARE(prompter->boxAsks.at(0).buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QVERIFY(!prompter->boxAsks.at(0).text.startsWith(QStringLiteral("Do you want to open")));
     QVERIFY(opened.isEmpty());
+}
+
+void TestExportConfig::lockedFolderWritesTargetInPlace_data()
+{
+    QTest::addColumn<int>("cid");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("header") << 90 << "rfconfig.h" << "tests/chippage/expected/rfconfig.h";
+    QTest::newRow("raw") << 11 << "rfconfig.sbin" << "tests/chippage/expected/rfconfig.sbin";
+}
+
+// A folder that takes no new files (so no temporary file beside the target) but whose target file
+// may be written: the export writes the file in place instead of failing.
+void TestExportConfig::lockedFolderWritesTargetInPlace()
+{
+    QFETCH(int, cid);
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    S_ChipsTable chip = pagetest::fixtureChip();
+    chip.cid = cid;
+    const S_RegData data = fixtureConfiguration();
+    const QString locked = out->filePath(QStringLiteral("locked"));
+    QVERIFY(QDir().mkdir(locked));
+    const QString path = locked + QLatin1Char('/') + name;
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(5000, 'o')); // longer than the export: nothing of it may remain
+    old.close();
+    QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+    {
+        PermissionChecks checks;
+        QVERIFY(checks.isActive());
+        QVERIFY(!QFile(locked + QStringLiteral("/probe")).open(QIODevice::WriteOnly));
+        prompter->fileAnswers << path;
+        prompter->boxAnswers << QMessageBox::Cancel;
+        ExportConfigDialog dialog;
+        QVERIFY(dialog.exportConfig(chip, data));
+    }
+    QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QCOMPARE(readAll(path), readAll(sourceFilePath(expected)));
+    QCOMPARE(QDir(locked).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    for (const auto& ask : qAsConst(prompter->boxAsks))
+        QVERIFY2(!ask.text.startsWith(QStringLiteral("Write")), qPrintable(ask.text));
 }
 
 void TestExportConfig::emptyImage()

@@ -1,8 +1,12 @@
 #include "configmanager.h"
+#include "printwidget.h"
 #include "testappfolder.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QTextBrowser>
 #include <QtTest>
 
 namespace {
@@ -72,6 +76,7 @@ class TestConfigManager : public QObject
 private slots:
     void readsFlags_data();
     void readsFlags();
+    void keepsDamagedFileBesideDefaults();
     void writesDefaultFileWhenMissing();
     void replacesUnparsableFile();
     void keepsFileThatCannotBeOpened();
@@ -135,12 +140,60 @@ void TestConfigManager::readsFlags()
     QCOMPARE(folder.readFile("data/config.xml"), xml);
 }
 
+// Runs before any other test of this process writes a log line: the log folder is fixed by the first one.
+void TestConfigManager::keepsDamagedFileBesideDefaults()
+{
+    TestAppFolder folder;
+    QVERIFY(folder.writeAdmin(kUser, kPassword));
+    QByteArray xml = configXml(allMenu("true"), allDebug("true", "WZ410"), rootXml(kUser, kPassword));
+    QVERIFY(xml.contains("</debug>"));
+    xml.replace("</debug>", "</debgu>"); // one broken end tag
+    QVERIFY(folder.writeConfig(xml));
+    const QDateTime start = QDateTime::currentDateTime();
+
+    ConfigManager manager;
+    const QDateTime end = QDateTime::currentDateTime();
+    QCOMPARE(flagString(manager.config()), QStringLiteral("000000000000"));
+    QCOMPARE(folder.readFile("data/config.xml"), QByteArray(kDefaultFile));
+
+    const QDir data(folder.filePath("data"));
+    const QStringList kept = data.entryList({QStringLiteral("config.xml.damaged-*")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    const QRegularExpressionMatch stamp =
+        QRegularExpression(QStringLiteral("^config\\.xml\\.damaged-(\\d{8}-\\d{6})$")).match(kept.first());
+    QVERIFY2(stamp.hasMatch(), qPrintable(kept.first()));
+    const QDateTime when = QDateTime::fromString(stamp.captured(1), QStringLiteral("yyyyMMdd-hhmmss"));
+    QVERIFY(when.isValid());
+    QVERIFY(when.secsTo(start) <= 1 && when.secsTo(end) >= 0);
+    QCOMPARE(folder.readFile("data/" + kept.first()), xml);
+
+    const QString configPath = folder.filePath("data/config.xml");
+    const QString keptPath = folder.filePath("data/" + kept.first());
+    QTRY_VERIFY(PrintWidget::instance()->browser()->toPlainText().contains(keptPath));
+    QVERIFY(PrintWidget::instance()->browser()->toPlainText().contains(configPath));
+    // The log line is written although the defaults switch logging off: the switch was in the lost file.
+    const QByteArray log = folder.readFile("log/debugLog.txt");
+    QCOMPARE(log.count('\n'), 1);
+    QVERIFY(log.contains(keptPath.toUtf8()));
+    QVERIFY(log.contains(configPath.toUtf8()));
+
+    // Damaged again, maybe within the same second: the first copy is not overwritten.
+    QVERIFY(folder.writeConfig("<zavix><menu>"));
+    ConfigManager again;
+    QCOMPARE(data.entryList({QStringLiteral("config.xml.damaged-*")}, QDir::Files).size(), 2);
+    QCOMPARE(folder.readFile("data/" + kept.first()), xml);
+    QCOMPARE(folder.readFile("data/config.xml"), QByteArray(kDefaultFile));
+}
+
 void TestConfigManager::writesDefaultFileWhenMissing()
 {
     TestAppFolder folder;
     QDir(folder.path()).rmdir(QStringLiteral("data"));
     ConfigManager manager;
     QCOMPARE(folder.readFile("data/config.xml"), QByteArray(kDefaultFile));
+    // Nothing was there to keep.
+    QCOMPARE(QDir(folder.filePath("data")).entryList(QDir::Files), QStringList{"config.xml"});
+    QVERIFY(!QFileInfo::exists(folder.filePath("log")));
     QCOMPARE(flagString(manager.config()), QStringLiteral("000000000000"));
     QVERIFY(manager.config().chip.isEmpty());
 }
@@ -201,5 +254,5 @@ void TestConfigManager::setChipReplacesExistingText()
     QVERIFY(!folder.readFile("data/config.xml").contains("WZ410"));
 }
 
-QTEST_GUILESS_MAIN(TestConfigManager)
+QTEST_MAIN(TestConfigManager)
 #include "tst_configmanager.moc"

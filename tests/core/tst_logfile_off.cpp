@@ -12,6 +12,7 @@ class TestLogFileOff : public QObject
     Q_OBJECT
 private slots:
     void writesNothing();
+    void damagedSettingsAreLoggedWithoutWidgets();
 };
 
 void TestLogFileOff::writesNothing()
@@ -26,6 +27,24 @@ void TestLogFileOff::writesNothing()
     appendLogNoNewline("debugLog.txt", "x");
     logFailure(1, "A", "b", "c");
     QVERIFY(!QDir(folder.filePath("log")).exists());
+}
+
+// The one line that does not wait for the flag: the flag itself was in the file that did not parse.
+// A process without widgets (this test, the console tools) gets it on its debug output, not a dock.
+void TestLogFileOff::damagedSettingsAreLoggedWithoutWidgets()
+{
+    TestAppFolder folder;
+    QVERIFY(folder.writeConfig("<zavix><menu></zavix>"));
+    ConfigManager manager;
+    QVERIFY(!manager.config().file);
+    const QStringList kept =
+        QDir(folder.filePath("data")).entryList({QStringLiteral("config.xml.damaged-*")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    const QByteArray log = folder.readFile("log/debugLog.txt");
+    QCOMPARE(log.count('\n'), 1);
+    QVERIFY(log.contains(folder.filePath("data/" + kept.first()).toUtf8()));
+    appendLog("debugLog.txt", "x");
+    QCOMPARE(folder.readFile("log/debugLog.txt"), log);
 }
 
 QTEST_GUILESS_MAIN(TestLogFileOff)

@@ -1,3 +1,4 @@
+#include "boundedfilereader.h"
 #include "byteringbuffer.h"
 #include "taskthread.h"
 #include "utils.h"
@@ -62,9 +63,49 @@ private slots:
     void ringClear();
     void ringCapacityBelowOne();
 
+    void boundedRead_data();
+    void boundedRead();
+    void boundedReadOfEndlessDevice();
+
     void taskThreadTicksUntilQuit();
     void taskThreadDestroyedWhileSleeping();
 };
+
+void TstUtils::boundedRead_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("empty") << 0 << true;
+    QTest::newRow("one below") << 9 << true;
+    QTest::newRow("at the limit") << 10 << true;
+    QTest::newRow("one above") << 11 << false;
+}
+
+void TstUtils::boundedRead()
+{
+    QFETCH(int, size);
+    QFETCH(bool, whole);
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    const QByteArray content(size, 'x');
+    QCOMPARE(file.write(content), qint64(size));
+    QVERIFY(file.seek(0));
+    QByteArray data("stale");
+    QCOMPARE(BoundedFileReader::readAll(file, data, 10), whole);
+    QCOMPARE(data, whole ? content : QByteArray());
+}
+
+// A device without a size (a pick of /dev/zero) is read no further than one byte past the limit.
+void TstUtils::boundedReadOfEndlessDevice()
+{
+    QFile zero(QStringLiteral("/dev/zero"));
+    if (!zero.open(QIODevice::ReadOnly))
+        QSKIP("no /dev/zero");
+    QByteArray data;
+    QVERIFY(!BoundedFileReader::readAll(zero, data, 1000));
+    QVERIFY(data.isEmpty());
+    QCOMPARE(BoundedFileReader::limitText(), QStringLiteral("4 MB"));
+}
 
 void TstUtils::crcValues_data()
 {

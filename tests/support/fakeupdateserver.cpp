@@ -111,6 +111,11 @@ void FakeUpdateServer::respond(QTcpSocket* socket, const Answer& answer)
     if (!answer.contentDisposition.isEmpty())
         head += "Content-Disposition: " + answer.contentDisposition + "\r\n";
     QByteArray body = answer.body;
+    if (answer.declaredLength >= 0) {
+        head += "Content-Length: " + QByteArray::number(answer.declaredLength) + "\r\n\r\n";
+        socket->write(head + body);
+        return;
+    }
     if (answer.fault == Fault::UnknownLength) {
         head += "Connection: close\r\n\r\n";
     } else {

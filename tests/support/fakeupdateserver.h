@@ -33,6 +33,9 @@ public:
         QByteArray contentDisposition; // the header's value; empty: no header
         Fault fault = Fault::None;
         int delayMs = 0;
+        // When not negative: the Content-Length announced instead of the body's size; the body is
+        // sent and the connection stays open, as from a server still sending.
+        qint64 declaredLength = -1;
     };
     struct Request
     {

@@ -167,6 +167,7 @@ bool PackageVerifier::readEntries(const QByteArray& zipData, QVector<PackageEntr
 
 bool PackageVerifier::verify(const QByteArray& zipData, QString* error) const
 {
+    inflated = 0;
     if (key.size() != kPublicKeyBytes) {
         setError(error, QStringLiteral("no publisher key configured"));
         return false;
@@ -175,13 +176,46 @@ bool PackageVerifier::verify(const QByteArray& zipData, QString* error) const
         setError(error, QStringLiteral("crypto library unavailable"));
         return false;
     }
-    QVector<PackageEntry> entries;
-    QByteArray manifest, signature;
-    if (!readEntries(zipData, entries, &manifest, &signature, error))
+    QBuffer buffer;
+    buffer.setData(zipData);
+    QuaZip zip(&buffer);
+    zip.setFileNameCodec("UTF-8");
+    if (!zip.open(QuaZip::mdUnzip)) {
+        setError(error, QStringLiteral("not a zip archive"));
         return false;
-    if (manifest.isEmpty() || signature.size() != kSignatureBytes) {
+    }
+
+    // 1. The central directory alone: names, stated sizes and modes. Nothing is inflated yet.
+    QVector<PackageEntry> listing;
+    if (!listEntries(zip, listing, error))
+        return false;
+    int manifestIndex = -1;
+    int signatureIndex = -1;
+    for (int i = 0; i < listing.size(); ++i) {
+        if (listing.at(i).name == PackageManifest::manifestName())
+            manifestIndex = i;
+        else if (listing.at(i).name == PackageManifest::signatureName())
+            signatureIndex = i;
+    }
+    if (manifestIndex < 0 || signatureIndex < 0 || listing.at(manifestIndex).size == 0 ||
+        listing.at(signatureIndex).size != quint64(kSignatureBytes)) {
         setError(error, QStringLiteral("package is not signed"));
         return false;
+    }
+    if (listing.at(manifestIndex).size > quint64(kMaxManifestBytes)) {
+        setError(error, QStringLiteral("manifest too large"));
+        return false;
+    }
+
+    // 2. Only the manifest and its signature are read, and the signature decides before anything else.
+    QByteArray manifest, signature;
+    int index = 0;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile(), ++index) {
+        QByteArray* target = index == manifestIndex    ? &manifest
+                             : index == signatureIndex ? &signature
+                                                       : nullptr;
+        if (target && !readCurrentEntry(zip, listing.at(index), nullptr, target, error))
+            return false;
     }
     if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.constData()),
                                     reinterpret_cast<const unsigned char*>(manifest.constData()),
@@ -190,27 +224,118 @@ bool PackageVerifier::verify(const QByteArray& zipData, QString* error) const
         setError(error, QStringLiteral("bad package signature"));
         return false;
     }
+
+    // 3. The signed list against the central directory, names, sizes and modes, still before any
+    // other entry is inflated.
     QVector<PackageEntry> listed;
     if (!PackageManifest::parse(manifest, listed, error))
         return false;
-    if (listed.size() != entries.size()) {
-        setError(error, QStringLiteral("package entries differ from the manifest"));
-        return false;
-    }
     QHash<QString, PackageEntry> byName;
-    for (const PackageEntry& e : listed) {
+    for (const PackageEntry& e : qAsConst(listed)) {
         if (byName.contains(e.name)) {
             setError(error, QStringLiteral("manifest lists %1 twice").arg(e.name));
             return false;
         }
         byName.insert(e.name, e);
     }
-    for (const PackageEntry& e : entries) {
+    if (listed.size() != listing.size() - 2) {
+        setError(error, QStringLiteral("package entries differ from the manifest"));
+        return false;
+    }
+    for (int i = 0; i < listing.size(); ++i) {
+        if (i == manifestIndex || i == signatureIndex)
+            continue;
+        const PackageEntry& e = listing.at(i);
         const auto it = byName.constFind(e.name);
-        if (it == byName.constEnd() || it->size != e.size || it->mode != e.mode || it->sha256 != e.sha256) {
+        if (it == byName.constEnd() || it->size != e.size || it->mode != e.mode) {
             setError(error, QStringLiteral("entry %1 does not match the manifest").arg(e.name));
             return false;
         }
+    }
+
+    // 4. Each entry inflated no further than its signed size and hashed as it streams.
+    index = 0;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile(), ++index) {
+        if (index == manifestIndex || index == signatureIndex)
+            continue;
+        const PackageEntry& e = listing.at(index);
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        if (!readCurrentEntry(zip, e, &hash, nullptr, error))
+            return false;
+        if (hash.result() != byName.value(e.name).sha256) {
+            setError(error, QStringLiteral("entry %1 does not match the manifest").arg(e.name));
+            return false;
+        }
+    }
+    if (index != listing.size() || zip.getZipError() != UNZ_OK) {
+        setError(error, QStringLiteral("damaged archive"));
+        return false;
+    }
+    return true;
+}
+
+bool PackageVerifier::listEntries(QuaZip& zip, QVector<PackageEntry>& listing, QString* error)
+{
+    QSet<QString> seen;
+    quint64 total = 0;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFileInfo64 info;
+        if (!zip.getCurrentFileInfo(&info)) {
+            setError(error, QStringLiteral("unreadable entry"));
+            return false;
+        }
+        if (seen.contains(info.name)) {
+            setError(error, QStringLiteral("entry listed twice: %1").arg(info.name));
+            return false;
+        }
+        seen.insert(info.name);
+        if (info.flags & 0x1) {
+            setError(error, QStringLiteral("encrypted entry: %1").arg(info.name));
+            return false;
+        }
+        total += info.uncompressedSize;
+        if (info.uncompressedSize > kMaxUnpackedBytes || total > kMaxUnpackedBytes) {
+            setError(error, QStringLiteral("package unpacks too large"));
+            return false;
+        }
+        PackageEntry e;
+        e.name = info.name;
+        e.size = info.uncompressedSize;
+        e.mode = info.externalAttr >> 16;
+        listing.append(e);
+    }
+    if (zip.getZipError() != UNZ_OK) {
+        setError(error, QStringLiteral("damaged archive"));
+        return false;
+    }
+    return true;
+}
+
+bool PackageVerifier::readCurrentEntry(QuaZip& zip, const PackageEntry& entry, QCryptographicHash* hash,
+                                       QByteArray* kept, QString* error) const
+{
+    QuaZipFile file(&zip);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(error, QStringLiteral("cannot read entry %1").arg(entry.name));
+        return false;
+    }
+    quint64 count = 0;
+    char chunk[65536];
+    while (count < entry.size) {
+        const qint64 n = file.read(chunk, qint64(qMin<quint64>(sizeof chunk, entry.size - count)));
+        if (n <= 0)
+            break;
+        count += quint64(n);
+        inflated += quint64(n);
+        if (hash)
+            hash->addData(chunk, int(n));
+        if (kept)
+            kept->append(chunk, int(n));
+    }
+    file.close();
+    if (count != entry.size || file.getZipError() != UNZ_OK) {
+        setError(error, QStringLiteral("entry %1 is damaged").arg(entry.name));
+        return false;
     }
     return true;
 }

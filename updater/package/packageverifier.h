@@ -6,6 +6,9 @@
 #include <QString>
 #include <QVector>
 
+class QCryptographicHash;
+class QuaZip;
+
 // Accepts a software or data package only when it carries the publisher's Ed25519 signature over a
 // manifest that lists every other entry of the archive with its size, mode and SHA-256, and the
 // archive holds nothing else. Packages arrive over plain HTTP, so this is the only thing that
@@ -26,7 +29,14 @@ public:
     static QByteArray builtInPublicKey();
     static void setPublicKeyForTesting(const QByteArray& key);
 
+    // In this order, each step before the next may inflate anything: the central directory is
+    // listed; only the manifest and its signature are read and the signature is checked; the
+    // signed list must equal the directory (names, sizes, modes); then each entry is inflated no
+    // further than its signed size and hashed as it streams. An unsigned package, however large it
+    // claims to unpack, is refused after reading its directory.
     bool verify(const QByteArray& zipData, QString* error = nullptr) const;
+    // Bytes decompressed by the last verify, the manifest and signature included.
+    quint64 inflatedBytes() const { return inflated; }
     // Reads the file (bounded) and verifies it; data receives the bytes that were checked, so the
     // caller can unpack exactly those and a file swapped after the check changes nothing.
     bool verifyFile(const QString& path, QByteArray* data = nullptr, QString* error = nullptr) const;
@@ -44,5 +54,10 @@ public:
     static QByteArray sign(const QByteArray& manifest, const QByteArray& secretKey);
 
 private:
+    static bool listEntries(QuaZip& zip, QVector<PackageEntry>& listing, QString* error);
+    bool readCurrentEntry(QuaZip& zip, const PackageEntry& entry, QCryptographicHash* hash, QByteArray* kept,
+                          QString* error) const;
+
     QByteArray key;
+    mutable quint64 inflated = 0;
 };

@@ -2,6 +2,7 @@
 // header byte for byte, and Update with the rows it leaves in the database.
 #include "dbmanager.h"
 #include "defaultparamdialog.h"
+#include "permissionchecks.h"
 #include "scriptedprompter.h"
 #include "testappfolder.h"
 
@@ -72,6 +73,7 @@ private slots:
     void failedInsertKeepsOldRows();
     void shortHeaderByteForByte();
     void emptyGroupLeavesExistingFileUntouched();
+    void lockedFolderExportsInPlace();
 
     void openFile(const QUrl& url) { opened << url; }
 
@@ -146,6 +148,9 @@ void TstDefaultParamDialog::loadErrors_data()
                              << "load error ,please try again later!";
     QTest::newRow("missing file") << 2 << "missing.h"
                                   << "The config file is not exists!";
+    QTest::newRow("larger than 4 MB") << 2 << "big.h"
+                                      << "The config file is larger than 4 MB, Please choose new config file and "
+                                         "try again later!";
     QTest::newRow("no data line") << 2 << "comments.h"
                                   << "The config file format is error, Please choose new config file and try "
                                      "again later!";
@@ -157,6 +162,8 @@ void TstDefaultParamDialog::loadErrors()
     QFETCH(QString, file);
     QFETCH(QString, message);
     QVERIFY(folder->writeFile("comments.h", "/* nothing */\n#ifndef X\n{\n};\n"));
+    if (file == QLatin1String("big.h"))
+        QVERIFY(folder->writeFile("big.h", "    {0x00, 0x12},\n/*" + QByteArray(4 << 20, 'x') + "*/\n"));
     DefaultParamDialog dialog(chip());
     const QMap<quint8, quint8> before = dialog.groupRegisters(2);
     prompter->fileAnswers = QStringList{folder->filePath(file)};
@@ -261,6 +268,29 @@ void TstDefaultParamDialog::emptyGroupLeavesExistingFileUntouched()
              QStringLiteral("Export config file is failed, please try again later!"));
     QCOMPARE(folder->readFile("old.h"), QByteArray("old content\n"));
     QVERIFY(opened.isEmpty());
+}
+
+// A folder that takes no new files but whose header may be written: written in place.
+void TstDefaultParamDialog::lockedFolderExportsInPlace()
+{
+    const QString locked = folder->filePath("locked");
+    QVERIFY(QDir().mkdir(locked));
+    QVERIFY(folder->writeFile("locked/rfconfig.h", QByteArray(5000, 'o')));
+    QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+    DefaultParamDialog dialog(chip());
+    {
+        PermissionChecks checks;
+        QVERIFY(checks.isActive());
+        prompter->fileAnswers = QStringList{locked + "/rfconfig.h"};
+        prompter->boxAnswers = {QMessageBox::Cancel};
+        dialog.exportGroup(2);
+    }
+    QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QCOMPARE(folder->readFile("locked/rfconfig.h"),
+             DefaultParamDialog::shortHeaderText(dialog.groupRegisters(2)).toLocal8Bit());
+    QCOMPARE(prompter->boxAsks.size(), 1);
+    QCOMPARE(prompter->boxAsks.at(0).text, QStringLiteral("Do you want to open rfconfig.h"));
+    QCOMPARE(QDir(locked).entryList(QDir::Files | QDir::Hidden), QStringList{"rfconfig.h"});
 }
 
 QTEST_MAIN(TstDefaultParamDialog)

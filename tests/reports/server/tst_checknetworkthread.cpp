@@ -149,6 +149,48 @@ private slots:
         QCOMPARE(NetworkSettings::instance()->value("network_status"), QString("0"));
     }
 
+    // A server whose port server.ini gives out of range is neither pinged nor probed; the other
+    // server is still tried.
+    void outOfRangePortIsNotUsed_data()
+    {
+        QTest::addColumn<QString>("lanPort");    // "" the stand-in's port
+        QTest::addColumn<QString>("publicPort"); // "" the stand-in's port
+        QTest::addColumn<QString>("auth");
+        QTest::addColumn<QStringList>("pinged");
+        QTest::newRow("lan port 0") << "0" << "" << "user" << QStringList{"public-ping"};
+        QTest::newRow("lan port past 65535") << "70000" << "" << "user" << QStringList{"public-ping"};
+        QTest::newRow("public port negative") << "" << "-1" << "admin" << QStringList{"127.0.0.1"};
+        QTest::newRow("both unusable") << "x" << "65536" << "" << QStringList();
+    }
+    void outOfRangePortIsNotUsed()
+    {
+        QFETCH(QString, lanPort);
+        QFETCH(QString, publicPort);
+        QFETCH(QString, auth);
+        QFETCH(QStringList, pinged);
+
+        FakeUpdateServer lan, pub;
+        TestAppFolder app;
+        QVERIFY(app.writeFile("server.ini",
+                              QString("[server]\nlanHost=127.0.0.1\nlanPort=%1\npublicPingHost=public-ping\n"
+                                      "publicHost=127.0.0.1\npublicPort=%2\nprobeTimeoutMs=2000\n")
+                                  .arg(lanPort.isEmpty() ? QString::number(lan.port()) : lanPort,
+                                       publicPort.isEmpty() ? QString::number(pub.port()) : publicPort)
+                                  .toUtf8()));
+        NetworkSettings::instance()->clear();
+        auto pinger = std::make_shared<FakePinger>(QStringList{"127.0.0.1", "public-ping"});
+        auto* thread = new CheckNetworkThread;
+        thread->setPinger(pinger);
+        QSignalSpy spy(thread, &CheckNetworkThread::statusChanged);
+        thread->start();
+        QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 1, 10000);
+        QCOMPARE(spy.at(0).at(0).toBool(), !auth.isEmpty());
+        QCOMPARE(NetworkSettings::instance()->value("network_auth"), auth);
+        QCOMPARE(pinger->askedHosts(), pinged);
+        QCOMPARE(pub.count("10"), auth == "user" ? 1 : 0);
+        QCOMPARE(lan.count("10"), auth == "admin" ? 1 : 0);
+    }
+
     // The system's ping: loopback answers, an empty or unresolvable host does not.
     void systemPinger()
     {

@@ -245,6 +245,54 @@ private slots:
         QVERIFY(!http.errorString().isEmpty());
     }
 
+    // Above the cap nothing stays in the folder: an announced size is refused before a byte is
+    // written, an unannounced body is stopped when it passes the cap.
+    void downloadCap_data()
+    {
+        QTest::addColumn<int>("bodySize");
+        QTest::addColumn<bool>("announced");
+        QTest::addColumn<qint64>("declared"); // -1: the body's own size
+        QTest::addColumn<bool>("accepted");
+        const int cap = 64 << 10;
+        QTest::newRow("announced, at the cap") << cap << true << qint64(-1) << true;
+        QTest::newRow("announced, one above") << cap + 1 << true << qint64(-1) << false;
+        QTest::newRow("announced 10 GB, still sending") << 1024 << true << (qint64(10) << 30) << false;
+        QTest::newRow("unannounced, within") << cap - 1 << false << qint64(-1) << true;
+        QTest::newRow("unannounced, past the cap") << 4 * cap << false << qint64(-1) << false;
+    }
+    void downloadCap()
+    {
+        QFETCH(int, bodySize);
+        QFETCH(bool, announced);
+        QFETCH(qint64, declared);
+        QFETCH(bool, accepted);
+        QCOMPARE(HttpManager::downloadCap(), qint64(1) << 30);
+        HttpManager::setDownloadCapForTesting(64 << 10);
+        auto restore = qScopeGuard([] { HttpManager::setDownloadCapForTesting(0); });
+        online(server->baseUrl());
+        FakeUpdateServer::Answer a;
+        a.body = QByteArray(bodySize, 'c');
+        a.contentDisposition = "attachment;filename=capped.zip";
+        a.fault = announced ? Fault::None : Fault::UnknownLength;
+        a.declaredLength = declared;
+        server->setAnswer("33", a);
+        HttpManager http;
+        QString dir;
+        QCOMPARE(http.downloadFile(HttpPacket("33", "1000", "S0001", 0, "user"), dir, "/zor/FileDownloadServlet"),
+                 accepted);
+        QCOMPARE(http.downloadTooLarge(), !accepted);
+        if (accepted) {
+            QCOMPARE(app->readFile("tempFile/capped.zip"), a.body);
+            return;
+        }
+        QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        QCOMPARE(http.errorString(), QString("The download is larger than 64 KB and was stopped"));
+        if (announced)
+            QCOMPARE(http.bytesWritten(), qint64(0));
+        else
+            QVERIFY(http.bytesWritten() <= (64 << 10));
+    }
+
     void unwritableFolderFails()
     {
         online(server->baseUrl());

@@ -1,5 +1,6 @@
 #include "fakeupdateserver.h"
 #include "networksettings.h"
+#include "packagedownload.h"
 #include "packagebuilder.h"
 #include "packageverifier.h"
 #include "testappfolder.h"
@@ -13,7 +14,10 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QtTest>
+
+#include <atomic>
 
 using Fault = FakeUpdateServer::Fault;
 
@@ -135,6 +139,70 @@ private slots:
         QCOMPARE(launches.programs.size(), 0);
         QCOMPARE(app->readFile("data/zavix.db"), QByteArray("old db"));
         QVERIFY(!QFile::exists(app->filePath("document/new.pdf")));
+    }
+
+    // A server announcing a package past the download cap: refused before anything is written,
+    // and the dialog says why.
+    void oversizedPackageIsRefused()
+    {
+        FakeUpdateServer::Answer a;
+        a.body = dataPackage().signedZip(sk);
+        a.declaredLength = qint64(10) << 30;
+        a.contentDisposition = "attachment;filename=data.zip";
+        server->setAnswer("35", a);
+        LaunchRecorder launches;
+        UpdateDataDialog dialog;
+        dialog.start();
+        QTRY_COMPARE_WITH_TIMEOUT(status(dialog),
+                                  QString("Download failed: The download is larger than 1 GB and was stopped"),
+                                  10000);
+        QCOMPARE(tree("tempFile"), QStringList());
+        QCOMPARE(launches.programs.size(), 0);
+        QCOMPARE(app->readFile("data/zavix.db"), QByteArray("old db"));
+    }
+
+    // The package is checked again before unpacking, on a worker thread: held there, the stop
+    // question is answered, and after "OK" nothing is unpacked, moved or restarted.
+    void stopWhileCheckingBeforeUnpacking()
+    {
+        server->setPackage("35", dataPackage().signedZip(sk), "attachment;filename=data.zip");
+        LaunchRecorder launches;
+        QSemaphore entered, gate;
+        std::atomic<int> checks{0};
+        PackageDownload::setCheckStartHookForTesting([&] {
+            if (++checks < 2)
+                return; // the check after the download passes
+            entered.release();
+            gate.tryAcquire(1, 10000);
+        });
+        auto restore = qScopeGuard([] { PackageDownload::setCheckStartHookForTesting({}); });
+        UpdateDataDialog dialog;
+        dialog.open();
+        // The check waits inside the dialog's own event loop: the answer comes from a timer there.
+        QString statusDuringCheck;
+        bool closedDuringCheck = false;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, &dialog, [&] {
+            if (!entered.tryAcquire())
+                return;
+            poll.stop();
+            statusDuringCheck = status(dialog);
+            answerNextMessageBox("OK");
+            dialog.close();
+            closedDuringCheck = !dialog.isVisible();
+            gate.release();
+        });
+        poll.start();
+        dialog.start();
+        QTRY_VERIFY_WITH_TIMEOUT(closedDuringCheck, 10000);
+        QCOMPARE(statusDuringCheck, QString("Decompressing"));
+        QTest::qWait(300);
+        QCOMPARE(checks.load(), 2);
+        QCOMPARE(launches.programs.size(), 0);
+        QCOMPARE(launches.quits, 0);
+        QCOMPARE(app->readFile("data/zavix.db"), QByteArray("old db"));
+        QCOMPARE(tree("tempFile"), QStringList{"data.zip"});
     }
 
     void offlineFails()

@@ -1,6 +1,7 @@
 #include "fakeupdateserver.h"
 #include "networksettings.h"
 #include "packagebuilder.h"
+#include "packagedownload.h"
 #include "packageverifier.h"
 #include "testappfolder.h"
 #include "updatedialog.h"
@@ -12,9 +13,11 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTextBrowser>
 #include <QtTest>
 
+#include <atomic>
 #include <random>
 
 using Fault = FakeUpdateServer::Fault;
@@ -310,6 +313,48 @@ private slots:
         dialog.onClickedUpdateBtn(); // returns when the download has ended
         QVERIFY(visibleAfterNo);
         QVERIFY(!visibleAfterYes);
+        QTest::qWait(1300);
+        QCOMPARE(launches.programs.size(), 0);
+        QCOMPARE(launches.quits, 0);
+    }
+
+    // The signature check runs on a worker thread: held there, the window still answers, and a
+    // close confirmed meanwhile ends the update with nothing handed over.
+    void closeWhileChecking()
+    {
+        server->setVersion("V2.70", "notes");
+        server->setPackage("33", release().signedZip(sk), "attachment;filename=p.zip");
+        LaunchRecorder launches;
+        QSemaphore entered, gate;
+        std::atomic<bool> offGuiThread{false};
+        QThread* gui = QThread::currentThread();
+        PackageDownload::setCheckStartHookForTesting([&] {
+            offGuiThread = QThread::currentThread() != gui;
+            entered.release();
+            gate.tryAcquire(1, 10000);
+        });
+        auto restore = qScopeGuard([] { PackageDownload::setCheckStartHookForTesting({}); });
+        const int before = server->count("21");
+        UpdateDialog dialog;
+        dialog.open();
+        waitForQuery(dialog, before);
+        bool closedDuringCheck = false;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, &dialog, [&] {
+            if (!entered.tryAcquire())
+                return;
+            poll.stop();
+            answerNextMessageBox("Yes");
+            dialog.close();
+            closedDuringCheck = !dialog.isVisible();
+            gate.release();
+        });
+        poll.start();
+        dialog.onClickedUpdateBtn(); // returns when the download and its check have ended
+        QVERIFY(offGuiThread);
+        QVERIFY(closedDuringCheck);
+        QCOMPARE(status(dialog), QString("Downloading"));
         QTest::qWait(1300);
         QCOMPARE(launches.programs.size(), 0);
         QCOMPARE(launches.quits, 0);

@@ -1,5 +1,6 @@
 #include "excelengine.h"
 #include "filesizelimit.h"
+#include "permissionchecks.h"
 #include "workbook.h"
 #include "workbookreader.h"
 #include "workbookwriter.h"
@@ -80,6 +81,7 @@ private slots:
     void operationsWithoutWorkbookFail();
     void createNewAndOpenOfMissingFile();
     void failedSaveKeepsOldFile();
+    void lockedFolderSavesInPlace();
     void readAllShapes();
     void mergeEqualCells();
     void damagedWorkbooksRefused_data();
@@ -543,6 +545,39 @@ void TestExcelEngine::failedSaveKeepsOldFile()
     ExcelEngine nowhere;
     QVERIFY(nowhere.create(path(QStringLiteral("no/such/folder/x.xlsx")), false));
     QVERIFY(!nowhere.save());
+}
+
+// A folder that takes no new files but whose workbook may be written: the save writes the file in
+// place instead of failing, and nothing of the longer old workbook remains in it.
+void TestExcelEngine::lockedFolderSavesInPlace()
+{
+    const QString locked = path(QStringLiteral("locked"));
+    QVERIFY(QDir().mkdir(locked));
+    const QString file = locked + QStringLiteral("/book.xlsx");
+    {
+        ExcelEngine first;
+        QVERIFY(first.create(file, false));
+        QStringList big;
+        for (int i = 0; i < 300; ++i)
+            big << QStringLiteral("old text %1").arg(i);
+        QVERIFY(first.writeRow(big, 1, 1));
+        QVERIFY(first.save());
+    }
+    QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+    {
+        PermissionChecks checks;
+        QVERIFY(checks.isActive());
+        QVERIFY(!QFile(locked + QStringLiteral("/probe")).open(QIODevice::WriteOnly));
+        ExcelEngine engine;
+        QVERIFY(engine.create(file, false));
+        QVERIFY(engine.writeRow({"new", "row"}, 1, 1));
+        QVERIFY2(engine.save(), qPrintable(engine.lastError()));
+    }
+    QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QCOMPARE(QDir(locked).entryList(QDir::Files | QDir::Hidden), QStringList{"book.xlsx"});
+    ExcelEngine reader;
+    QVERIFY(reader.open(file, false));
+    QCOMPARE(reader.readAll(), QList<QList<QVariant>>({{QStringLiteral("new"), QStringLiteral("row")}}));
 }
 
 void TestExcelEngine::readAllShapes()

@@ -1,6 +1,10 @@
 #include "packagebuilder.h"
 #include "packageverifier.h"
 
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+
+#include <QBuffer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -70,6 +74,100 @@ private slots:
             .file("zavix-manifest.sig", signature);
         QVERIFY(PackageVerifier(pk).verify(plain.signedZip(sk)));
         QVERIFY(!PackageVerifier(pk).verify(changed.zip()));
+    }
+
+    // Nothing but the manifest and its signature is inflated before the signature holds and the
+    // signed list equals the archive's directory.
+    void refusedBeforeInflating_data()
+    {
+        QTest::addColumn<QByteArray>("zip");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<quint64>("inflated");
+        const QByteArray header = "ZAVIX-PACKAGE-MANIFEST 1\n";
+
+        // 4 GB of zeros, really deflated, in about 4 MB.
+        const quint64 bombSize = 4000000000ull;
+        PackageBuilder bomb;
+        bomb.zeros("top/zeros", bombSize, bombSize);
+        const QByteArray bombZip = bomb.zip();
+        QVERIFY(bombZip.size() > (3 << 20) && bombZip.size() < (5 << 20));
+        QTest::newRow("unsigned, 4 GB of zeros") << bombZip << "package is not signed" << quint64(0);
+
+        const QByteArray tenZeros = header + PackageBuilder::manifestLine("top/zeros", QByteArray(10, '\0'));
+        QTest::newRow("signed 10 bytes, directory says 4 GB")
+            << bomb.zipWithManifest(tenZeros, sk) << "entry top/zeros does not match the manifest"
+            << quint64(tenZeros.size() + 64);
+
+        PackageBuilder named;
+        named.file("top/a.txt", "alpha").file("top/b.txt", "beta");
+        const QByteArray otherName =
+            header + PackageBuilder::manifestLine("top/a.txt", "alpha") + PackageBuilder::manifestLine("top/c.txt", "beta");
+        QTest::newRow("signed name differs") << named.zipWithManifest(otherName, sk)
+                                             << "entry top/b.txt does not match the manifest"
+                                             << quint64(otherName.size() + 64);
+        const QByteArray otherSize =
+            header + PackageBuilder::manifestLine("top/a.txt", "alpha") + PackageBuilder::manifestLine("top/b.txt", "bet");
+        QTest::newRow("signed size differs") << named.zipWithManifest(otherSize, sk)
+                                             << "entry top/b.txt does not match the manifest"
+                                             << quint64(otherSize.size() + 64);
+        const QByteArray oneMissing = header + PackageBuilder::manifestLine("top/a.txt", "alpha");
+        QTest::newRow("entry the list lacks") << named.zipWithManifest(oneMissing, sk)
+                                              << "package entries differ from the manifest"
+                                              << quint64(oneMissing.size() + 64);
+        const QByteArray wrongMode = header + PackageBuilder::manifestLine("top/a.txt", "alpha", 0100755) +
+                                     PackageBuilder::manifestLine("top/b.txt", "beta");
+        QTest::newRow("signed mode differs") << named.zipWithManifest(wrongMode, sk)
+                                             << "entry top/a.txt does not match the manifest"
+                                             << quint64(wrongMode.size() + 64);
+        QByteArray otherPk, otherSk;
+        PackageBuilder::keyPair(otherPk, otherSk);
+        const QByteArray bombList = header + PackageBuilder::manifestLine("top/zeros", QByteArray(10, '\0'));
+        QTest::newRow("other key") << bomb.zipWithManifest(bombList, otherSk) << "bad package signature"
+                                   << quint64(bombList.size() + 64);
+    }
+    void refusedBeforeInflating()
+    {
+        QFETCH(QByteArray, zip);
+        QFETCH(QString, error);
+        QFETCH(quint64, inflated);
+        PackageVerifier verifier(pk);
+        QString text;
+        QVERIFY(!verifier.verify(zip, &text));
+        QCOMPARE(text, error);
+        QCOMPARE(verifier.inflatedBytes(), inflated);
+    }
+
+    // The bomb of the table is what it claims: its entry really inflates to zeros.
+    void bombIsReal()
+    {
+        PackageBuilder bomb;
+        bomb.zeros("top/zeros", 4000000000ull, 4000000000ull);
+        QBuffer buffer;
+        buffer.setData(bomb.zip());
+        QuaZip zip(&buffer);
+        QVERIFY(zip.open(QuaZip::mdUnzip));
+        QVERIFY(zip.goToFirstFile());
+        QuaZipFile entry(&zip);
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        QCOMPARE(entry.usize(), qint64(4000000000ull));
+        const QByteArray head = entry.read(3 << 20);
+        QCOMPARE(head, QByteArray(3 << 20, '\0'));
+    }
+
+    // Every entry of an accepted package is inflated once, to its signed size and no further, even
+    // when its deflate data holds more.
+    void inflatesNoFurtherThanSignedSize()
+    {
+        PackageBuilder b = sample();
+        b.zeros("top/short", 10, 1 << 20);
+        const QByteArray zip = b.signedZip(sk);
+        QVector<PackageEntry> entries;
+        QByteArray manifest, signature;
+        QVERIFY(PackageVerifier::readEntries(zip, entries, &manifest, &signature, nullptr));
+        PackageVerifier verifier(pk);
+        QString error;
+        QVERIFY2(verifier.verify(zip, &error), qPrintable(error));
+        QCOMPARE(verifier.inflatedBytes(), quint64(manifest.size() + 64 + 5 + 10 + 0 + 10));
     }
 
     void noKeyAcceptsNothing()
