@@ -10,13 +10,20 @@
 
 EncoderPageContext::EncoderPageContext(ChipWidget* page) : page(page), radio(page) {}
 
-bool EncoderPageContext::convertItem(ChipWidget* page, const EncoderModel& model, int eid)
+bool EncoderPageContext::convertItem(ChipWidget* page, const EncoderModel& model, int eid, LastWrites& lastWrites)
 {
     EncoderPageContext context(page);
     const std::optional<QVector<EncoderRegisterMap::ExportLine>> lines =
         EncoderRegisterMap(model).convert(eid, context);
     if (!lines)
         return false;
+    if (!context.readFailed) {
+        lastWrites.insert(eid, context.writes);
+    } else if (context.writes.isEmpty()) {
+        const QMap<quint8, quint8> last = lastWrites.value(eid);
+        for (auto it = last.cbegin(); it != last.cend(); ++it)
+            page->regSet(it.key(), it.value());
+    }
     for (const EncoderRegisterMap::ExportLine& line : *lines) {
         EditItem* shown = page->getEditItem(line.eid);
         if (!shown)
@@ -31,6 +38,12 @@ bool EncoderPageContext::convertItem(ChipWidget* page, const EncoderModel& model
     return true;
 }
 
+void EncoderPageContext::regSet(quint8 addr, quint8 value)
+{
+    writes.insert(addr, value);
+    radio.regSet(addr, value);
+}
+
 const EditItem* EncoderPageContext::readableItem(int eid) const
 {
     const EditItem* item = page->getEditItem(eid);
@@ -42,23 +55,23 @@ const EditItem* EncoderPageContext::readableItem(int eid) const
 std::optional<quint32> EncoderPageContext::itemUInt(int eid, int base)
 {
     const EditItem* item = readableItem(eid);
-    if (!item)
-        return std::nullopt;
     bool ok = false;
-    const quint64 value = item->text().toULongLong(&ok, base == 0 ? item->base() : base);
-    if (!ok || value > std::numeric_limits<quint32>::max())
+    const quint64 value = item ? item->text().toULongLong(&ok, base == 0 ? item->base() : base) : 0;
+    if (!ok || value > std::numeric_limits<quint32>::max()) {
+        readFailed = true;
         return std::nullopt;
+    }
     return static_cast<quint32>(value);
 }
 
 std::optional<qint32> EncoderPageContext::itemInt(int eid, int base)
 {
     const EditItem* item = readableItem(eid);
-    if (!item)
-        return std::nullopt;
     bool ok = false;
-    const qint64 value = item->text().toLongLong(&ok, base == 0 ? item->base() : base);
-    if (!ok || value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
+    const qint64 value = item ? item->text().toLongLong(&ok, base == 0 ? item->base() : base) : 0;
+    if (!ok || value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max()) {
+        readFailed = true;
         return std::nullopt;
+    }
     return static_cast<qint32>(value);
 }

@@ -20,7 +20,7 @@ WZ450::~WZ450() = default;
 
 bool WZ450::editItem2RegData(EditItem* item, S_ItemsTable row)
 {
-    if (EncoderPageContext::convertItem(this, WZ450Registers::model(), row.eid))
+    if (EncoderPageContext::convertItem(this, WZ450Registers::model(), row.eid, lastWrites))
         return true;
     return ChipWidget::editItem2RegData(item, row);
 }

@@ -20,7 +20,7 @@ WZ452::~WZ452() = default;
 
 bool WZ452::editItem2RegData(EditItem* item, S_ItemsTable row)
 {
-    if (EncoderPageContext::convertItem(this, WZ452Registers::model(), row.eid))
+    if (EncoderPageContext::convertItem(this, WZ452Registers::model(), row.eid, lastWrites))
         return true;
     return ChipWidget::editItem2RegData(item, row);
 }

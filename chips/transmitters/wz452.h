@@ -2,6 +2,7 @@
 
 #include "chipwidget.h"
 #include "encoderdiagram.h"
+#include "encoderpagecontext.h"
 
 // Page of the one-time-programmable encoder transmitter WZ452 (chip id 4), short key, no clock output: block
 // diagram or frame row, frame titles that follow the field items, and every download through the
@@ -23,4 +24,5 @@ public:
 private:
     // Widgets of the latest diagram, placed or kept hidden for the hook.
     EncoderDiagram diagram;
+    EncoderPageContext::LastWrites lastWrites;
 };

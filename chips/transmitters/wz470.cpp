@@ -20,7 +20,7 @@ WZ470::~WZ470() = default;
 
 bool WZ470::editItem2RegData(EditItem* item, S_ItemsTable row)
 {
-    if (EncoderPageContext::convertItem(this, WZ470Registers::model(), row.eid))
+    if (EncoderPageContext::convertItem(this, WZ470Registers::model(), row.eid, lastWrites))
         return true;
     return ChipWidget::editItem2RegData(item, row);
 }

@@ -2,6 +2,7 @@
 
 #include "chipwidget.h"
 #include "encoderdiagram.h"
+#include "encoderpagecontext.h"
 
 // Page of the one-time-programmable encoder transmitter WZ470 (chip id 7), as WZ450 without mode and deviation items: block
 // diagram or frame row, frame titles that follow the field items, and every download through the
@@ -23,4 +24,5 @@ public:
 private:
     // Widgets of the latest diagram, placed or kept hidden for the hook.
     EncoderDiagram diagram;
+    EncoderPageContext::LastWrites lastWrites;
 };

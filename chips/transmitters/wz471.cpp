@@ -20,7 +20,7 @@ WZ471::~WZ471() = default;
 
 bool WZ471::editItem2RegData(EditItem* item, S_ItemsTable row)
 {
-    if (EncoderPageContext::convertItem(this, WZ471Registers::model(), row.eid))
+    if (EncoderPageContext::convertItem(this, WZ471Registers::model(), row.eid, lastWrites))
         return true;
     return ChipWidget::editItem2RegData(item, row);
 }
