@@ -13,6 +13,8 @@ through ZAVIX_APP_FOLDER, twice:
 2. the user selects the second chip with the keyboard (Tab to the table, Down) and double-clicks it;
    its main window appears with the chip's page (second screenshot); closing it asks "Exit", Return
    answers "OK", and the program ends with exit code 0 while its device threads still run;
+   then each encoder transmitter (WZ450, WZ452, WZ470, WZ471) is picked the same way and its page
+   opens from the shipped database (one screenshot per page);
 3. with the administrator's settings (admin.ini written by the installation tool) asking for the
    main window of the last chip, the program opens that chip's main window directly.
 
@@ -291,6 +293,49 @@ def fail(message, proc=None):
     sys.exit(1)
 
 
+# Encoder transmitter pages: each is picked in the chip selection and its page opens.
+ENCODER_CHIPS = ["WZ450", "WZ452", "WZ470", "WZ471"]
+
+
+def open_chip_page(x, xtest, program, env, artefacts, db_path, name):
+    """Picks the chip `name` in the chip selection (Tab to the table, Down to its row, double click),
+    waits for its main window, takes a screenshot of the page and exits through the question."""
+    db = sqlite3.connect(db_path)
+    names = [n for (n,) in db.execute("SELECT \"name\" FROM \"chipsTable\" WHERE \"flag\" = 1 ORDER BY \"cid\"")]
+    db.close()
+    if name not in names:
+        fail("chip %s is not in the shipped database" % name)
+    row = names.index(name)
+    proc, log_path = start(program, env, artefacts, "e2e_page_%s.log" % name)
+    dpy = x.XOpenDisplay(None)
+    window, width, height = wait_window(x, dpy, TITLE, proc)
+    time.sleep(1.0)
+    focus(x, xtest, dpy, window)
+    press_keys(x, xtest, dpy, ["Tab", "Tab", "Tab", "Tab"] + ["Down"] * row)
+    time.sleep(0.5)
+    row_y = highlighted_row(x, dpy, window)
+    if row_y is None:
+        fail("no row of the chip table is selected for %s" % name, proc)
+    wx, wy = window_centre(x, dpy, window)
+    xtest.XTestFakeMotionEvent(dpy, -1, wx - width // 2 + 60, wy - height // 2 + row_y, 0)
+    x.XFlush(dpy)
+    time.sleep(0.2)
+    for _ in range(2):
+        xtest.XTestFakeButtonEvent(dpy, 1, 1, 0)
+        xtest.XTestFakeButtonEvent(dpy, 1, 0, 0)
+    x.XFlush(dpy)
+    main_window, width, height = wait_window(x, dpy, ("ZAVIX (%s)" % name).encode(), proc)
+    time.sleep(1.5)
+    shot(x, dpy, os.path.join(artefacts, "e2e_page_%s.png" % name), proc)
+    close_window(x, dpy, main_window)
+    box, _, _ = wait_window(x, dpy, b"Exit", proc, 10)
+    focus(x, xtest, dpy, box)
+    press_keys(x, xtest, dpy, ["Return"])
+    expect_clean_end(proc, log_path)
+    x.XCloseDisplay(dpy)
+    print("chip %s picked, its page shown (%dx%d), ended cleanly" % (name, width, height))
+
+
 def main():
     program, artefacts, source, admin_tool = sys.argv[1:5]
     os.makedirs(artefacts, exist_ok=True)
@@ -378,6 +423,10 @@ def main():
         if not chip or chip[0].firstChild is None or chip[0].firstChild.data != second:
             fail("config.xml does not remember the chosen chip %r" % second)
         print("run 2: chip %s picked, its main window shown, exit confirmed, ended cleanly" % second)
+
+        # Encoder transmitter pages from the shipped database, one screenshot each.
+        for name in ENCODER_CHIPS:
+            open_chip_page(x, xtest, program, env, artefacts, db_path, name)
 
         # Run 3: the administrator's "main" flag opens the last chip's main window at once.
         subprocess.run([admin_tool, folder, "admin"], input=b"271828\n", check=True, stdout=subprocess.DEVNULL)
