@@ -109,10 +109,12 @@ QStringList options(EditItem* it)
     return texts;
 }
 
-QString downloadFrame(int cid, const S_RegData& data)
+// The register frame of a burn ("3:01 9:08") or a download ("3:02 9:10").
+QString imageFrame(int cid, const QString& operation, const S_RegData& data)
 {
-    QString text = QStringLiteral("2|7:%1 3:02 9:10 5:%2")
+    QString text = QStringLiteral("2|7:%1 %2 5:%3")
                        .arg(cid, 2, 16, QLatin1Char('0'))
+                       .arg(operation)
                        .arg(data.crc, data.crc > 0xFF ? 4 : 2, 16, QLatin1Char('0'));
     for (auto it = data.regs.cbegin(); it != data.regs.cend(); ++it)
         text += QString::asprintf(" %x:%02x", 0x1000 + it.key(), it.value());
@@ -183,6 +185,8 @@ private slots:
     void downloadButtonShowsTheBurner();
     void customDownloadLoadsAHeader();
     void closedBurnerSendsNothing();
+    void burnAsksFirst_data();
+    void burnAsksFirst();
 
 private:
     BoardFixture fixture;
@@ -690,7 +694,7 @@ void TstEncoderPages::downloadButtonShowsTheBurner()
     QVERIFY(rowsAsAsked);
     QVERIFY(followsStatus);
     QCOMPARE(framesSince(*fixture.board, before),
-             QStringList{downloadFrame(4, data)} + ruleFrames + QStringList{"2|8:03"});
+             QStringList{imageFrame(4, QStringLiteral("3:02 9:10"), data)} + ruleFrames + QStringList{"2|8:03"});
     QVERIFY(!answerer.seen().isEmpty());
     QCOMPARE(answerer.seen().last().text, QStringLiteral("Download Successful"));
     // The dialog is gone with its status connection.
@@ -731,7 +735,7 @@ void TstEncoderPages::customDownloadLoadsAHeader()
     file.crc = crc;
     file.regs = {{0x00, 0x12}, {0x05, 0xAB}};
     QCOMPARE(framesSince(*fixture.board, before),
-             (QStringList{downloadFrame(7, file), "2|a:02 b:ffff", "2|8:03"}));
+             (QStringList{imageFrame(7, QStringLiteral("3:02 9:10"), file), "2|a:02 b:ffff", "2|8:03"}));
     QVERIFY(!answerer.seen().isEmpty());
     QCOMPARE(answerer.seen().last().text, QStringLiteral("Custom Download Successful"));
     QVERIFY(pageOf(*host)->findChildren<BurnerDialog*>().isEmpty());
@@ -752,6 +756,43 @@ void TstEncoderPages::closedBurnerSendsNothing()
     QCOMPARE(fixture.board->frameCount(), before);
     QVERIFY(answerer.seen().isEmpty());
     QVERIFY(page->findChildren<BurnerDialog*>().isEmpty());
+}
+
+void TstEncoderPages::burnAsksFirst_data()
+{
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("burned");
+
+    QTest::newRow("WZ450 continue") << "WZ450" << "Continue" << true;
+    QTest::newRow("WZ471 cancel") << "WZ471" << "Cancel" << false;
+}
+
+void TstEncoderPages::burnAsksFirst()
+{
+    QFETCH(QString, part);
+    QFETCH(QString, answer);
+    QFETCH(bool, burned);
+
+    auto host = openHost(part);
+    QVERIFY(host);
+    connect(SerialManager::instance(), &SerialManager::connectChanged, host.get(),
+            qOverload<bool, int>(&ChipsWidget::onBtnStatusChanged));
+    QVERIFY(fixture.connectBoard());
+    QPushButton* burn = findPushButton(*host, QStringLiteral("Burn"));
+    QVERIFY(burn);
+    QVERIFY(QTest::qWaitFor([burn] { return burn->isEnabled(); }, 3000));
+    const S_RegData data = host->assembleConfig();
+    ModalAnswerer answerer({answer});
+    const int before = fixture.board->frameCount();
+    burn->click();
+
+    QVERIFY(answerer.seen().size() >= 2);
+    QCOMPARE(answerer.seen().first().text, QStringLiteral("One Time Programmable(OTP), Do you want to continue?"));
+    QCOMPARE(answerer.seen().first().buttons, (QStringList{"Continue", "Cancel"}));
+    QCOMPARE(answerer.seen().last().text, burned ? QStringLiteral("Burning Successful") : QStringLiteral("Cancel burning"));
+    const QString image = imageFrame(cidOf(part), QStringLiteral("3:01 9:08"), data);
+    QCOMPARE(framesSince(*fixture.board, before), burned ? (QStringList{image, "2|8:01"}) : QStringList{});
 }
 
 QTEST_MAIN(TstEncoderPages)
