@@ -185,6 +185,8 @@ private slots:
     void downloadButtonShowsTheBurner();
     void customDownloadLoadsAHeader();
     void closedBurnerSendsNothing();
+    void failedDownloadCanBeRetried();
+    void preambleFollowsOnlyInDataMode();
     void burnAsksFirst_data();
     void burnAsksFirst();
 
@@ -748,14 +750,76 @@ void TstEncoderPages::closedBurnerSendsNothing()
     ChipWidget* page = pageOf(*host);
     ModalAnswerer answerer;
     const int before = fixture.board->frameCount();
-    BurnerDriver driver([](BurnerDialog* dialog) { dialog->reject(); });
+    // The new host dropped the board link: the dialog's button starts disabled.
+    bool startedDisabled = false;
+    BurnerDriver driver([&startedDisabled](BurnerDialog* dialog) {
+        QPushButton* action = findPushButton(dialog, QStringLiteral("Set"));
+        startedDisabled = action && !action->isEnabled();
+        dialog->reject();
+    });
     QString error = QStringLiteral("earlier");
     QVERIFY(!page->downloadConfig(host->assembleConfig(), error, false));
     QCOMPARE(driver.shown, 1);
+    QVERIFY(startedDisabled);
     QCOMPARE(error, QString());
     QCOMPARE(fixture.board->frameCount(), before);
     QVERIFY(answerer.seen().isEmpty());
     QVERIFY(page->findChildren<BurnerDialog*>().isEmpty());
+}
+
+void TstEncoderPages::failedDownloadCanBeRetried()
+{
+    auto host = openHost(QStringLiteral("WZ450"));
+    QVERIFY(host);
+    QVERIFY(fixture.connectBoard());
+    ChipWidget* page = pageOf(*host);
+    const S_RegData data = host->assembleConfig();
+    ModalAnswerer answerer;
+    fixture.board->clearReplyCodes();
+    fixture.board->setReplyCode(9, 1);
+    const int before = fixture.board->frameCount();
+    bool stayedOpen = false;
+    BurnerDriver driver([&](BurnerDialog* dialog) {
+        QPushButton* action = findPushButton(dialog, QStringLiteral("Set"));
+        QTest::mouseClick(action, Qt::LeftButton);
+        stayedOpen = dialog->isVisible();
+        fixture.board->clearReplyCodes();
+        QTest::mouseClick(action, Qt::LeftButton);
+    });
+    QString error = QStringLiteral("earlier");
+    const bool ok = page->downloadConfig(data, error, false);
+    fixture.board->clearReplyCodes();
+
+    QVERIFY(ok);
+    QCOMPARE(error, QString());
+    QVERIFY(stayedOpen);
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().first().text, QStringLiteral("Download is failed,please try again later\uFF01\n"));
+    const QString image = imageFrame(6, QStringLiteral("3:02 9:10"), data);
+    QCOMPARE(framesSince(*fixture.board, before), (QStringList{image, image, "2|a:01", "2|8:03"}));
+    QVERIFY(page->findChildren<BurnerDialog*>().isEmpty());
+}
+
+void TstEncoderPages::preambleFollowsOnlyInDataMode()
+{
+    auto host = openHost(QStringLiteral("WZ452"));
+    QVERIFY(host);
+    item(*host, 0x3101)->setCurrentIndex(0);
+    QVERIFY(!frameBox(*host, "Preamble", 0)->isVisibleTo(host.get()));
+    QCOMPARE(frameBox(*host, "Preamble", 2)->title(), QStringLiteral("Off"));
+    // With Data Mode off the selector changes nothing; the frame tabs are gone with the frame row,
+    // so the hidden boxes of the new diagram keep what the replays gave them.
+    item(*host, 0x1000)->setCurrentIndex(0);
+    QVERIFY(!findPushButton(*host, QStringLiteral("Preamble")));
+    item(*host, 0x3101)->setCurrentIndex(1);
+    item(*host, 0x1000)->setCurrentIndex(1);
+    QCOMPARE(frameBox(*host, "Preamble", 0)->title(), QStringLiteral("0x55"));
+    QCOMPARE(frameBox(*host, "Preamble", 2)->title(), QStringLiteral("16 bit"));
+    // Length and value titles follow whatever the selector says.
+    item(*host, 0x3102)->setText(QStringLiteral("24"));
+    QCOMPARE(frameBox(*host, "Preamble", 2)->title(), QStringLiteral("24 bit"));
+    item(*host, 0x3103)->setCurrentIndex(1);
+    QCOMPARE(frameBox(*host, "Preamble", 0)->title(), QStringLiteral("0xAA"));
 }
 
 void TstEncoderPages::burnAsksFirst_data()
