@@ -1,8 +1,11 @@
 // Cost of a chip page on a generated 200-item chip: building every group box with its items and
 // the link replays, and one item change through the change pipeline (tab-link and item-link
 // queries, a linked target, the hook) followed by the default-preset merge of an assembly.
+// The encoder transmitters from their shipped rows: opening a page in the page host, and one
+// SyncWord length change with its chain of coupled items and reassemblies.
 
 #include "appfolder.h"
+#include "chipswidget.h"
 #include "chipwidget.h"
 #include "dbmanager.h"
 #include "edititem.h"
@@ -86,15 +89,23 @@ struct Fixture
         QDir(dir.path()).mkpath(QStringLiteral("data"));
         setAppFolder(dir.path());
         std::string error;
-        ok = runSqlScripts(db, {readFile(ZAVIX_SOURCE_DIR "/data/schema.sql"), chipRows()}, error);
+        ok = runSqlScripts(db,
+                           {readFile(ZAVIX_SOURCE_DIR "/data/schema.sql"), chipRows(),
+                            readFile(ZAVIX_SOURCE_DIR "/data/base.sql"),
+                            // Encoder transmitters.
+                            readFile(ZAVIX_SOURCE_DIR "/data/chips/WZ450.sql"),
+                            readFile(ZAVIX_SOURCE_DIR "/data/chips/WZ452.sql"),
+                            readFile(ZAVIX_SOURCE_DIR "/data/chips/WZ470.sql"),
+                            readFile(ZAVIX_SOURCE_DIR "/data/chips/WZ471.sql")},
+                           error);
     }
 };
 
-S_ChipsTable benchChip()
+S_ChipsTable benchChip(int cid = kCid)
 {
     QVector<S_ChipsTable> chips;
     DbManager db;
-    db.findChipsTable(chips, kCid, QString());
+    db.findChipsTable(chips, cid, QString());
     return chips.value(0);
 }
 
@@ -151,7 +162,48 @@ void BM_ItemChange(benchmark::State& state)
     }
 }
 
+// Encoder transmitters: the page host opening the page of chip id state.range(0).
+void BM_EncoderPageOpen(benchmark::State& state)
+{
+    const S_ChipsTable chip = benchChip(static_cast<int>(state.range(0)));
+    state.SetLabel(chip.name.toStdString());
+    for (auto _ : state) {
+        auto host = std::make_unique<ChipsWidget>(chip);
+        benchmark::DoNotOptimize(host->editItems().size());
+        state.PauseTiming();
+        host.reset();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+
+// One SyncWord length change: the Stop Bit field follows, both values are cut, every step
+// reassembles the configuration.
+void BM_EncoderItemChange(benchmark::State& state)
+{
+    const S_ChipsTable chip = benchChip(static_cast<int>(state.range(0)));
+    state.SetLabel(chip.name.toStdString());
+    ChipsWidget host(chip);
+    EditItem* length = host.editItems().value(0x3202);
+    if (!length) {
+        state.SkipWithError("no SyncWord length item");
+        return;
+    }
+    int index = 16;
+    for (auto _ : state) {
+        index = index == 16 ? 24 : 16;
+        length->setCurrentIndex(index);
+        benchmark::DoNotOptimize(host.assembleConfig().regs.size());
+        state.PauseTiming();
+        QCoreApplication::sendPostedEvents();
+        state.ResumeTiming();
+    }
+}
+
 BENCHMARK(BM_PageBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncoderPageOpen)->Arg(6)->Arg(4)->Arg(7)->Arg(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncoderItemChange)->Arg(6)->Arg(4)->Arg(7)->Arg(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ItemChange)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("median", [](const std::vector<double>& v) {

@@ -6,6 +6,11 @@
 #include "wz440.h"
 #include "wz451.h"
 #include "wz460.h"
+// Encoder transmitters.
+#include "wz450.h"
+#include "wz452.h"
+#include "wz470.h"
+#include "wz471.h"
 
 ChipWidget* createChipWidget(S_ChipsTable chip)
 {
@@ -20,6 +25,15 @@ ChipWidget* createChipWidget(S_ChipsTable chip)
         return new WZ460(chip, nullptr);
     case 11:
         return new WZ440(chip, nullptr);
+    // Encoder transmitters.
+    case 4:
+        return new WZ452(chip, nullptr);
+    case 5:
+        return new WZ471(chip, nullptr);
+    case 6:
+        return new WZ450(chip, nullptr);
+    case 7:
+        return new WZ470(chip, nullptr);
     // The other chip ids of 1 to 15 are model pages still to join the build; until a model class
     // exists the plain page serves its id: it builds from the database and exports the default
     // preset only.

@@ -19,17 +19,23 @@ constexpr int kChipTab = 0x20;
 QGroupBox* TxBlockDiagram::build(ChipWidget* page, QPointer<Arrow>& clockArrow, QPointer<Line>& clockLineV,
                                  QPointer<Line>& clockLineH)
 {
-    return build(page, true, &clockArrow, &clockLineV, &clockLineH);
+    Parts parts;
+    QGroupBox* box = build(page, kChipTab, true, parts);
+    clockArrow = parts.clockArrow;
+    clockLineV = parts.clockLineV;
+    clockLineH = parts.clockLineH;
+    return box;
 }
 
 QGroupBox* TxBlockDiagram::build(ChipWidget* page)
 {
-    return build(page, false, nullptr, nullptr, nullptr);
+    Parts parts;
+    return build(page, kChipTab, false, parts);
 }
 
-QGroupBox* TxBlockDiagram::build(ChipWidget* page, bool withClock, QPointer<Arrow>* clockArrow,
-                                 QPointer<Line>* clockLineV, QPointer<Line>* clockLineH)
+QGroupBox* TxBlockDiagram::build(ChipWidget* page, int chipTab, bool withClock, Parts& parts)
 {
+    parts = Parts();
     const char* context = page->metaObject()->className();
     auto* grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);
@@ -47,13 +53,14 @@ QGroupBox* TxBlockDiagram::build(ChipWidget* page, bool withClock, QPointer<Arro
     auto* chipButton = new QPushButton(page->chipInfo().name);
     chipButton->setFixedSize(160, 40);
     QObject::connect(chipButton, &QPushButton::clicked, page,
-                     [page] { emit page->tabIndexActived(kChipTab); });
+                     [page, chipTab] { emit page->tabIndexActived(chipTab); });
     grid->addWidget(chipButton, 1, 1, 2, 3);
 
     auto* dataArrow = new Arrow(3);
     dataArrow->setFixedWidth(100);
     dataArrow->setText(QCoreApplication::translate(context, "Data"));
     grid->addWidget(dataArrow, 1, 4, 2, 1);
+    parts.dataArrow = dataArrow;
 
     if (withClock) {
         auto* lineV = new Line(2);
@@ -66,9 +73,9 @@ QGroupBox* TxBlockDiagram::build(ChipWidget* page, bool withClock, QPointer<Arro
         arrow->setFixedWidth(100);
         arrow->setText(QCoreApplication::translate(context, "Clock"));
         grid->addWidget(arrow, 4, 4, 2, 1);
-        *clockArrow = arrow;
-        *clockLineV = lineV;
-        *clockLineH = lineH;
+        parts.clockArrow = arrow;
+        parts.clockLineV = lineV;
+        parts.clockLineH = lineH;
     }
 
     auto* column = new QVBoxLayout;

@@ -13,8 +13,9 @@ through ZAVIX_APP_FOLDER, twice:
 2. the user selects the second chip with the keyboard (Tab to the table, Down) and double-clicks it;
    its main window appears with the chip's page (second screenshot); closing it asks "Exit", Return
    answers "OK", and the program ends with exit code 0 while its device threads still run;
-3. each receiver (WZ440, WZ460) is picked the same way in the chip selection and its page opens from
-   the shipped rows (a screenshot per page) without an item missing from the page;
+3. each model page (the receivers WZ440, WZ460; the encoder transmitters WZ450, WZ452, WZ470, WZ471)
+   is picked the same way in the chip selection and its page opens from the shipped rows (a screenshot
+   per page) without an item missing from the page;
 4. with the administrator's settings (admin.ini written by the installation tool) asking for the
    main window of the last chip, the program opens that chip's main window directly.
 
@@ -285,13 +286,35 @@ def expect_clean_end(proc, log_path):
         fail("a thread was still running at exit:\n" + output)
 
 
-def open_chip_page(x, xtest, dpy, program, env, artefacts, name, row):
-    """Picks the chip in the given row of the chip selection, screenshots its page and exits."""
-    proc, log_path = start(program, env, artefacts, "e2e_start_%s.log" % name)
+def fail(message, proc=None):
+    print("FAIL: " + message)
+    if proc is not None and proc.poll() is None:
+        proc.kill()
+        proc.wait()
+    sys.exit(1)
+
+
+# The model pages, each picked in the chip selection and opened from the shipped rows.
+PAGE_CHIPS = [
+    "WZ440", "WZ460",  # receivers
+    "WZ450", "WZ452", "WZ470", "WZ471",  # encoder transmitters
+]
+
+
+def open_chip_page(x, xtest, program, env, artefacts, db_path, name):
+    """Picks the chip `name` in the chip selection (Tab to the table, Down to its row, double click),
+    waits for its main window, takes a screenshot of the page and exits through the question."""
+    db = sqlite3.connect(db_path)
+    names = [n for (n,) in db.execute("SELECT \"name\" FROM \"chipsTable\" WHERE \"flag\" = 1 ORDER BY \"cid\"")]
+    db.close()
+    if name not in names:
+        fail("chip %s is not in the shipped database" % name)
+    row = names.index(name)
+    proc, log_path = start(program, env, artefacts, "e2e_page_%s.log" % name)
+    dpy = x.XOpenDisplay(None)
     window, width, height = wait_window(x, dpy, TITLE, proc)
     time.sleep(1.0)
     focus(x, xtest, dpy, window)
-    # Tab to the table, Down moves the selection one row per press from the first.
     press_keys(x, xtest, dpy, ["Tab", "Tab", "Tab", "Tab"] + ["Down"] * row)
     time.sleep(0.5)
     row_y = highlighted_row(x, dpy, window)
@@ -313,17 +336,11 @@ def open_chip_page(x, xtest, dpy, program, env, artefacts, name, row):
     focus(x, xtest, dpy, box)
     press_keys(x, xtest, dpy, ["Return"])
     expect_clean_end(proc, log_path)
+    x.XCloseDisplay(dpy)
     output = open(log_path, errors="replace").read()
     if "EditItems not find" in output:
         fail("the %s page asked for an item its rows do not have:\n%s" % (name, output))
-
-
-def fail(message, proc=None):
-    print("FAIL: " + message)
-    if proc is not None and proc.poll() is None:
-        proc.kill()
-        proc.wait()
-    sys.exit(1)
+    print("run 3: %s picked, its page shown (%dx%d) from the shipped rows, ended cleanly" % (name, width, height))
 
 
 def main():
@@ -414,18 +431,9 @@ def main():
             fail("config.xml does not remember the chosen chip %r" % second)
         print("run 2: chip %s picked, its main window shown, exit confirmed, ended cleanly" % second)
 
-        # Run 3: the receiver pages, each picked in the chip selection.
-        db = sqlite3.connect(db_path)
-        listed = [row[0] for row in db.execute(
-            "SELECT \"name\" FROM \"chipsTable\" WHERE \"flag\" = 1 ORDER BY \"cid\"").fetchall()]
-        db.close()
-        dpy = x.XOpenDisplay(None)
-        for name in ("WZ440", "WZ460"):
-            if name not in listed:
-                fail("the shipped database lists no %s" % name)
-            open_chip_page(x, xtest, dpy, program, env, artefacts, name, listed.index(name))
-            print("run 3: %s picked, its page shown from the shipped rows, ended cleanly" % name)
-        x.XCloseDisplay(dpy)
+        # Run 3: the model pages, each picked in the chip selection.
+        for name in PAGE_CHIPS:
+            open_chip_page(x, xtest, program, env, artefacts, db_path, name)
 
         # Run 4: the administrator's "main" flag opens the last chip's main window at once.
         subprocess.run([admin_tool, folder, "admin"], input=b"271828\n", check=True, stdout=subprocess.DEVNULL)

@@ -169,11 +169,16 @@ void TstChipsWidget::factoryPages_data()
 {
     QTest::addColumn<int>("cid");
     QTest::addColumn<QString>("className");
-    for (int cid : {-1, 0, 1, 4, 7, 9, 15, 16, 100})
+    for (int cid : {-1, 0, 1, 9, 15, 16, 100})
         QTest::newRow(qPrintable(QString::number(cid))) << cid << "ChipWidget";
     QTest::newRow("2") << 2 << "WZ410";
     QTest::newRow("3") << 3 << "WZ430";
     QTest::newRow("8") << 8 << "WZ451";
+    // Encoder transmitters.
+    QTest::newRow("4") << 4 << "WZ452";
+    QTest::newRow("5") << 5 << "WZ471";
+    QTest::newRow("6") << 6 << "WZ450";
+    QTest::newRow("7") << 7 << "WZ470";
 }
 
 void TstChipsWidget::factoryPages()

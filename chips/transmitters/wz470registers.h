@@ -1,0 +1,12 @@
+#pragma once
+
+#include "encodermodel.h"
+
+// Register rules of the encoder transmitter WZ470: WZ450 without the mode and deviation items: rule A filter, rate multiplier 12 at every rate.
+class WZ470Registers
+{
+public:
+    static const int powerStepCodes19[19][19];
+    static const int powerStepCodes14[14][14];
+    static const EncoderModel& model();
+};
