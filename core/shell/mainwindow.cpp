@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -41,6 +43,7 @@ MainWindow::MainWindow(const QString& partNumber, QWidget* parent) : QMainWindow
     createMenus(chip);
     createCentralWidget();
     createStatusBar();
+    fitToPage();
     setWindowIcon(QIcon(QStringLiteral(":/images/zavix.png")));
     QNetworkProxyFactory::setUseSystemConfiguration(true);
 
@@ -66,6 +69,17 @@ void MainWindow::createCentralWidget()
     layout->addWidget(splitter);
     setCentralWidget(central);
     setMinimumSize(1124, 768);
+}
+
+void MainWindow::fitToPage()
+{
+    // The least window is smaller than the taller pages (a frame row and a mode group above the
+    // tabs); such a page gets the height it asks for, as far as the screen allows, instead of
+    // squeezing its items over each other.
+    QSize wanted = sizeHint().expandedTo(minimumSize());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        wanted = wanted.boundedTo(screen->availableSize()).expandedTo(minimumSize());
+    resize(wanted);
 }
 
 void MainWindow::createStatusBar()

@@ -62,6 +62,7 @@ private:
     void createMenus(const S_ChipsTable& chip);
     void createCentralWidget();
     void createStatusBar();
+    void fitToPage();
     void checkChip(const S_ChipsTable& chip);
     void startNetworkCheck();
     // Rebuilds a device's Devices submenu each time it opens.
