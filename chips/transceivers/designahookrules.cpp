@@ -86,7 +86,7 @@ void DesignAHookRules::apply(EditItem* changed, int index)
         EditItem* clock = item(0x2002);
         if (clock && ChipWidget::isItemEnabled(clock)) {
             clock->setItemsEnabled(true);
-            clock->setItemEnabled(index, false);
+            clock->setItemEnabled(clockOptionOfDataPin(index), false);
         }
         if (w.dataArrow)
             w.dataArrow->setText(tr("Data(%1)").arg(changed->text()));
@@ -125,6 +125,14 @@ void DesignAHookRules::dataRate()
         filter->setCurrentIndex(r > 150.0f ? 0 : 1);
 }
 
+// WZ800's data-pin list skips the second pin, which its register rule takes into account (index 1
+// is the third pin); the clock-pin list offers all three, so the data pin's index is mapped before
+// the same pin is greyed out there.
+int DesignAHookRules::clockOptionOfDataPin(int dataIndex) const
+{
+    return dataIndex == 1 && !designAHasSecondPin(model) ? 2 : dataIndex;
+}
+
 void DesignAHookRules::resetClockPin()
 {
     EditItem* clock = item(0x2002);
@@ -132,7 +140,7 @@ void DesignAHookRules::resetClockPin()
         return;
     clock->setItemsEnabled(true);
     clock->setCurrentIndex(0);
-    clock->setItemEnabled(indexOf(0x2001), false);
+    clock->setItemEnabled(clockOptionOfDataPin(indexOf(0x2001)), false);
 }
 
 void DesignAHookRules::dataPath(int index)

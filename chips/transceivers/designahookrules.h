@@ -27,6 +27,7 @@ private:
     void dataRate();
     void dataPath(int index);
     void resetClockPin();
+    int clockOptionOfDataPin(int dataIndex) const;
     void arrowTexts();
     void packetRule(int eid, int index);
     void preambleRule(int eid, int index);
