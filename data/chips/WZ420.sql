@@ -8,7 +8,7 @@ INSERT INTO "chipsTable" ("cid", "kind", "name", "function", "band", "modulation
 INSERT INTO "groupTable" ("cid", "gid", "type", "title", "tabText", "c5", "flag", "page") VALUES
   (13, 0x01, 2, '', '', '', 1, 0),
   (13, 0x10, 1, 'Packet', '', '', 1, 0),
-  (13, 0x30, 1, 'Packet Options', '', '', 1, 0),
+  (13, 0x30, 3, '', 'Options', '', 1, 0),
   (13, 0x27, 3, '', 'Direct', '', 1, 0),
   (13, 0x31, 3, '', 'Preamble', '', 1, 0),
   (13, 0x32, 3, '', 'SyncWord', '', 1, 0),
@@ -108,8 +108,8 @@ INSERT INTO "itemsTable" ("cid", "gid", "eid", "oid", "row", "column", "enable",
   (13, 0x01, 0x0102, 0x0D02, 2, 0, 1, 'Modulation', '', '', 'FSK', '', '', 1),
   (13, 0x01, 0x0103, 0xF0D0, 3, 0, 1, 'Data Rate', '0.5', '300', '9.6', 'kbps', '', 1),
   (13, 0x01, 0x0104, 0xF0D0, 4, 0, 1, 'Deviation', '0.5', '200', '19.2', 'kHz', 'follows Data Rate', 1),
-  (13, 0x01, 0x0106, 0x0D03, 6, 0, 1, 'Data Filter', '', '', 'Narrow', '', 'follows Data Rate', 1),
-  (13, 0x01, 0x0107, 0x0D01, 7, 0, 1, 'Rx AGC', '', '', 'Off', '', '', 1),
+  (13, 0x01, 0x0106, 0x0D03, 1, 1, 1, 'Data Filter', '', '', 'Narrow', '', 'follows Data Rate', 1),
+  (13, 0x01, 0x0107, 0x0D01, 2, 1, 1, 'Rx AGC', '', '', 'Off', '', '', 1),
   (13, 0x10, 0x1000, 0x0D04, 0, 0, 1, 'Packet Format', '', '', 'Format 4', '', '', 1),
   (13, 0x30, 0x3000, 0x0D01, 0, 0, 1, 'Node Filter', '', '', 'Off', '', '', 1),
   (13, 0x30, 0x3003, 0x0D09, 0, 1, 1, 'FIFO Size', '', '', '128 byte', '', '', 1),
@@ -117,8 +117,8 @@ INSERT INTO "itemsTable" ("cid", "gid", "eid", "oid", "row", "column", "enable",
   (13, 0x27, 0x2000, 0x0D05, 0, 0, 1, 'Direct Mode', '', '', 'Rx Data', '', '', 1),
   (13, 0x27, 0x2001, 0x0D06, 1, 0, 1, 'Data Pin', '', '', 'GPIO1', '', '', 1),
   (13, 0x27, 0x2002, 0x0D07, 1, 1, 0, 'Clock Pin', '', '', 'GPIO2', '', 'enabled with a clock', 1),
-  (13, 0x31, 0x3103, 0x0D01, 1, 1, 1, 'Preamble IRQ', '', '', 'Off', '', '', 1),
-  (13, 0x31, 0x3104, 0xF0D3, 2, 0, 1, 'Preamble Length', '1', '127', '4', 'byte', '', 1),
+  (13, 0x31, 0x3103, 0x0D01, 0, 0, 1, 'Preamble IRQ', '', '', 'Off', '', '', 1),
+  (13, 0x31, 0x3104, 0xF0D3, 0, 1, 1, 'Preamble Length', '1', '127', '4', 'byte', '', 1),
   (13, 0x32, 0x3200, 0x0D01, 0, 0, 1, 'SyncWord', '', '', 'On', '', '', 1),
   (13, 0x32, 0x3201, 0x0D0A, 0, 1, 1, 'SyncWord Length', '', '', '2', 'byte', '', 1),
   (13, 0x32, 0x3202, 0xF0D2, 1, 0, 1, 'SyncWord Value', '0', 'FFFFFFFFFFFFFFFF', '0x2DD4', '', '', 1),
@@ -185,24 +185,28 @@ INSERT INTO "itemsTable" ("cid", "gid", "eid", "oid", "row", "column", "enable",
   (13, 0x3D, 0x3D0B, 0xF0D1, 4, 1, 1, 'Payload Scramble Init', '0', '1FF', '1FF', '', '', 1),
   (13, 0x3D, 0x3D0C, 0x0D0B, 5, 0, 1, 'Payload Scramble Order', '', '', 'MSB First', '', '', 1);
 
--- The packet format shows the tabs of its fields, in the order of the diagram's buttons; Direct
--- shows the direct-mode pins and the second option set.
+-- The packet format shows the tabs of its fields in the order of the diagram's buttons, then the
+-- packet options and the pin functions; Direct shows the direct-mode pins and the second option set
+-- (the same register fields as the packet options, so only one of the two sets is ever converted).
 INSERT INTO "tabLinkTable" ("cid", "c1", "eid", "index", "gid", "remark") VALUES
   (13, 0, 0x1000, 0, 0x27, ''),
   (13, 0, 0x1000, 0, 0x3D, ''),
   (13, 0, 0x1000, 1, 0x31, ''),
   (13, 0, 0x1000, 1, 0x32, ''),
   (13, 0, 0x1000, 1, 0x37, ''),
+  (13, 0, 0x1000, 1, 0x30, ''),
   (13, 0, 0x1000, 1, 0x3C, ''),
   (13, 0, 0x1000, 2, 0x31, ''),
   (13, 0, 0x1000, 2, 0x32, ''),
   (13, 0, 0x1000, 2, 0x39, ''),
   (13, 0, 0x1000, 2, 0x38, ''),
+  (13, 0, 0x1000, 2, 0x30, ''),
   (13, 0, 0x1000, 2, 0x3C, ''),
   (13, 0, 0x1000, 3, 0x31, ''),
   (13, 0, 0x1000, 3, 0x32, ''),
   (13, 0, 0x1000, 3, 0x3A, ''),
   (13, 0, 0x1000, 3, 0x38, ''),
+  (13, 0, 0x1000, 3, 0x30, ''),
   (13, 0, 0x1000, 3, 0x3C, ''),
   (13, 0, 0x1000, 4, 0x31, ''),
   (13, 0, 0x1000, 4, 0x32, ''),
@@ -212,6 +216,7 @@ INSERT INTO "tabLinkTable" ("cid", "c1", "eid", "index", "gid", "remark") VALUES
   (13, 0, 0x1000, 4, 0x36, ''),
   (13, 0, 0x1000, 4, 0x3B, ''),
   (13, 0, 0x1000, 4, 0x38, ''),
+  (13, 0, 0x1000, 4, 0x30, ''),
   (13, 0, 0x1000, 4, 0x3C, '');
 
 INSERT INTO "itemsLinkTable" ("cid", "c1", "activeEid", "index", "eid", "oid", "enable", "name", "min", "max", "value", "unit", "remark") VALUES

@@ -8,7 +8,7 @@ INSERT INTO "chipsTable" ("cid", "kind", "name", "function", "band", "modulation
 INSERT INTO "groupTable" ("cid", "gid", "type", "title", "tabText", "c5", "flag", "page") VALUES
   (12, 0x01, 2, '', '', '', 1, 0),
   (12, 0x10, 1, 'Packet', '', '', 1, 0),
-  (12, 0x30, 1, 'Packet Options', '', '', 1, 0),
+  (12, 0x30, 3, '', 'Options', '', 1, 0),
   (12, 0x27, 3, '', 'Direct', '', 1, 0),
   (12, 0x31, 3, '', 'Preamble', '', 1, 0),
   (12, 0x32, 3, '', 'SyncWord', '', 1, 0),
@@ -108,8 +108,8 @@ INSERT INTO "itemsTable" ("cid", "gid", "eid", "oid", "row", "column", "enable",
   (12, 0x01, 0x0102, 0x0C02, 2, 0, 1, 'Modulation', '', '', 'FSK', '', '', 1),
   (12, 0x01, 0x0103, 0xF0C0, 3, 0, 1, 'Data Rate', '0.5', '300', '9.6', 'kbps', '', 1),
   (12, 0x01, 0x0104, 0xF0C0, 4, 0, 1, 'Deviation', '0.5', '200', '19.2', 'kHz', 'follows Data Rate', 1),
-  (12, 0x01, 0x0106, 0x0C03, 6, 0, 1, 'Data Filter', '', '', 'Narrow', '', 'follows Data Rate', 1),
-  (12, 0x01, 0x0107, 0x0C01, 7, 0, 1, 'Rx AGC', '', '', 'Off', '', '', 1),
+  (12, 0x01, 0x0106, 0x0C03, 1, 1, 1, 'Data Filter', '', '', 'Narrow', '', 'follows Data Rate', 1),
+  (12, 0x01, 0x0107, 0x0C01, 2, 1, 1, 'Rx AGC', '', '', 'Off', '', '', 1),
   (12, 0x10, 0x1000, 0x0C04, 0, 0, 1, 'Packet Format', '', '', 'Format 4', '', '', 1),
   (12, 0x30, 0x3000, 0x0C01, 0, 0, 1, 'Node Filter', '', '', 'Off', '', '', 1),
   (12, 0x30, 0x3003, 0x0C09, 0, 1, 1, 'FIFO Size', '', '', '128 byte', '', '', 1),
@@ -117,8 +117,8 @@ INSERT INTO "itemsTable" ("cid", "gid", "eid", "oid", "row", "column", "enable",
   (12, 0x27, 0x2000, 0x0C05, 0, 0, 1, 'Direct Mode', '', '', 'Rx Data', '', '', 1),
   (12, 0x27, 0x2001, 0x0C06, 1, 0, 1, 'Data Pin', '', '', 'GPIO1', '', '', 1),
   (12, 0x27, 0x2002, 0x0C07, 1, 1, 0, 'Clock Pin', '', '', 'GPIO2', '', 'enabled with a clock', 1),
-  (12, 0x31, 0x3103, 0x0C01, 1, 1, 1, 'Preamble IRQ', '', '', 'Off', '', '', 1),
-  (12, 0x31, 0x3104, 0xF0C3, 2, 0, 1, 'Preamble Length', '1', '127', '4', 'byte', '', 1),
+  (12, 0x31, 0x3103, 0x0C01, 0, 0, 1, 'Preamble IRQ', '', '', 'Off', '', '', 1),
+  (12, 0x31, 0x3104, 0xF0C3, 0, 1, 1, 'Preamble Length', '1', '127', '4', 'byte', '', 1),
   (12, 0x32, 0x3200, 0x0C01, 0, 0, 1, 'SyncWord', '', '', 'On', '', '', 1),
   (12, 0x32, 0x3201, 0x0C0A, 0, 1, 1, 'SyncWord Length', '', '', '2', 'byte', '', 1),
   (12, 0x32, 0x3202, 0xF0C2, 1, 0, 1, 'SyncWord Value', '0', 'FFFFFFFFFFFFFFFF', '0x2DD4', '', '', 1),
@@ -185,24 +185,28 @@ INSERT INTO "itemsTable" ("cid", "gid", "eid", "oid", "row", "column", "enable",
   (12, 0x3D, 0x3D0B, 0xF0C1, 4, 1, 1, 'Payload Scramble Init', '0', '1FF', '1FF', '', '', 1),
   (12, 0x3D, 0x3D0C, 0x0C0B, 5, 0, 1, 'Payload Scramble Order', '', '', 'MSB First', '', '', 1);
 
--- The packet format shows the tabs of its fields, in the order of the diagram's buttons; Direct
--- shows the direct-mode pins and the second option set.
+-- The packet format shows the tabs of its fields in the order of the diagram's buttons, then the
+-- packet options and the pin functions; Direct shows the direct-mode pins and the second option set
+-- (the same register fields as the packet options, so only one of the two sets is ever converted).
 INSERT INTO "tabLinkTable" ("cid", "c1", "eid", "index", "gid", "remark") VALUES
   (12, 0, 0x1000, 0, 0x27, ''),
   (12, 0, 0x1000, 0, 0x3D, ''),
   (12, 0, 0x1000, 1, 0x31, ''),
   (12, 0, 0x1000, 1, 0x32, ''),
   (12, 0, 0x1000, 1, 0x37, ''),
+  (12, 0, 0x1000, 1, 0x30, ''),
   (12, 0, 0x1000, 1, 0x3C, ''),
   (12, 0, 0x1000, 2, 0x31, ''),
   (12, 0, 0x1000, 2, 0x32, ''),
   (12, 0, 0x1000, 2, 0x39, ''),
   (12, 0, 0x1000, 2, 0x38, ''),
+  (12, 0, 0x1000, 2, 0x30, ''),
   (12, 0, 0x1000, 2, 0x3C, ''),
   (12, 0, 0x1000, 3, 0x31, ''),
   (12, 0, 0x1000, 3, 0x32, ''),
   (12, 0, 0x1000, 3, 0x3A, ''),
   (12, 0, 0x1000, 3, 0x38, ''),
+  (12, 0, 0x1000, 3, 0x30, ''),
   (12, 0, 0x1000, 3, 0x3C, ''),
   (12, 0, 0x1000, 4, 0x31, ''),
   (12, 0, 0x1000, 4, 0x32, ''),
@@ -212,6 +216,7 @@ INSERT INTO "tabLinkTable" ("cid", "c1", "eid", "index", "gid", "remark") VALUES
   (12, 0, 0x1000, 4, 0x36, ''),
   (12, 0, 0x1000, 4, 0x3B, ''),
   (12, 0, 0x1000, 4, 0x38, ''),
+  (12, 0, 0x1000, 4, 0x30, ''),
   (12, 0, 0x1000, 4, 0x3C, '');
 
 INSERT INTO "itemsLinkTable" ("cid", "c1", "activeEid", "index", "eid", "oid", "enable", "name", "min", "max", "value", "unit", "remark") VALUES

@@ -8,7 +8,7 @@ INSERT INTO "chipsTable" ("cid", "kind", "name", "function", "band", "modulation
 INSERT INTO "groupTable" ("cid", "gid", "type", "title", "tabText", "c5", "flag", "page") VALUES
   (9, 0x01, 2, '', '', '', 1, 0),
   (9, 0x10, 1, 'Packet', '', '', 1, 0),
-  (9, 0x30, 1, 'Packet Options', '', '', 1, 0),
+  (9, 0x30, 3, '', 'Options', '', 1, 0),
   (9, 0x27, 3, '', 'Direct', '', 1, 0),
   (9, 0x31, 3, '', 'Preamble', '', 1, 0),
   (9, 0x32, 3, '', 'SyncWord', '', 1, 0),
@@ -165,11 +165,11 @@ INSERT INTO "itemsTable" ("cid", "gid", "eid", "oid", "row", "column", "enable",
   (9, 0x01, 0x0102, 0x0902, 2, 0, 1, 'Modulation', '', '', 'FSK', '', '', 1),
   (9, 0x01, 0x0103, 0xF090, 3, 0, 1, 'Data Rate', '0.5', '300', '9.6', 'kbps', '', 1),
   (9, 0x01, 0x0104, 0xF090, 4, 0, 1, 'Deviation', '0.5', '200', '19.2', 'kHz', 'follows Data Rate', 1),
-  (9, 0x01, 0x0105, 0x0901, 5, 0, 1, 'PA Ramp', '', '', 'Off', '', '', 1),
-  (9, 0x01, 0x0106, 0x0903, 6, 0, 1, 'Data Filter', '', '', 'Narrow', '', 'follows Data Rate', 1),
-  (9, 0x01, 0x0107, 0x0901, 7, 0, 1, 'Rx AGC', '', '', 'Off', '', '', 1),
-  (9, 0x01, 0x0108, 0x0915, 8, 0, 1, 'Max Power', '', '', '20dBm', '', '', 1),
-  (9, 0x01, 0x0109, 0x0917, 9, 0, 1, 'Tx Power', '', '', '20', 'dBm', '', 1),
+  (9, 0x01, 0x0105, 0x0901, 0, 1, 1, 'PA Ramp', '', '', 'Off', '', '', 1),
+  (9, 0x01, 0x0106, 0x0903, 1, 1, 1, 'Data Filter', '', '', 'Narrow', '', 'follows Data Rate', 1),
+  (9, 0x01, 0x0107, 0x0901, 2, 1, 1, 'Rx AGC', '', '', 'Off', '', '', 1),
+  (9, 0x01, 0x0108, 0x0915, 3, 1, 1, 'Max Power', '', '', '20dBm', '', '', 1),
+  (9, 0x01, 0x0109, 0x0917, 4, 1, 1, 'Tx Power', '', '', '20', 'dBm', '', 1),
   (9, 0x10, 0x1000, 0x0904, 0, 0, 1, 'Packet Format', '', '', 'Format 4', '', '', 1),
   (9, 0x30, 0x3000, 0x0901, 0, 0, 1, 'Node Filter', '', '', 'Off', '', '', 1),
   (9, 0x30, 0x3003, 0x0909, 0, 1, 1, 'FIFO Size', '', '', '128 byte', '', '', 1),
@@ -258,24 +258,28 @@ INSERT INTO "itemsTable" ("cid", "gid", "eid", "oid", "row", "column", "enable",
   (9, 0x3D, 0x3D0B, 0xF091, 4, 1, 1, 'Payload Scramble Init', '0', '1FF', '1FF', '', '', 1),
   (9, 0x3D, 0x3D0C, 0x090B, 5, 0, 1, 'Payload Scramble Order', '', '', 'MSB First', '', '', 1);
 
--- The packet format shows the tabs of its fields, in the order of the diagram's buttons; Direct
--- shows the direct-mode pins and the second option set.
+-- The packet format shows the tabs of its fields in the order of the diagram's buttons, then the
+-- packet options and the pin functions; Direct shows the direct-mode pins and the second option set
+-- (the same register fields as the packet options, so only one of the two sets is ever converted).
 INSERT INTO "tabLinkTable" ("cid", "c1", "eid", "index", "gid", "remark") VALUES
   (9, 0, 0x1000, 0, 0x27, ''),
   (9, 0, 0x1000, 0, 0x3D, ''),
   (9, 0, 0x1000, 1, 0x31, ''),
   (9, 0, 0x1000, 1, 0x32, ''),
   (9, 0, 0x1000, 1, 0x37, ''),
+  (9, 0, 0x1000, 1, 0x30, ''),
   (9, 0, 0x1000, 1, 0x3C, ''),
   (9, 0, 0x1000, 2, 0x31, ''),
   (9, 0, 0x1000, 2, 0x32, ''),
   (9, 0, 0x1000, 2, 0x39, ''),
   (9, 0, 0x1000, 2, 0x38, ''),
+  (9, 0, 0x1000, 2, 0x30, ''),
   (9, 0, 0x1000, 2, 0x3C, ''),
   (9, 0, 0x1000, 3, 0x31, ''),
   (9, 0, 0x1000, 3, 0x32, ''),
   (9, 0, 0x1000, 3, 0x3A, ''),
   (9, 0, 0x1000, 3, 0x38, ''),
+  (9, 0, 0x1000, 3, 0x30, ''),
   (9, 0, 0x1000, 3, 0x3C, ''),
   (9, 0, 0x1000, 4, 0x31, ''),
   (9, 0, 0x1000, 4, 0x32, ''),
@@ -285,6 +289,7 @@ INSERT INTO "tabLinkTable" ("cid", "c1", "eid", "index", "gid", "remark") VALUES
   (9, 0, 0x1000, 4, 0x36, ''),
   (9, 0, 0x1000, 4, 0x3B, ''),
   (9, 0, 0x1000, 4, 0x38, ''),
+  (9, 0, 0x1000, 4, 0x30, ''),
   (9, 0, 0x1000, 4, 0x3C, '');
 
 INSERT INTO "itemsLinkTable" ("cid", "c1", "activeEid", "index", "eid", "oid", "enable", "name", "min", "max", "value", "unit", "remark") VALUES

@@ -15,6 +15,8 @@ through ZAVIX_APP_FOLDER, twice:
    answers "OK", and the program ends with exit code 0 while its device threads still run;
 3. with the administrator's settings (admin.ini written by the installation tool) asking for the
    main window of the last chip, the program opens that chip's main window directly.
+4. each design-A transceiver is picked in the chip selection and its page opens from the shipped
+   database (one screenshot per page).
 
 Talks to the X server through libX11 and the XTest extension with ctypes: no further tools.
 """
@@ -291,6 +293,49 @@ def fail(message, proc=None):
     sys.exit(1)
 
 
+# Packet transceivers, design A: each is picked in the chip selection and its page opens.
+DESIGN_A_CHIPS = ["WZ420", "WZ421", "WZ500", "WZ800"]
+
+
+def open_picked_chip(x, xtest, program, env, artefacts, db_path, name):
+    """Picks the chip in the selection by keyboard and a double click; screenshots its page."""
+    db = sqlite3.connect(db_path)
+    names = [r[0] for r in db.execute("SELECT \"name\" FROM \"chipsTable\" WHERE \"flag\" = 1 ORDER BY \"cid\"")]
+    db.close()
+    if name not in names:
+        fail("chip %s missing from the shipped chip table" % name)
+    row = names.index(name)
+    proc, log_path = start(program, env, artefacts, "e2e_start_%s.log" % name)
+    dpy = x.XOpenDisplay(None)
+    window, width, height = wait_window(x, dpy, TITLE, proc)
+    time.sleep(1.0)
+    focus(x, xtest, dpy, window)
+    # Tab to the table; Down selects the second row, so the first row is Down then Up.
+    press_keys(x, xtest, dpy, ["Tab", "Tab", "Tab", "Tab"] + (["Down"] * row if row else ["Down", "Up"]))
+    time.sleep(0.5)
+    row_y = highlighted_row(x, dpy, window)
+    if row_y is None:
+        fail("no row of the chip table is selected for %s" % name, proc)
+    wx, wy = window_centre(x, dpy, window)
+    xtest.XTestFakeMotionEvent(dpy, -1, wx - width // 2 + 60, wy - height // 2 + row_y, 0)
+    x.XFlush(dpy)
+    time.sleep(0.2)
+    for _ in range(2):
+        xtest.XTestFakeButtonEvent(dpy, 1, 1, 0)
+        xtest.XTestFakeButtonEvent(dpy, 1, 0, 0)
+    x.XFlush(dpy)
+    main_window, width, height = wait_window(x, dpy, ("ZAVIX (%s)" % name).encode(), proc)
+    time.sleep(1.5)
+    shot(x, dpy, os.path.join(artefacts, "e2e_page_%s.png" % name), proc)
+    close_window(x, dpy, main_window)
+    box, _, _ = wait_window(x, dpy, b"Exit", proc, 10)
+    focus(x, xtest, dpy, box)
+    press_keys(x, xtest, dpy, ["Return"])
+    expect_clean_end(proc, log_path)
+    x.XCloseDisplay(dpy)
+    print("chip %s picked in the selection, its page shown from the shipped database" % name)
+
+
 def main():
     program, artefacts, source, admin_tool = sys.argv[1:5]
     os.makedirs(artefacts, exist_ok=True)
@@ -401,6 +446,11 @@ def main():
         expect_clean_end(proc, log_path)
         x.XCloseDisplay(dpy)
         print("run 3: the settings' main flag opened %s directly, ended cleanly" % third)
+
+        # Design-A transceivers: picked one by one, without the administrator's main flag.
+        os.remove(os.path.join(folder, "data", "config.xml"))
+        for name in DESIGN_A_CHIPS:
+            open_picked_chip(x, xtest, program, env, artefacts, db_path, name)
         print("PASS")
     finally:
         shutil.rmtree(folder, ignore_errors=True)
