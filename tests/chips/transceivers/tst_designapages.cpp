@@ -11,9 +11,11 @@
 #include "edititem.h"
 #include "findpushbutton.h"
 #include "modalanswerer.h"
+#include "packetdiagram.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -130,6 +132,10 @@ private slots:
     void lengthAndAddress();
     void crcRange();
     void noStrayWindowsOrLeaks();
+    void diagramOutsideTheFormats_data();
+    void diagramOutsideTheFormats();
+    void diagramOfTheSecondDesign();
+    void exportLinesAndSyncWord();
     void setSendsThePageImage_data();
     void setSendsThePageImage();
 
@@ -558,6 +564,87 @@ void TstDesignAPages::noStrayWindowsOrLeaks()
     }
     QCOMPARE(rig.page->findChildren<QWidget*>().size() + rig.host->findChildren<QWidget*>().size(), widgets);
     rig.host->hide();
+}
+
+void TstDesignAPages::diagramOutsideTheFormats_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::newRow("5") << 5;
+    QTest::newRow("-1") << -1;
+}
+
+// An index past the four formats gives an empty borderless box; the members are still new.
+void TstDesignAPages::diagramOutsideTheFormats()
+{
+    QFETCH(int, index);
+    Rig rig(13);
+    rig.format(4);
+    QPointer<QGroupBox> oldTop = rig.w().preambleTopBox.data();
+    std::unique_ptr<QGroupBox> box(rig.page->createDiagramBox(index));
+    QVERIFY(box && !box->parent());
+    QCOMPARE(box->styleSheet(), QStringLiteral("QGroupBox{border:none; height:143px;}"));
+    QVERIFY(box->findChildren<QWidget*>().isEmpty());
+    QVERIFY(rig.w().preambleTopBox && rig.w().preambleTopBox != oldTop);
+    QVERIFY(rig.w().dataArrow && rig.w().clockArrow && rig.w().antenna);
+    QVERIFY(!rig.w().fieldGrid && !rig.w().lengthButton && !rig.w().addressButton);
+    // The hook finds no grid to swap columns in, and nothing it shows becomes a window.
+    rig.item(0x3300)->setCurrentIndex(1);
+    rig.item(0x3400)->setCurrentIndex(1);
+    rig.item(0x3401)->setCurrentIndex(1);
+    rig.item(0x3500)->setCurrentIndex(1);
+    QVERIFY(!rig.w().seqnumTopBox->isVisibleTo(rig.page));
+    QVERIFY(!rig.w().seqnumTopBox->isWindow());
+}
+
+// The same diagram serves the second design: its tab ids, and the block without a clock path.
+void TstDesignAPages::diagramOfTheSecondDesign()
+{
+    S_ChipsTable chip;
+    chip.cid = 15;
+    chip.name = QStringLiteral("WZ810");
+    ChipWidget page(chip);
+    PacketDiagramWidgets w;
+    std::unique_ptr<QGroupBox> block(PacketDiagram::build(&page, PacketDiagram::designBWithoutClock(), w, 0));
+    QVERIFY(w.dataArrow && w.antenna);
+    QVERIFY(!w.clockArrow && !w.clockLineV && !w.clockLineH);
+    QCOMPARE(block->findChildren<QPushButton*>().size(), 1);
+    QCOMPARE(block->findChildren<QLabel*>().value(0)->height(), 0);
+
+    QSignalSpy spy(&page, &ChipWidget::tabIndexActived);
+    block->findChildren<QPushButton*>().first()->click();
+    std::unique_ptr<QGroupBox> row(PacketDiagram::build(&page, PacketDiagram::designB(), w, 2));
+    for (QPushButton* b : row->findChildren<QPushButton*>())
+        b->click();
+    std::unique_ptr<QGroupBox> full(PacketDiagram::build(&page, PacketDiagram::designB(), w, 4));
+    for (QPushButton* b : full->findChildren<QPushButton*>())
+        b->click();
+    QVector<int> ids;
+    for (const QList<QVariant>& args : spy)
+        ids << args.at(0).toInt();
+    QCOMPARE(ids, (QVector<int>{0x20, 0x32, 0x33, 0x41, 0x34, 0x32, 0x33, 0x44, 0x45, 0x46, 0x47, 0x43, 0x34}));
+    QVERIFY(w.fieldGrid && w.clockArrow);
+}
+
+void TstDesignAPages::exportLinesAndSyncWord()
+{
+    Rig rig(1);
+    rig.format(4);
+    rig.item(0x3201)->setCurrentIndex(3);
+    rig.item(0x3202)->setText(QStringLiteral("AABBCCDD"));
+    // The value's own rule leaves the typed text; the length rule rewrites it to its bytes.
+    QCOMPARE(rig.item(0x3202)->text(), QStringLiteral("AABBCCDD"));
+    rig.item(0x3201)->setCurrentIndex(1);
+    QCOMPARE(rig.item(0x3202)->text(), QStringLiteral("0xCCDD"));
+    rig.item(0x3201)->setCurrentIndex(3);
+    rig.item(0x3202)->setText(QStringLiteral("0xAABBCCDD"));
+    const S_RegData data = rig.host->assembleConfig();
+    QCOMPARE(data.regs.value(117), quint8(0xAA));
+    QCOMPARE(data.regs.value(120), quint8(0xDD));
+    QCOMPARE(data.regs.value(116) & 0x07, 3);
+    QVERIFY(data.comment.contains(ChipWidget::exportLine(QStringLiteral("SyncWord Length"), "4", "byte")));
+    QVERIFY(data.comment.contains(ChipWidget::exportLine(QStringLiteral("SyncWord Value"), "0xAABBCCDD", "")));
+    QVERIFY(data.comment.contains(ChipWidget::exportLine(QStringLiteral("RF Frequency"), "433.92", "MHz")));
+    QVERIFY(data.comment.contains(ChipWidget::exportLine(QStringLiteral("Auto Ack"), "Off", "")));
 }
 
 void TstDesignAPages::setSendsThePageImage_data()
