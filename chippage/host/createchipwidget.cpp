@@ -12,6 +12,12 @@
 #include "wz470.h"
 #include "wz471.h"
 
+// Packet transceivers, design A.
+#include "wz420.h"
+#include "wz421.h"
+#include "wz500.h"
+#include "wz800.h"
+
 ChipWidget* createChipWidget(S_ChipsTable chip)
 {
     switch (chip.cid) {
@@ -34,6 +40,15 @@ ChipWidget* createChipWidget(S_ChipsTable chip)
         return new WZ450(chip, nullptr);
     case 7:
         return new WZ470(chip, nullptr);
+    // Packet transceivers, design A.
+    case 1:
+        return new WZ500(chip, nullptr);
+    case 9:
+        return new WZ800(chip, nullptr);
+    case 12:
+        return new WZ421(chip, nullptr);
+    case 13:
+        return new WZ420(chip, nullptr);
     // The other chip ids of 1 to 15 are model pages still to join the build; until a model class
     // exists the plain page serves its id: it builds from the database and exports the default
     // preset only.

@@ -20,6 +20,7 @@ public:
     void setHeadSize(int size);
     void setColor(const QColor& color);
     void setText(const QString& text);
+    QString label() const { return text; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

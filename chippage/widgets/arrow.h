@@ -21,6 +21,8 @@ public:
     void setDirection(int direction);
     void setColor(const QColor& color);
     void setText(const QString& text);
+    QString label() const { return text; }
+    int arrowDirection() const { return direction; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -13,8 +13,7 @@ through ZAVIX_APP_FOLDER, twice:
 2. the user selects the second chip with the keyboard (Tab to the table, Down) and double-clicks it;
    its main window appears with the chip's page (second screenshot); closing it asks "Exit", Return
    answers "OK", and the program ends with exit code 0 while its device threads still run;
-3. each model page (the receivers WZ440, WZ460; the encoder transmitters WZ450, WZ452, WZ470, WZ471)
-   is picked the same way in the chip selection and its page opens from the shipped rows (a screenshot
+3. each model page (PAGE_CHIPS: receivers, encoder transmitters, packet transceivers) is picked the same way in the chip selection and its page opens from the shipped rows (a screenshot
    per page) without an item missing from the page;
 4. with the administrator's settings (admin.ini written by the installation tool) asking for the
    main window of the last chip, the program opens that chip's main window directly.
@@ -298,6 +297,7 @@ def fail(message, proc=None):
 PAGE_CHIPS = [
     "WZ440", "WZ460",  # receivers
     "WZ450", "WZ452", "WZ470", "WZ471",  # encoder transmitters
+    "WZ420", "WZ421", "WZ500", "WZ800",  # packet transceivers, design A
 ]
 
 
@@ -315,7 +315,8 @@ def open_chip_page(x, xtest, program, env, artefacts, db_path, name):
     window, width, height = wait_window(x, dpy, TITLE, proc)
     time.sleep(1.0)
     focus(x, xtest, dpy, window)
-    press_keys(x, xtest, dpy, ["Tab", "Tab", "Tab", "Tab"] + ["Down"] * row)
+    # Tab to the table; Down selects the second row, so the first row is Down then Up.
+    press_keys(x, xtest, dpy, ["Tab", "Tab", "Tab", "Tab"] + (["Down"] * row if row else ["Down", "Up"]))
     time.sleep(0.5)
     row_y = highlighted_row(x, dpy, window)
     if row_y is None:

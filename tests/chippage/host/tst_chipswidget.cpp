@@ -169,7 +169,7 @@ void TstChipsWidget::factoryPages_data()
 {
     QTest::addColumn<int>("cid");
     QTest::addColumn<QString>("className");
-    for (int cid : {-1, 0, 1, 9, 15, 16, 100})
+    for (int cid : {-1, 0, 15, 16, 100})
         QTest::newRow(qPrintable(QString::number(cid))) << cid << "ChipWidget";
     QTest::newRow("2") << 2 << "WZ410";
     QTest::newRow("3") << 3 << "WZ430";
@@ -179,6 +179,11 @@ void TstChipsWidget::factoryPages_data()
     QTest::newRow("5") << 5 << "WZ471";
     QTest::newRow("6") << 6 << "WZ450";
     QTest::newRow("7") << 7 << "WZ470";
+    // Packet transceivers, design A.
+    QTest::newRow("1") << 1 << "WZ500";
+    QTest::newRow("9") << 9 << "WZ800";
+    QTest::newRow("12") << 12 << "WZ421";
+    QTest::newRow("13") << 13 << "WZ420";
 }
 
 void TstChipsWidget::factoryPages()
