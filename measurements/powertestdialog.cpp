@@ -291,16 +291,22 @@ void PowerTestDialog::pointDone(qint64 elapsedMs)
     durations.append(elapsedMs);
     if (durations.size() > kKeptDurations)
         durations.removeFirst();
-    qint64 sum = 0;
-    for (qint64 d : qAsConst(durations))
-        sum += d;
-    const qint64 mean = sum / durations.size();
     const quint64 left = pointTotal > pointsHandled ? pointTotal - pointsHandled : 0;
-    const qint64 maxMs = std::numeric_limits<qint64>::max();
-    const qint64 remaining = (mean > 0 && left > quint64(maxMs / mean)) ? maxMs : qint64(left) * mean;
     completedLabel->setText(QString::number(pointsHandled));
     remainingLabel->setText(QString::number(left));
-    timeLabel->setText(durationText(remaining));
+    timeLabel->setText(durationText(remainingMs(durations, left)));
+}
+
+qint64 PowerTestDialog::remainingMs(const QVector<qint64>& durations, quint64 left)
+{
+    if (durations.isEmpty())
+        return 0;
+    qint64 sum = 0;
+    for (qint64 d : durations)
+        sum += d;
+    const qint64 mean = sum / durations.size();
+    const qint64 maxMs = std::numeric_limits<qint64>::max();
+    return (mean > 0 && left > quint64(maxMs / mean)) ? maxMs : qint64(left) * mean;
 }
 
 bool PowerTestDialog::setRegisters(const QVector<RegisterWrite>& writes)

@@ -54,6 +54,9 @@ public:
 
     // The register writes of a loaded cell; false when the text is no register setting.
     static bool parseRegisterCell(const QString& text, RegisterWrite& write);
+    // The mean of the given point durations times the points left, in ms (at most the largest
+    // 64-bit value).
+    static qint64 remainingMs(const QVector<qint64>& durations, quint64 left);
     // "%02d:%02d:%02d" of a duration in ms.
     static QString durationText(qint64 ms);
 
