@@ -430,17 +430,15 @@ void TstPowerTest::analyzerNotConnected()
 void TstPowerTest::analyzerStopsAnsweringMidRun()
 {
     PowerTestDialog* dialog = openFromMenu();
-    BoardSimulator* board = fixture.board.get();
-    const int before = framesBefore;
     ScpiSimulator* sim = analyzerSim.get();
-    // Silent from the second point's IDLE on.
-    WhenReady silence([board, before] { return board->frameCount() >= before + 4; },
-                      [sim] { sim->setMode(ScpiSimulator::Silent); });
+    // Silent once the first row is in.
+    connect(dialog->resultModel(), &QStandardItemModel::rowsInserted, sim,
+            [sim] { sim->setMode(ScpiSimulator::Silent); });
     runAndWait(dialog);
-    QVERIFY(silence.done);
     QCOMPARE(boxTexts(*prompter),
              QStringList{"Tips: Read N9020A frequency is failed, please try again later!"});
     QCOMPARE(rowsOf(dialog->resultModel()), QList<QStringList>{pointRow(0, 0x10)});
+    QCOMPARE(framesSince(*fixture.board, framesBefore), pointFrames(0, 0x10) + pointFrames(1, 0x10));
     QCOMPARE(dialog->startButton()->text(), QStringLiteral("Start"));
     QVERIFY(dialog->tabWidget()->isEnabled());
     // The rows measured so far are exported.
@@ -463,8 +461,9 @@ void TstPowerTest::stopMidPointFinishesThePoint()
     PowerTestDialog* dialog = openFromMenu();
     BoardSimulator* board = fixture.board.get();
     const int before = framesBefore;
-    // Stop once the first point's register values have gone out.
-    WhenReady stop([board, before] { return board->frameCount() >= before + 2; },
+    // Stop while the first point's readings are asked (each answer takes 200 ms).
+    analyzerSim->setMode(ScpiSimulator::Late, 200);
+    WhenReady stop([board, before] { return board->frameCount() >= before + 3; },
                    [dialog] { dialog->startButton()->click(); });
     runAndWait(dialog);
     QVERIFY(stop.done);
@@ -482,13 +481,16 @@ void TstPowerTest::pageHostClosedMidRun()
     BoardSimulator* board = fixture.board.get();
     const int before = framesBefore;
     QPointer<MainWindow> w = window;
-    WhenReady closeHost([board, before] { return board->frameCount() >= before + 1; },
+    analyzerSim->setMode(ScpiSimulator::Late, 200);
+    // The main window goes (and its page host with it) while the first readings are asked.
+    WhenReady closeHost([board, before] { return board->frameCount() >= before + 3; },
                         [w] { delete w.data(); });
     dialog->startButton()->click();
     QVERIFY(closeHost.done);
     QVERIFY(!w);
-    // The run ended within its point and the window closed itself afterwards.
-    QVERIFY(fixture.board->frameCount() <= before + 3);
+    // The run ended within its point, without a row or a message, and the window closed itself.
+    QCOMPARE(framesSince(*fixture.board, before), pointFrames(0, 0x10));
+    QCOMPARE(dialog->resultModel()->rowCount(), 0);
     QCOMPARE(boxTexts(*prompter), QStringList());
     QTRY_VERIFY(dialog.isNull());
 }
