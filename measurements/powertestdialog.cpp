@@ -206,8 +206,11 @@ void PowerTestDialog::saveItem(EditItem* cell, int base)
 
 void PowerTestDialog::onClickedConfigBtn()
 {
-    PowerConfigDialog dialog(chip, this);
-    if (dialog.exec() != QDialog::Accepted)
+    BusyGuard busy(this);
+    auto* dialog = new PowerConfigDialog(chip, this);
+    const int result = dialog->exec();
+    delete dialog;
+    if (result != QDialog::Accepted || mustAbort())
         return;
     const int current = tabs->currentIndex();
     QWidget* old = tabs->widget(RulesTab);
@@ -499,9 +502,10 @@ bool PowerTestDialog::parseRegisterCell(const QString& text, RegisterWrite& writ
 
 void PowerTestDialog::onClickedLoadCustomBtn()
 {
+    BusyGuard busy(this);
     const QString file = UiPrompter::instance()->getOpenFileName(
         this, tr("please choose Power Custom Test data file"), QString(), tr(".xlsx(*.xlsx)"));
-    if (file.isEmpty())
+    if (file.isEmpty() || mustAbort())
         return;
     if (!QFileInfo::exists(file)) {
         warn(tr("The power custom test data file is not exists, Please try again later"));

@@ -11,7 +11,9 @@
 #include "edititem.h"
 #include "exportexceldialog.h"
 #include "mainwindow.h"
+#include "modalanswerer.h"
 #include "n9020a.h"
+#include "powerconfigdialog.h"
 #include "powertestdialog.h"
 #include "progressbutton.h"
 #include "scpisimulator.h"
@@ -154,8 +156,10 @@ private slots:
     void analyzerNotConnected();
     void analyzerStopsAnsweringMidRun();
     void boardRefusesWorkMode();
+    void failedChipConfigurationEndsTheRun();
     void stopMidPointFinishesThePoint();
     void pageHostClosedMidRun();
+    void pageHostClosedWhileSettingsOpen();
     void customRowsFromWorkbook();
     void remainingTime();
 
@@ -456,6 +460,25 @@ void TstPowerTest::boardRefusesWorkMode()
     QCOMPARE(dialog->startButton()->text(), QStringLiteral("Start"));
 }
 
+void TstPowerTest::failedChipConfigurationEndsTheRun()
+{
+    seedSettings(2);
+    fixture.board->setReplyCode(0x0009, 1); // the board refuses the chip's Set
+    PowerTestDialog* dialog = openFromMenu();
+    ModalAnswerer answerer;
+    runAndWait(dialog);
+    // The page host's own warning, none of the run's.
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().first().title, QStringLiteral("Tips"));
+    QCOMPARE(boxTexts(*prompter), QStringList());
+    const QStringList frames = framesSince(*fixture.board, framesBefore);
+    QCOMPARE(frames.size(), 2);
+    QCOMPARE(frames.first(), QStringLiteral("2|c:04"));
+    QVERIFY(frames.last().contains(QLatin1String(" 9:02")));
+    QCOMPARE(dialog->resultModel()->rowCount(), 0);
+    QCOMPARE(dialog->startButton()->text(), QStringLiteral("Start"));
+}
+
 void TstPowerTest::stopMidPointFinishesThePoint()
 {
     PowerTestDialog* dialog = openFromMenu();
@@ -492,6 +515,29 @@ void TstPowerTest::pageHostClosedMidRun()
     QCOMPARE(framesSince(*fixture.board, before), pointFrames(0, 0x10));
     QCOMPARE(dialog->resultModel()->rowCount(), 0);
     QCOMPARE(boxTexts(*prompter), QStringList());
+    QTRY_VERIFY(dialog.isNull());
+}
+
+void TstPowerTest::pageHostClosedWhileSettingsOpen()
+{
+    QPointer<PowerTestDialog> dialog = openFromMenu();
+    QPointer<MainWindow> w = window;
+    bool settingsOpen = false;
+    QTimer::singleShot(0, this, [w, &settingsOpen] {
+        settingsOpen = qobject_cast<PowerConfigDialog*>(QApplication::activeModalWidget()) != nullptr;
+        delete w.data();
+    });
+    QPushButton* config = nullptr;
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        if (b->text() == QLatin1String("Config"))
+            config = b;
+    QVERIFY(config);
+    config->click();
+    // The settings window was answered Rejected, nothing was rebuilt, and the window went afterwards.
+    QVERIFY(settingsOpen);
+    QVERIFY(!w);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->ruleRows().size(), 2);
     QTRY_VERIFY(dialog.isNull());
 }
 
