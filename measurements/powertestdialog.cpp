@@ -130,7 +130,6 @@ QWidget* PowerTestDialog::createStatusArea()
 
 QWidget* PowerTestDialog::createRulesTab()
 {
-    S_TestTable countRow;
     int count = 1;
     const QMap<int, S_TestTable> stored = TestTableStore::loadAll(chip.cid);
     if (stored.contains(PowerConfigDialog::ConditionCount))
