@@ -151,6 +151,7 @@ private slots:
     void rulesRunFramesTableAndExport();
     void chipConfigurationOnceOrEveryPoint_data();
     void chipConfigurationOnceOrEveryPoint();
+    void valuesAboveAByteWithoutMeasurements();
     void refusedRuleRows_data();
     void refusedRuleRows();
     void analyzerNotConnected();
@@ -373,6 +374,29 @@ void TstPowerTest::chipConfigurationOnceOrEveryPoint()
     // The Set comes between IDLE and the register values.
     QCOMPARE(frames.at(0), QStringLiteral("2|c:04"));
     QVERIFY(frames.at(1).contains(QLatin1String(" 9:02")));
+}
+
+void TstPowerTest::valuesAboveAByteWithoutMeasurements()
+{
+    for (int eid : {0xFEF7, 0xFEF8, 0xFEF9})
+        TestTableStore::save(testRow(eid, 0, 0));
+    PowerTestDialog* dialog = openFromMenu();
+    const PowerTestDialog::RuleCells first = dialog->ruleRows().value(0xFE00);
+    first.min->setText(QStringLiteral("zz")); // read as 0
+    first.max->setText(QStringLiteral("0"));
+    const PowerTestDialog::RuleCells second = dialog->ruleRows().value(0xFE10);
+    second.min->setText(QStringLiteral("0x1FE"));
+    second.max->setText(QStringLiteral("0x1FF"));
+    runAndWait(dialog);
+    QCOMPARE(boxTexts(*prompter), QStringList());
+    // The table shows the whole value, the board gets its low byte.
+    QCOMPARE(framesSince(*fixture.board, framesBefore),
+             (QStringList{"2|c:04", "2|101a:00 101b:fe", "2|c:0a", "2|c:04", "2|101a:00 101b:ff", "2|c:0a"}));
+    QCOMPARE(headerOf(dialog->resultModel()), (QStringList{"Reg1A", "Reg1B"}));
+    QCOMPARE(rowsOf(dialog->resultModel()),
+             (QList<QStringList>{{"Reg1A = 0x00", "Reg1B = 0x1FE"}, {"Reg1A = 0x00", "Reg1B = 0x1FF"}}));
+    QCOMPARE(dialog->ruleRows().value(0xFE10).value->text(), QStringLiteral("0x1FF"));
+    QCOMPARE(dialog->totalText(), QStringLiteral("2"));
 }
 
 void TstPowerTest::refusedRuleRows_data()
