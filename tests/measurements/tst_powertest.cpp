@@ -158,6 +158,7 @@ private slots:
     void analyzerStopsAnsweringMidRun();
     void boardRefusesWorkMode();
     void failedChipConfigurationEndsTheRun();
+    void stopMidPointFinishesThePoint_data();
     void stopMidPointFinishesThePoint();
     void pageHostClosedMidRun();
     void pageHostClosedWhileSettingsOpen();
@@ -306,8 +307,23 @@ void TstPowerTest::rulesRunFramesTableAndExport()
 {
     PowerTestDialog* dialog = openFromMenu();
     QVERIFY(dialog);
+    // The status line as each row arrives (before that point is counted).
+    QStringList completed;
+    QStringList remaining;
+    QStringList times;
+    connect(dialog->resultModel(), &QStandardItemModel::rowsInserted, this, [&] {
+        completed.append(dialog->completedText());
+        remaining.append(dialog->remainingText());
+        times.append(dialog->remainingTimeText());
+    });
     runAndWait(dialog);
     QCOMPARE(boxTexts(*prompter), QStringList());
+    QCOMPARE(completed, (QStringList{"0", "1", "2", "3", "4", "5"}));
+    QCOMPARE(remaining, (QStringList{"6", "5", "4", "3", "2", "1"}));
+    QCOMPARE(times.first(), QStringLiteral("Calc..."));
+    for (int i = 1; i < times.size(); ++i)
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(times[i]).hasMatch(),
+                 qPrintable(times[i]));
 
     QStringList frames;
     const int order[][2] = {{0, 0x10}, {1, 0x10}, {0, 0x11}, {1, 0x11}, {0, 0x12}, {1, 0x12}};
@@ -503,13 +519,24 @@ void TstPowerTest::failedChipConfigurationEndsTheRun()
     QCOMPARE(dialog->startButton()->text(), QStringLiteral("Start"));
 }
 
+void TstPowerTest::stopMidPointFinishesThePoint_data()
+{
+    QTest::addColumn<bool>("inWait");
+    QTest::newRow("while the readings are asked") << false;
+    QTest::newRow("in the wait before measuring") << true;
+}
+
 void TstPowerTest::stopMidPointFinishesThePoint()
 {
+    QFETCH(bool, inWait);
+    if (inWait)
+        TestTableStore::save(testRow(0xFEF6, 1, 300));
+    else
+        analyzerSim->setMode(ScpiSimulator::Late, 200); // each answer takes 200 ms
     PowerTestDialog* dialog = openFromMenu();
     BoardSimulator* board = fixture.board.get();
     const int before = framesBefore;
-    // Stop while the first point's readings are asked (each answer takes 200 ms).
-    analyzerSim->setMode(ScpiSimulator::Late, 200);
+    // Stop once the first point's Tx Carrier has gone out.
     WhenReady stop([board, before] { return board->frameCount() >= before + 3; },
                    [dialog] { dialog->startButton()->click(); });
     runAndWait(dialog);
