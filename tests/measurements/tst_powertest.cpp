@@ -627,6 +627,26 @@ void TstPowerTest::customRowsFromWorkbook()
     QCOMPARE(dialog->totalText(), QStringLiteral("4"));
     QCOMPARE(dialog->completedText(), QStringLiteral("4"));
 
+    // The export keeps the columns: an empty register cell stays an empty cell.
+    const QString path = exportTable(dialog, QStringLiteral("custom-result.xlsx"));
+    QString error;
+    const QJsonObject sheet = XlsxOracle::sheet(XlsxOracle::dump(path, &error), QStringLiteral("Sheet1"));
+    QVERIFY2(!sheet.isEmpty(), qPrintable(error));
+    const QJsonObject cells = sheet.value(QStringLiteral("cells")).toObject();
+    auto text = [&cells](const char* ref) {
+        return cells.value(QLatin1String(ref)).toObject().value(QStringLiteral("v")).toVariant().toString();
+    };
+    QCOMPARE(text("A1"), QStringLiteral("Reg10"));
+    QCOMPARE(text("C1"), QStringLiteral("3"));
+    QCOMPARE(text("F1"), QStringLiteral("I(mA)"));
+    QCOMPARE(text("A3"), QStringLiteral("Reg1A = 0x05"));
+    QCOMPARE(text("B3"), QString());
+    QCOMPARE(text("C3"), QStringLiteral("Reg1C = 0x07"));
+    QCOMPARE(text("D3"), QStringLiteral("433.92"));
+    QCOMPARE(text("A4"), QStringLiteral("RegFF = 0x23"));
+    QCOMPARE(text("F4"), QStringLiteral("12.3"));
+    QVERIFY(!cells.contains(QStringLiteral("A5")));
+
     // Loading again appends; Clear empties the list and its labels.
     prompter->fileAnswers = QStringList{book};
     dialog->onClickedLoadCustomBtn();
