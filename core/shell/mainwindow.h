@@ -7,6 +7,7 @@
 
 class ChipsWidget;
 class Device;
+class PowerTestDialog;
 class RegisterDialog;
 class RegisterRealTimeDialog;
 class TaviToolsDialog;
@@ -31,6 +32,7 @@ public:
     RegisterDialog* openRegisterDialog() const;
     RegisterRealTimeDialog* openRegisterRealTimeDialog() const;
     TaviToolsDialog* openTaviToolsDialog() const;
+    PowerTestDialog* openPowerTestDialog() const;
 
 signals:
     void closed();
@@ -49,6 +51,7 @@ public slots:
     void onDebugWidgetTestAction();
     void onRegDefaultParamTestAction();
     void onTxPowerParamTestAction();
+    void onPowerAutoTestAction();
     void onTaviToolsAction();
     void onAboutHelpAction();
     void onDocumentHelpAction();
@@ -68,6 +71,9 @@ private:
     // Rebuilds a device's Devices submenu each time it opens.
     void fillDeviceMenu(QMenu* menu, Device* device);
     template <typename Dialog> void trackToolWindow(QPointer<Dialog>& member, Dialog* dialog);
+    // As trackToolWindow for a bench test window, which may finish only after this window has gone
+    // (its run ends first) and then still deletes itself.
+    template <typename Dialog> void trackTestWindow(QPointer<Dialog> MainWindow::*member, Dialog* dialog);
 
     ChipsWidget* chipsWidget = nullptr;
     QSplitter* splitter = nullptr;
@@ -78,4 +84,5 @@ private:
     QPointer<RegisterDialog> registerDialog;
     QPointer<RegisterRealTimeDialog> registerRealTimeDialog;
     QPointer<TaviToolsDialog> taviToolsDialog;
+    QPointer<PowerTestDialog> powerTestDialog;
 };

@@ -2,6 +2,7 @@
 #include "mainwindow.h"
 
 #include "aboutdialog.h"
+#include "ammeter.h"
 #include "appfolder.h"
 #include "benchdevices.h"
 #include "chipswidget.h"
@@ -10,8 +11,10 @@
 #include "defaultparamdialog.h"
 #include "device.h"
 #include "listconfigdialog.h"
+#include "n9020a.h"
 #include "networkconfigdialog.h"
 #include "powerparamdialog.h"
+#include "powertestdialog.h"
 #include "printwidget.h"
 #include "registerdialog.h"
 #include "registerrealtimedialog.h"
@@ -22,6 +25,7 @@
 #include "updatedatadialog.h"
 #include "updatedialog.h"
 #include "usbconfigdialog.h"
+#include "voltmeter.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -97,6 +101,10 @@ void MainWindow::createMenus(const S_ChipsTable& chip)
             test->addAction(tr("Reg Default Param"), this, &MainWindow::onRegDefaultParamTestAction);
         if (config.powerParam && hasPower)
             test->addAction(tr("Tx Power Param"), this, &MainWindow::onTxPowerParamTestAction);
+        if (config.autoTest) {
+            QMenu* autoTest = test->addMenu(tr("Auto Test"));
+            autoTest->addAction(tr("Power Test"), this, &MainWindow::onPowerAutoTestAction);
+        }
 
         QMenu* tools = bar->addMenu(tr("Tools"));
         if (config.debugWidget)
@@ -257,6 +265,75 @@ template <typename Dialog> void MainWindow::trackToolWindow(QPointer<Dialog>& me
         if (member == dialog)
             member = nullptr;
     });
+}
+
+template <typename Dialog>
+void MainWindow::trackTestWindow(QPointer<Dialog> MainWindow::*member, Dialog* dialog)
+{
+    this->*member = dialog;
+    if (chipsWidget)
+        connect(chipsWidget, &ChipsWidget::closed, dialog, &QWidget::close);
+    QPointer<MainWindow> self(this);
+    connect(dialog, &QDialog::finished, dialog, [self, member, dialog](int) {
+        dialog->deleteLater();
+        if (self && self->*member == dialog)
+            self->*member = nullptr;
+    });
+}
+
+namespace {
+
+constexpr uint kSignalGeneratorKind = 3;
+
+// The devices a test window checks, by their kinds.
+TestInstruments testInstruments()
+{
+    TestInstruments found;
+    const QVector<Device*> devices = benchDevices(true);
+    for (Device* device : devices) {
+        switch (device->kind()) {
+        case SerialManager::kDeviceKind:
+            found.board = device;
+            break;
+        case N9020A::kDeviceKind:
+            found.analyzer = device;
+            break;
+        case kSignalGeneratorKind:
+            found.generator = device;
+            break;
+        case Ammeter::kDeviceKind:
+            found.ammeter = device;
+            break;
+        case Voltmeter::kDeviceKind:
+            found.supply = device;
+            break;
+        default:
+            break;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+PowerTestDialog* MainWindow::openPowerTestDialog() const
+{
+    return powerTestDialog;
+}
+
+void MainWindow::onPowerAutoTestAction()
+{
+    if (powerTestDialog) {
+        powerTestDialog->activateWindow();
+        return;
+    }
+    if (!chipsWidget)
+        return;
+    auto* dialog = new PowerTestDialog(chipsWidget->chipInfo(), testInstruments(), nullptr);
+    connect(dialog, &PowerTestDialog::setBtnClicked, chipsWidget, &ChipsWidget::onClickedSetBtn);
+    connect(chipsWidget, &ChipsWidget::setBtnClickedFinished, dialog, &PowerTestDialog::onSetBtnResult);
+    trackTestWindow(&MainWindow::powerTestDialog, dialog);
+    dialog->open();
 }
 
 void MainWindow::onRegisterTestAction()

@@ -139,6 +139,14 @@ TaviPacket registerWriteRequest(int chipId, const QMap<quint8, quint8>& register
     return packet;
 }
 
+TaviPacket registerValuesRequest(const QVector<QPair<quint8, quint8>>& writes)
+{
+    TaviPacket packet = request(Command::Write);
+    for (const QPair<quint8, quint8>& write : writes)
+        packet.addItem(registerOid(write.first), write.second, kAutoWidth);
+    return packet;
+}
+
 TaviPacket workModeRequest(uint mode)
 {
     TaviPacket packet = request(Command::Write);

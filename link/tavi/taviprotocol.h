@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QPair>
 #include <QVector>
 
 #include <optional>
@@ -212,6 +213,9 @@ TaviPacket registerReadRequest(const QList<quint8>& addresses);
 // CRC-16 of the written values.
 TaviPacket registerWriteRequest(int chipId, const QMap<quint8, quint8>& registers);
 
+// Bench tests: register values, one item each in the given order (duplicates kept), without the
+// chip, operation and CRC items of registerWriteRequest.
+TaviPacket registerValuesRequest(const QVector<QPair<quint8, quint8>>& writes);
 // Bench tests: one work mode.
 TaviPacket workModeRequest(uint mode);
 // The FM deviation's Tx Modulation with the peak to measure (ModulationPeak).

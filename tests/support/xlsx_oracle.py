@@ -2,7 +2,7 @@
 """Independent workbook reader and writer for the workbook tests (openpyxl).
 
   dump FILE           prints the workbook as JSON: sheets with cells, formats, merges, widths, heights
-  make FILE KIND      writes a fixture workbook with openpyxl (KIND: several)
+  make FILE KIND      writes a fixture workbook with openpyxl (KIND: several, powercustom)
   raw FILE mixed      writes a hand-made package openpyxl does not produce: inline and rich texts,
                       prefixed element names, cells without addresses, absolute targets
   serve               reads one JSON list of arguments per line and answers each with one JSON
@@ -81,6 +81,16 @@ def make(path, kind):
         other["B2"] = "only"
         other["C3"] = -17
         wb.active = 2
+    elif kind == "powercustom":
+        # Custom power-test rows: a header row, a data row, a row whose second cell writes
+        # nothing, a row without any write, a lower-case cell and a number.
+        ws = wb.active
+        ws.title = "Rows"
+        ws.append(["Reg10", "Reg11", "note"])
+        ws.append(["Reg10 = 0x01", "Reg11 = 0x80", "first"])
+        ws.append(["reg1a=0x5", "Reg1B = 5", "Reg1C = 0x07"])
+        ws.append(["Reg1A = 5", 7, None])
+        ws.append(["Reg1FF = 0x123", None, None])
     else:
         raise SystemExit("unknown kind " + kind)
     wb.save(path)

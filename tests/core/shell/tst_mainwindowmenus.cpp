@@ -270,6 +270,14 @@ void TstMainWindowMenus::menuSet_data()
                                                      "Test: Register Table|Register Real Time|Debug Widget",
                                                      "Tools: Tavi Protocol",
                                                      "Help: About|Document>|Check For Updates(off)"};
+    QTest::newRow("bench tests") << "<test>true</test><autoTest>true</autoTest>" << true << "ZS30"
+                                 << QStringList{system,
+                                                operation,
+                                                "Devices: Serial Port>|N9020A>|Signal Generator>|Ammeter>|"
+                                                "Voltmeter>|Scope>",
+                                                "Test: Register Table|Auto Test>",
+                                                "Tools: ",
+                                                "Help: About|Document>|Check For Updates(off)"};
     QTest::newRow("data updates") << "<dataUpdate>true</dataUpdate>" << true << "ZS20"
                                   << QStringList{system, operation, devices,
                                                  "Help: About|Data For Updates(off)|Check For Updates(off)"};

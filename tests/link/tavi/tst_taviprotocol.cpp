@@ -116,6 +116,10 @@ void TstTaviProtocol::builderFrames_data()
                                                   "00070005fff258"
                                                   "368455");
 
+    // Register values in the given order, a repeated address kept: no chip, operation or CRC items.
+    QTest::newRow("register values")
+        << registerValuesRequest({{0x11, 0x80}, {0x10, 0x01}, {0x11, 0x23}})
+        << QByteArray("bb02001400061011ff8000061010ff0100061011ff236ea455");
     QTest::newRow("work mode idle") << workModeRequest(WorkMode::Idle)
                                     << QByteArray("bb0200080006000cff042cd155");
     QTest::newRow("work mode receive")

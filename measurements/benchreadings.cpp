@@ -1,0 +1,66 @@
+#include "benchreadings.h"
+
+#include "ammeter.h"
+#include "n9020a.h"
+
+#include <QString>
+
+namespace BenchReadings {
+
+namespace {
+
+constexpr int kQueryTimeoutMs = 1000;
+
+bool number(const QString& answer, float& value)
+{
+    bool ok = false;
+    const double v = answer.trimmed().toDouble(&ok);
+    if (!ok || qIsNaN(v) || qIsInf(v))
+        return false;
+    value = float(v);
+    return true;
+}
+
+bool marker(const char* axis, float& value)
+{
+    QString answer;
+    const QString cmd = QStringLiteral(":CALC:MARK1:MAX\n; :CALC:MARK1:%1?\n").arg(QLatin1String(axis));
+    return N9020A::instance()->query(cmd, answer, kQueryTimeoutMs) && number(answer, value);
+}
+
+} // namespace
+
+bool peakFrequency(float& hz)
+{
+    return marker("X", hz);
+}
+
+bool peakPower(float& dbm)
+{
+    return marker("Y", dbm);
+}
+
+bool current(float& microamperes)
+{
+    Ammeter* ammeter = Ammeter::instance();
+    QString range;
+    if (!ammeter->writeReadData(QStringLiteral("FUNCtion:RANGe:VALue?\n"), range, kQueryTimeoutMs))
+        return false;
+    // A range named with "B" is read in microamperes already; any other in milliamperes.
+    const float factor = range.contains(QLatin1Char('B')) ? 1.0f : 1000.0f;
+    QString reading;
+    float value = 0;
+    if (!ammeter->writeReadData(QStringLiteral("READ?\n"), reading, kQueryTimeoutMs) || !number(reading, value))
+        return false;
+    microamperes = value * factor;
+    return true;
+}
+
+float scaled(float value, int unitIndex)
+{
+    for (int i = 0; i < unitIndex; ++i)
+        value = float(value / 1000.0);
+    return value;
+}
+
+} // namespace BenchReadings

@@ -1,0 +1,18 @@
+#pragma once
+
+// The instrument readings of the bench tests, each with its success: a query that times out or
+// an answer that is not a number is a failed reading, which ends the run instead of being taken
+// for a measured 0.
+namespace BenchReadings {
+
+// The analyzer's marker-1 peak frequency in Hz.
+bool peakFrequency(float& hz);
+// The analyzer's marker-1 peak power in dBm.
+bool peakPower(float& dbm);
+// The ammeter's current in microamperes.
+bool current(float& microamperes);
+
+// A reading divided by 1000 once per unit step (Hz, KHz, MHz; uA, mA, A), in single precision.
+float scaled(float value, int unitIndex);
+
+} // namespace BenchReadings

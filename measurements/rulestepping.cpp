@@ -1,0 +1,163 @@
+#include "rulestepping.h"
+
+#include <limits>
+
+namespace RuleStepping {
+
+namespace {
+
+constexpr quint64 kMaxCount = std::numeric_limits<quint64>::max();
+
+template <typename Row> bool rowCanAdvance(const Row& row)
+{
+    return row.value != row.max && row.value + row.step <= row.max;
+}
+
+template <typename Rows> quint64 product(const Rows& rows)
+{
+    quint64 total = 1;
+    for (const auto& row : rows) {
+        const quint64 n = valueCount(row);
+        if (n == 0)
+            return 0;
+        total = total > kMaxCount / n ? kMaxCount : total * n;
+    }
+    return total;
+}
+
+template <typename Rows> Decision decideRows(const Rows& rows)
+{
+    Decision d;
+    bool allAtMax = true;
+    for (const auto& row : rows) {
+        if (rowCanAdvance(row)) {
+            d.measure = true;
+            d.more = true;
+            return d;
+        }
+        if (row.value != row.max)
+            allAtMax = false;
+    }
+    d.measure = allAtMax;
+    return d;
+}
+
+template <typename Rows> void advanceRows(Rows& rows)
+{
+    for (auto& row : rows) {
+        if (rowCanAdvance(row)) {
+            row.value += row.step;
+            return;
+        }
+        row.value = row.min;
+    }
+}
+
+} // namespace
+
+RowProblem check(const IntRow& row)
+{
+    if (row.min > row.max)
+        return RowProblem::MinAboveMax;
+    if (row.step <= 0)
+        return RowProblem::StepNotPositive;
+    return RowProblem::None;
+}
+
+quint64 valueCount(const IntRow& row)
+{
+    if (check(row) != RowProblem::None)
+        return 0;
+    return quint64(row.max - row.min) / quint64(row.step) + 1;
+}
+
+quint64 pointCount(const QVector<IntRow>& rows)
+{
+    return product(rows);
+}
+
+bool canAdvance(const IntRow& row)
+{
+    return rowCanAdvance(row);
+}
+
+Decision decide(const QVector<IntRow>& rows)
+{
+    return decideRows(rows);
+}
+
+void advance(QVector<IntRow>& rows)
+{
+    advanceRows(rows);
+}
+
+RowProblem check(const FloatRow& row)
+{
+    if (row.min > row.max)
+        return RowProblem::MinAboveMax;
+    if (!(row.step > 0) || row.min + row.step == row.min || row.max + row.step == row.max)
+        return RowProblem::StepNotPositive;
+    return RowProblem::None;
+}
+
+quint64 valueCount(const FloatRow& row)
+{
+    if (check(row) != RowProblem::None)
+        return 0;
+    // Repeated addition in single precision, as the run steps.
+    quint64 n = 0;
+    for (float v = row.min; v <= row.max; v += row.step)
+        ++n;
+    return n;
+}
+
+quint64 pointCount(const QVector<FloatRow>& rows)
+{
+    return product(rows);
+}
+
+bool canAdvance(const FloatRow& row)
+{
+    return rowCanAdvance(row);
+}
+
+Decision decide(const QVector<FloatRow>& rows)
+{
+    return decideRows(rows);
+}
+
+void advance(QVector<FloatRow>& rows)
+{
+    advanceRows(rows);
+}
+
+RowProblem check(const FmRow& row)
+{
+    if (!row.stepping)
+        return RowProblem::None;
+    return check(FloatRow{row.value, row.step, row.min, row.max});
+}
+
+bool advance(QVector<FmRow>& rows)
+{
+    for (FmRow& row : rows) {
+        if (!row.stepping)
+            continue;
+        if (rowCanAdvance(row)) {
+            row.value += row.step;
+            return true;
+        }
+        row.value = row.min;
+    }
+    return false;
+}
+
+int progress(quint64 handled, quint64 count)
+{
+    if (count == 0)
+        return 1;
+    const quint64 percent = handled >= count ? 100 : quint64((long double)handled * 100 / count);
+    return percent == 0 ? 1 : int(percent);
+}
+
+} // namespace RuleStepping

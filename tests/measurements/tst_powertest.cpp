@@ -1,0 +1,680 @@
+// The power test opened from the Test menu of a main window on a fixture chip, against the board
+// simulator on a pseudo-terminal, the analyzer simulator on loopback and the ammeter simulator:
+// the frames the board receives, the result table, the status line and the workbook export as
+// openpyxl reads it; the same with rows loaded from a workbook written by openpyxl; and the runs
+// that end or are refused.
+#include "ammeter.h"
+#include "ammetersimulator.h"
+#include "boardfixture.h"
+#include "chipswidget.h"
+#include "configmanager.h"
+#include "edititem.h"
+#include "exportexceldialog.h"
+#include "mainwindow.h"
+#include "modalanswerer.h"
+#include "n9020a.h"
+#include "powerconfigdialog.h"
+#include "powertestdialog.h"
+#include "progressbutton.h"
+#include "scpisimulator.h"
+#include "scriptedprompter.h"
+#include "serialmanager.h"
+#include "testtablestore.h"
+#include "voltmeter.h"
+#include "xlsxoracle.h"
+#include "zavixresources.h"
+
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kCid = 101;
+
+S_TestTable testRow(int eid, int enable, int data, const QString& text = QString())
+{
+    S_TestTable r;
+    r.cid = kCid;
+    r.eid = eid;
+    r.enable = enable;
+    r.data = data;
+    r.dataString = text;
+    return r;
+}
+
+// Two rule rows (1A: 0..1, 1B: 0x10..0x12), IDLE on, every delay off, Tx Carrier, frequency in
+// MHz, power in dBm, current in mA; the chip configuration step as given (0 off, 1 once, 2 every).
+void seedSettings(int configMode)
+{
+    const QVector<S_TestTable> rows{
+        testRow(0xFEE0, 49, 1),        testRow(0xFEF0, 1, 0),           testRow(0xFEF1, 0, 100),
+        testRow(0xFEF2, configMode != 0, configMode == 2 ? 1 : 0),      testRow(0xFEF3, 0, 100),
+        testRow(0xFEF4, 0, 100),       testRow(0xFEF5, 49, 0),          testRow(0xFEF6, 0, 100),
+        testRow(0xFEF7, 1, 2, "MHz"),  testRow(0xFEF8, 1, 0, "dBm"),    testRow(0xFEF9, 1, 1, "mA"),
+        testRow(0xFE01, 1, 0x1A),      testRow(0xFE02, 1, 0),           testRow(0xFE03, 1, 1),
+        testRow(0xFE04, 1, 0),         testRow(0xFE05, 1, 1),           testRow(0xFE11, 1, 0x1B),
+        testRow(0xFE12, 1, 0),         testRow(0xFE13, 1, 1),           testRow(0xFE14, 1, 0x10),
+        testRow(0xFE15, 1, 0x12)};
+    for (const S_TestTable& row : rows)
+        TestTableStore::save(row);
+}
+
+QStringList headerOf(const QStandardItemModel* model)
+{
+    QStringList texts;
+    for (int c = 0; c < model->columnCount(); ++c)
+        texts.append(model->headerData(c, Qt::Horizontal).toString());
+    return texts;
+}
+
+QList<QStringList> rowsOf(const QStandardItemModel* model)
+{
+    QList<QStringList> rows;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < model->columnCount(); ++c)
+            cells.append(model->index(r, c).data().toString());
+        rows.append(cells);
+    }
+    return rows;
+}
+
+QStringList boxTexts(const ScriptedPrompter& prompter)
+{
+    QStringList texts;
+    for (const ScriptedPrompter::BoxAsk& ask : prompter.boxAsks)
+        texts.append(ask.title + QStringLiteral(": ") + ask.text);
+    return texts;
+}
+
+// Calls `action` once, from the run's nested event loops, when `ready` first holds.
+class WhenReady : public QObject
+{
+public:
+    WhenReady(std::function<bool()> ready, std::function<void()> action)
+        : ready(std::move(ready)), action(std::move(action))
+    {
+        timer.setInterval(2);
+        connect(&timer, &QTimer::timeout, this, [this] {
+            if (!done && this->ready()) {
+                done = true;
+                this->action();
+            }
+        });
+        timer.start();
+    }
+    bool done = false;
+
+private:
+    std::function<bool()> ready;
+    std::function<void()> action;
+    QTimer timer;
+};
+
+const QStringList kHeader{"Reg1A", "Reg1B", "Freq(MHz)", "Power(dBm)", "I(mA)"};
+
+QStringList pointRow(int a, int b)
+{
+    return {QString::asprintf("Reg1A = 0x%02X", a), QString::asprintf("Reg1B = 0x%02X", b), "433.92", "-12.5",
+            "12.3"};
+}
+
+// IDLE, the register values, Tx Carrier: one point as the board receives it.
+QStringList pointFrames(int a, int b)
+{
+    return {"2|c:04", QString::asprintf("2|101a:%02x 101b:%02x", a, b), "2|c:0a"};
+}
+
+} // namespace
+
+class TstPowerTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void menuOpensOneWindow();
+    void rulesRunFramesTableAndExport();
+    void chipConfigurationOnceOrEveryPoint_data();
+    void chipConfigurationOnceOrEveryPoint();
+    void valuesAboveAByteWithoutMeasurements();
+    void refusedRuleRows_data();
+    void refusedRuleRows();
+    void analyzerNotConnected();
+    void analyzerStopsAnsweringMidRun();
+    void boardRefusesWorkMode();
+    void failedChipConfigurationEndsTheRun();
+    void stopMidPointFinishesThePoint_data();
+    void stopMidPointFinishesThePoint();
+    void pageHostClosedMidRun();
+    void pageHostClosedWhileSettingsOpen();
+    void customRowsFromWorkbook();
+    void remainingTime();
+
+private:
+    PowerTestDialog* openFromMenu();
+    void runAndWait(PowerTestDialog* dialog);
+    QString exportTable(PowerTestDialog* dialog, const QString& name);
+
+    BoardFixture fixture;
+    std::unique_ptr<AmmeterSimulator> ammeterSim;
+    std::unique_ptr<ScpiSimulator> analyzerSim;
+    std::unique_ptr<ScriptedPrompter> prompter;
+    QPointer<MainWindow> window;
+    int framesBefore = 0;
+};
+
+void TstPowerTest::initTestCase()
+{
+    initZavixResources();
+    QVERIFY(fixture.start());
+    QVERIFY(fixture.folder.writeFile(QStringLiteral("server.ini"), "[server]\nlanHost=\npublicPingHost=\n"));
+    QVERIFY(fixture.folder.writeAdmin(QStringLiteral("admin"), QStringLiteral("161803")));
+    QVERIFY(fixture.folder.writeConfig(configXml(QStringLiteral("<test>true</test><autoTest>true</autoTest>"),
+                                                 QString(), QStringLiteral("<user>admin</user><pwd>161803</pwd>"))));
+    qputenv("XDG_CONFIG_HOME", fixture.folder.filePath(QStringLiteral("xdg")).toLocal8Bit());
+    *ConfigManager::instance() = ConfigManager();
+    QVERIFY(ConfigManager::instance()->config().autoTest);
+
+    const QString ammeterLink = fixture.folder.filePath(QStringLiteral("ammeter"));
+    qputenv("ZAVIX_SERIAL_PORTS", (fixture.board->linkPath() + QLatin1Char(':') + ammeterLink).toLocal8Bit());
+    ammeterSim = std::make_unique<AmmeterSimulator>();
+    QVERIFY(ammeterSim->start(ammeterLink));
+    ammeterSim->setRange("200mA");
+    ammeterSim->setReading("12.3");
+    QVERIFY(Ammeter::instance()->manualConnect(ammeterLink, 1000));
+
+    analyzerSim = std::make_unique<ScpiSimulator>("ACME,N9020A,MY0001,A.1");
+    QVERIFY(analyzerSim->start());
+    analyzerSim->setAnswer(":CALC:MARK1:X?", "433920000");
+    analyzerSim->setAnswer(":CALC:MARK1:Y?", "-12.5");
+}
+
+void TstPowerTest::cleanupTestCase()
+{
+    SerialManager::instance()->shutdown(3000);
+    N9020A::instance()->shutdown(3000);
+    Ammeter::instance()->shutdown(3000);
+    Voltmeter::instance()->shutdown(3000);
+    ammeterSim.reset();
+    analyzerSim.reset();
+    fixture.board.reset();
+}
+
+void TstPowerTest::init()
+{
+    prompter = std::make_unique<ScriptedPrompter>();
+    seedSettings(0);
+    fixture.board->clearReplyCodes();
+    analyzerSim->setMode(ScpiSimulator::Normal);
+    N9020A* analyzer = N9020A::instance();
+    if (!analyzer->isConnected())
+        QVERIFY(analyzer->manualConnect(analyzerSim->host(), analyzerSim->port(), 1000));
+    window = new MainWindow(QStringLiteral("ZX101"));
+    window->show();
+    QVERIFY(fixture.connectBoard());
+    framesBefore = fixture.board->frameCount();
+}
+
+void TstPowerTest::cleanup()
+{
+    delete window.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    prompter.reset();
+}
+
+PowerTestDialog* TstPowerTest::openFromMenu()
+{
+    QAction* entry = nullptr;
+    for (QAction* top : window->menuBar()->actions()) {
+        if (top->text() != QLatin1String("Test"))
+            continue;
+        for (QAction* a : top->menu()->actions())
+            if (a->text() == QLatin1String("Auto Test") && a->menu())
+                for (QAction* b : a->menu()->actions())
+                    if (b->text() == QLatin1String("Power Test"))
+                        entry = b;
+    }
+    if (!entry)
+        return nullptr;
+    entry->trigger();
+    return window->openPowerTestDialog();
+}
+
+// The run is one call inside the Start click.
+void TstPowerTest::runAndWait(PowerTestDialog* dialog)
+{
+    dialog->startButton()->click();
+    QVERIFY(!dialog->isRunning());
+}
+
+QString TstPowerTest::exportTable(PowerTestDialog* dialog, const QString& name)
+{
+    const QString path = fixture.folder.filePath(name);
+    QTimer answer;
+    answer.setInterval(20);
+    connect(&answer, &QTimer::timeout, this, [&path] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+            files->setDirectory(QFileInfo(path).absolutePath());
+            if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(QFileInfo(path).fileName());
+            QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
+        } else if (auto* progress = qobject_cast<ExportExcelDialog*>(modal)) {
+            const QList<QPushButton*> buttons = progress->findChildren<QPushButton*>();
+            if (std::all_of(buttons.cbegin(), buttons.cend(), [](QPushButton* b) { return b->isEnabled(); }))
+                progress->close();
+        }
+    });
+    answer.start();
+    dialog->onClickedExportBtn();
+    return path;
+}
+
+void TstPowerTest::menuOpensOneWindow()
+{
+    QPointer<PowerTestDialog> first = openFromMenu();
+    QVERIFY(first);
+    QVERIFY(first->isVisible());
+    QCOMPARE(first->windowTitle(), QStringLiteral("Power Test"));
+    QCOMPARE(first->tabWidget()->tabText(0), QStringLiteral("Power Rules Test"));
+    QCOMPARE(first->tabWidget()->tabText(1), QStringLiteral("Power Custom Test"));
+    QCOMPARE(first->ruleRows().size(), 2);
+    QCOMPARE(first->ruleRows().value(0xFE10).addr->text(), QStringLiteral("0x1B"));
+    QCOMPARE(first->ruleRows().value(0xFE10).min->text(), QStringLiteral("0x10"));
+    QCOMPARE(openFromMenu(), first.data());
+    first->close();
+    QVERIFY(!window->openPowerTestDialog());
+    QTRY_VERIFY(first.isNull());
+    QVERIFY(openFromMenu());
+}
+
+void TstPowerTest::rulesRunFramesTableAndExport()
+{
+    PowerTestDialog* dialog = openFromMenu();
+    QVERIFY(dialog);
+    // The status line as each row arrives (before that point is counted).
+    QStringList completed;
+    QStringList remaining;
+    QStringList times;
+    connect(dialog->resultModel(), &QStandardItemModel::rowsInserted, this, [&] {
+        completed.append(dialog->completedText());
+        remaining.append(dialog->remainingText());
+        times.append(dialog->remainingTimeText());
+    });
+    runAndWait(dialog);
+    QCOMPARE(boxTexts(*prompter), QStringList());
+    QCOMPARE(completed, (QStringList{"0", "1", "2", "3", "4", "5"}));
+    QCOMPARE(remaining, (QStringList{"6", "5", "4", "3", "2", "1"}));
+    QCOMPARE(times.first(), QStringLiteral("Calc..."));
+    for (int i = 1; i < times.size(); ++i)
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(times[i]).hasMatch(),
+                 qPrintable(times[i]));
+
+    QStringList frames;
+    const int order[][2] = {{0, 0x10}, {1, 0x10}, {0, 0x11}, {1, 0x11}, {0, 0x12}, {1, 0x12}};
+    QList<QStringList> expectedRows;
+    for (const auto& p : order) {
+        frames += pointFrames(p[0], p[1]);
+        expectedRows.append(pointRow(p[0], p[1]));
+    }
+    QCOMPARE(framesSince(*fixture.board, framesBefore), frames);
+    QCOMPARE(headerOf(dialog->resultModel()), kHeader);
+    QCOMPARE(rowsOf(dialog->resultModel()), expectedRows);
+    QCOMPARE(dialog->totalText(), QStringLiteral("6"));
+    QCOMPARE(dialog->completedText(), QStringLiteral("6"));
+    QCOMPARE(dialog->remainingText(), QStringLiteral("0"));
+    QCOMPARE(dialog->remainingTimeText(), QStringLiteral("00:00:00"));
+    QCOMPARE(dialog->startButton()->text(), QStringLiteral("Start"));
+    QCOMPARE(dialog->startButton()->progress(), 100);
+    QCOMPARE(dialog->ruleRows().value(0xFE00).value->text(), QStringLiteral("0x01"));
+    QCOMPARE(dialog->ruleRows().value(0xFE10).value->text(), QStringLiteral("0x12"));
+    // The cells were saved in their bases.
+    S_TestTable max;
+    QVERIFY(TestTableStore::find(kCid, 0xFE15, max));
+    QCOMPARE(max.data, 0x12);
+    QCOMPARE(max.dataString, QStringLiteral("0x12"));
+
+    const QString path = exportTable(dialog, QStringLiteral("power.xlsx"));
+    QString error;
+    const QJsonObject sheet = XlsxOracle::sheet(XlsxOracle::dump(path, &error), QStringLiteral("Sheet1"));
+    QVERIFY2(!sheet.isEmpty(), qPrintable(error));
+    const QJsonObject cells = sheet.value(QStringLiteral("cells")).toObject();
+    QList<QStringList> table{kHeader};
+    table += expectedRows;
+    for (int r = 0; r < table.size(); ++r)
+        for (int c = 0; c < table[r].size(); ++c) {
+            const QString ref = QString(QChar('A' + c)) + QString::number(r + 1);
+            QCOMPARE(cells.value(ref).toObject().value(QStringLiteral("v")).toVariant().toString(), table[r][c]);
+        }
+    QVERIFY(!cells.contains(QStringLiteral("A8")));
+}
+
+void TstPowerTest::chipConfigurationOnceOrEveryPoint_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("setFrames");
+    QTest::newRow("Start Once Set") << 1 << 1;
+    QTest::newRow("Start Everyone Set") << 2 << 6;
+}
+
+void TstPowerTest::chipConfigurationOnceOrEveryPoint()
+{
+    QFETCH(int, mode);
+    QFETCH(int, setFrames);
+    seedSettings(mode);
+    PowerTestDialog* dialog = openFromMenu();
+    runAndWait(dialog);
+    QCOMPARE(dialog->resultModel()->rowCount(), 6);
+    // A chip Set carries the operation item (oid 9, value 2) after its chip items.
+    const QStringList frames = framesSince(*fixture.board, framesBefore);
+    int sets = 0;
+    for (const QString& frame : frames)
+        sets += frame.contains(QLatin1String(" 9:02")) ? 1 : 0;
+    QCOMPARE(sets, setFrames);
+    QCOMPARE(frames.size(), 18 + setFrames);
+    // The Set comes between IDLE and the register values.
+    QCOMPARE(frames.at(0), QStringLiteral("2|c:04"));
+    QVERIFY(frames.at(1).contains(QLatin1String(" 9:02")));
+}
+
+void TstPowerTest::valuesAboveAByteWithoutMeasurements()
+{
+    for (int eid : {0xFEF7, 0xFEF8, 0xFEF9})
+        TestTableStore::save(testRow(eid, 0, 0));
+    PowerTestDialog* dialog = openFromMenu();
+    const PowerTestDialog::RuleCells first = dialog->ruleRows().value(0xFE00);
+    first.min->setText(QStringLiteral("zz")); // read as 0
+    first.max->setText(QStringLiteral("0"));
+    const PowerTestDialog::RuleCells second = dialog->ruleRows().value(0xFE10);
+    second.min->setText(QStringLiteral("0x1FE"));
+    second.max->setText(QStringLiteral("0x1FF"));
+    runAndWait(dialog);
+    QCOMPARE(boxTexts(*prompter), QStringList());
+    // The table shows the whole value, the board gets its low byte.
+    QCOMPARE(framesSince(*fixture.board, framesBefore),
+             (QStringList{"2|c:04", "2|101a:00 101b:fe", "2|c:0a", "2|c:04", "2|101a:00 101b:ff", "2|c:0a"}));
+    QCOMPARE(headerOf(dialog->resultModel()), (QStringList{"Reg1A", "Reg1B"}));
+    QCOMPARE(rowsOf(dialog->resultModel()),
+             (QList<QStringList>{{"Reg1A = 0x00", "Reg1B = 0x1FE"}, {"Reg1A = 0x00", "Reg1B = 0x1FF"}}));
+    QCOMPARE(dialog->ruleRows().value(0xFE10).value->text(), QStringLiteral("0x1FF"));
+    QCOMPARE(dialog->totalText(), QStringLiteral("2"));
+}
+
+void TstPowerTest::refusedRuleRows_data()
+{
+    QTest::addColumn<QString>("addr");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("min");
+    QTest::addColumn<QString>("max");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("Min above Max") << "0x1B" << "1" << "0x13" << "0x12"
+                                   << QStringList{"Tips: min must be less than max, please try again later!",
+                                                  "Tips: Max must be greater than or equal to min"};
+    QTest::newRow("Step 0") << "0x1B" << "0" << "0x10" << "0x12"
+                            << QStringList{"Tips: Step must be greater than 0, please try again later!"};
+    QTest::newRow("negative Step") << "0x1B" << "-2" << "0x10" << "0x12"
+                                   << QStringList{"Tips: Step must be greater than 0, please try again later!"};
+    QTest::newRow("address above 0xFF")
+        << "0x100" << "1" << "0x10" << "0x12"
+        << QStringList{"Tips: Addr must be between 0x00 and 0xFF, please try again later!"};
+}
+
+void TstPowerTest::refusedRuleRows()
+{
+    QFETCH(QString, addr);
+    QFETCH(QString, step);
+    QFETCH(QString, min);
+    QFETCH(QString, max);
+    QFETCH(QStringList, messages);
+    PowerTestDialog* dialog = openFromMenu();
+    const PowerTestDialog::RuleCells second = dialog->ruleRows().value(0xFE10);
+    second.addr->setText(addr);
+    second.step->setText(step);
+    second.min->setText(min);
+    second.max->setText(max);
+    runAndWait(dialog);
+    QCOMPARE(boxTexts(*prompter), messages);
+    QCOMPARE(framesSince(*fixture.board, framesBefore), QStringList());
+    QCOMPARE(dialog->resultModel()->rowCount(), 0);
+    QCOMPARE(dialog->startButton()->text(), QStringLiteral("Start"));
+    // The refused row was not saved.
+    S_TestTable stored;
+    QVERIFY(TestTableStore::find(kCid, 0xFE13, stored));
+    QCOMPARE(stored.data, 1);
+}
+
+void TstPowerTest::analyzerNotConnected()
+{
+    N9020A* analyzer = N9020A::instance();
+    analyzer->manualConnect(analyzerSim->host(), analyzerSim->port(), 1000); // the same entry disconnects
+    QTRY_VERIFY(!analyzer->isConnected());
+    PowerTestDialog* dialog = openFromMenu();
+    runAndWait(dialog);
+    QCOMPARE(boxTexts(*prompter), QStringList{"Tips: N9020A is not connect, please try again later!"});
+    QCOMPARE(framesSince(*fixture.board, framesBefore), QStringList());
+    QCOMPARE(headerOf(dialog->resultModel()), kHeader);
+    QCOMPARE(dialog->resultModel()->rowCount(), 0);
+}
+
+void TstPowerTest::analyzerStopsAnsweringMidRun()
+{
+    PowerTestDialog* dialog = openFromMenu();
+    ScpiSimulator* sim = analyzerSim.get();
+    // Silent once the first row is in.
+    connect(dialog->resultModel(), &QStandardItemModel::rowsInserted, sim,
+            [sim] { sim->setMode(ScpiSimulator::Silent); });
+    runAndWait(dialog);
+    QCOMPARE(boxTexts(*prompter),
+             QStringList{"Tips: Read N9020A frequency is failed, please try again later!"});
+    QCOMPARE(rowsOf(dialog->resultModel()), QList<QStringList>{pointRow(0, 0x10)});
+    QCOMPARE(framesSince(*fixture.board, framesBefore), pointFrames(0, 0x10) + pointFrames(1, 0x10));
+    QCOMPARE(dialog->startButton()->text(), QStringLiteral("Start"));
+    QVERIFY(dialog->tabWidget()->isEnabled());
+    // The rows measured so far are exported.
+    QCOMPARE(dialog->resultRows(), (QList<QStringList>{kHeader, pointRow(0, 0x10)}));
+}
+
+void TstPowerTest::boardRefusesWorkMode()
+{
+    fixture.board->setReplyCode(0x000C, 1);
+    PowerTestDialog* dialog = openFromMenu();
+    runAndWait(dialog);
+    QCOMPARE(boxTexts(*prompter), QStringList{"Tips: Set Mode(IDLE) Data is failed"});
+    QCOMPARE(framesSince(*fixture.board, framesBefore), QStringList{"2|c:04"});
+    QCOMPARE(dialog->resultModel()->rowCount(), 0);
+    QCOMPARE(dialog->startButton()->text(), QStringLiteral("Start"));
+}
+
+void TstPowerTest::failedChipConfigurationEndsTheRun()
+{
+    seedSettings(2);
+    fixture.board->setReplyCode(0x0009, 1); // the board refuses the chip's Set
+    PowerTestDialog* dialog = openFromMenu();
+    ModalAnswerer answerer;
+    runAndWait(dialog);
+    // The page host's own warning, none of the run's.
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().first().title, QStringLiteral("Tips"));
+    QCOMPARE(boxTexts(*prompter), QStringList());
+    const QStringList frames = framesSince(*fixture.board, framesBefore);
+    QCOMPARE(frames.size(), 2);
+    QCOMPARE(frames.first(), QStringLiteral("2|c:04"));
+    QVERIFY(frames.last().contains(QLatin1String(" 9:02")));
+    QCOMPARE(dialog->resultModel()->rowCount(), 0);
+    QCOMPARE(dialog->startButton()->text(), QStringLiteral("Start"));
+}
+
+void TstPowerTest::stopMidPointFinishesThePoint_data()
+{
+    QTest::addColumn<bool>("inWait");
+    QTest::newRow("while the readings are asked") << false;
+    QTest::newRow("in the wait before measuring") << true;
+}
+
+void TstPowerTest::stopMidPointFinishesThePoint()
+{
+    QFETCH(bool, inWait);
+    if (inWait)
+        TestTableStore::save(testRow(0xFEF6, 1, 300));
+    else
+        analyzerSim->setMode(ScpiSimulator::Late, 200); // each answer takes 200 ms
+    PowerTestDialog* dialog = openFromMenu();
+    BoardSimulator* board = fixture.board.get();
+    const int before = framesBefore;
+    // Stop once the first point's Tx Carrier has gone out.
+    WhenReady stop([board, before] { return board->frameCount() >= before + 3; },
+                   [dialog] { dialog->startButton()->click(); });
+    runAndWait(dialog);
+    QVERIFY(stop.done);
+    QCOMPARE(boxTexts(*prompter), QStringList());
+    QCOMPARE(framesSince(*fixture.board, framesBefore), pointFrames(0, 0x10));
+    QCOMPARE(rowsOf(dialog->resultModel()), QList<QStringList>{pointRow(0, 0x10)});
+    QCOMPARE(dialog->startButton()->progress(), 0);
+    QCOMPARE(dialog->startButton()->text(), QStringLiteral("Start"));
+    QCOMPARE(dialog->completedText(), QStringLiteral("1"));
+}
+
+void TstPowerTest::pageHostClosedMidRun()
+{
+    QPointer<PowerTestDialog> dialog = openFromMenu();
+    BoardSimulator* board = fixture.board.get();
+    const int before = framesBefore;
+    QPointer<MainWindow> w = window;
+    analyzerSim->setMode(ScpiSimulator::Late, 200);
+    // The main window goes (and its page host with it) while the first readings are asked.
+    WhenReady closeHost([board, before] { return board->frameCount() >= before + 3; },
+                        [w] { delete w.data(); });
+    dialog->startButton()->click();
+    QVERIFY(closeHost.done);
+    QVERIFY(!w);
+    // The run ended within its point, without a row or a message, and the window closed itself.
+    QCOMPARE(framesSince(*fixture.board, before), pointFrames(0, 0x10));
+    QCOMPARE(dialog->resultModel()->rowCount(), 0);
+    QCOMPARE(boxTexts(*prompter), QStringList());
+    QTRY_VERIFY(dialog.isNull());
+}
+
+void TstPowerTest::pageHostClosedWhileSettingsOpen()
+{
+    QPointer<PowerTestDialog> dialog = openFromMenu();
+    QPointer<MainWindow> w = window;
+    bool settingsOpen = false;
+    QTimer::singleShot(0, this, [w, &settingsOpen] {
+        settingsOpen = qobject_cast<PowerConfigDialog*>(QApplication::activeModalWidget()) != nullptr;
+        delete w.data();
+    });
+    QPushButton* config = nullptr;
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        if (b->text() == QLatin1String("Config"))
+            config = b;
+    QVERIFY(config);
+    config->click();
+    // The settings window was answered Rejected, nothing was rebuilt, and the window went afterwards.
+    QVERIFY(settingsOpen);
+    QVERIFY(!w);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->ruleRows().size(), 2);
+    QTRY_VERIFY(dialog.isNull());
+}
+
+void TstPowerTest::customRowsFromWorkbook()
+{
+    const QString book = fixture.folder.filePath(QStringLiteral("custom.xlsx"));
+    QByteArray output;
+    QVERIFY2(XlsxOracle::run({QStringLiteral("make"), book, QStringLiteral("powercustom")}, &output),
+             output.constData());
+    PowerTestDialog* dialog = openFromMenu();
+    prompter->fileAnswers = QStringList{book};
+    dialog->onClickedLoadCustomBtn();
+    QCOMPARE(prompter->fileAsks.size(), 1);
+    QCOMPARE(prompter->fileAsks.first().caption, QStringLiteral("please choose Power Custom Test data file"));
+    QCOMPARE(prompter->fileAsks.first().filter, QStringLiteral(".xlsx(*.xlsx)"));
+    QCOMPARE(headerOf(dialog->customModel()), (QStringList{"Reg10", "Reg11", "3"}));
+    QCOMPARE(rowsOf(dialog->customModel()), (QList<QStringList>{{"Reg10 = 0x01", "Reg11 = 0x80", ""},
+                                                                {"reg1a=0x5", "Reg1B = 5", "Reg1C = 0x07"},
+                                                                {"Reg1A = 5", "", ""},
+                                                                {"Reg1FF = 0x123", "", ""}}));
+    QCOMPARE(dialog->customModel()->rowCount(), 4);
+
+    dialog->tabWidget()->setCurrentIndex(PowerTestDialog::CustomTab);
+    runAndWait(dialog);
+    QCOMPARE(boxTexts(*prompter), QStringList());
+    QCOMPARE(framesSince(*fixture.board, framesBefore),
+             (QStringList{"2|c:04", "2|1010:01 1011:80", "2|c:0a", "2|c:04", "2|101a:05 101c:07", "2|c:0a",
+                          "2|c:04", "2|10ff:23", "2|c:0a"}));
+    const QStringList measured{"433.92", "-12.5", "12.3"};
+    QCOMPARE(headerOf(dialog->resultModel()),
+             (QStringList{"Reg10", "Reg11", "3", "Freq(MHz)", "Power(dBm)", "I(mA)"}));
+    QCOMPARE(rowsOf(dialog->resultModel()),
+             (QList<QStringList>{QStringList{"Reg10 = 0x01", "Reg11 = 0x80", ""} + measured,
+                                 QStringList{"Reg1A = 0x05", "", "Reg1C = 0x07"} + measured,
+                                 QStringList{"RegFF = 0x23", "", ""} + measured}));
+    QCOMPARE(dialog->totalText(), QStringLiteral("4"));
+    QCOMPARE(dialog->completedText(), QStringLiteral("4"));
+
+    // The export keeps the columns: an empty register cell stays an empty cell.
+    const QString path = exportTable(dialog, QStringLiteral("custom-result.xlsx"));
+    QString error;
+    const QJsonObject sheet = XlsxOracle::sheet(XlsxOracle::dump(path, &error), QStringLiteral("Sheet1"));
+    QVERIFY2(!sheet.isEmpty(), qPrintable(error));
+    const QJsonObject cells = sheet.value(QStringLiteral("cells")).toObject();
+    auto text = [&cells](const char* ref) {
+        return cells.value(QLatin1String(ref)).toObject().value(QStringLiteral("v")).toVariant().toString();
+    };
+    QCOMPARE(text("A1"), QStringLiteral("Reg10"));
+    QCOMPARE(text("C1"), QStringLiteral("3"));
+    QCOMPARE(text("F1"), QStringLiteral("I(mA)"));
+    QCOMPARE(text("A3"), QStringLiteral("Reg1A = 0x05"));
+    QCOMPARE(text("B3"), QString());
+    QCOMPARE(text("C3"), QStringLiteral("Reg1C = 0x07"));
+    QCOMPARE(text("D3"), QStringLiteral("433.92"));
+    QCOMPARE(text("A4"), QStringLiteral("RegFF = 0x23"));
+    QCOMPARE(text("F4"), QStringLiteral("12.3"));
+    QVERIFY(!cells.contains(QStringLiteral("A5")));
+
+    // Loading again appends; Clear empties the list and its labels.
+    prompter->fileAnswers = QStringList{book};
+    dialog->onClickedLoadCustomBtn();
+    QCOMPARE(dialog->customModel()->rowCount(), 8);
+    dialog->onClickedClearCustomBtn();
+    QCOMPARE(dialog->customModel()->rowCount(), 0);
+    QCOMPARE(dialog->customModel()->columnCount(), 0);
+    runAndWait(dialog);
+    QCOMPARE(boxTexts(*prompter).last(), QStringLiteral("Tips: Please load custom test data and try again later!"));
+
+    // A chosen file that does not exist.
+    prompter->fileAnswers = QStringList{fixture.folder.filePath(QStringLiteral("missing.xlsx"))};
+    dialog->onClickedLoadCustomBtn();
+    QCOMPARE(boxTexts(*prompter).last(),
+             QStringLiteral("Tips: The power custom test data file is not exists, Please try again later"));
+}
+
+void TstPowerTest::remainingTime()
+{
+    QCOMPARE(PowerTestDialog::remainingMs({2000, 2000, 2000}, 7), qint64(14000));
+    QCOMPARE(PowerTestDialog::durationText(14000), QStringLiteral("00:00:14"));
+    QCOMPARE(PowerTestDialog::durationText(3600000LL * 30 + 61000), QStringLiteral("30:01:01"));
+    QCOMPARE(PowerTestDialog::remainingMs({100, 300}, 3), qint64(600));
+    // A count beyond 32 bits neither wraps nor overflows.
+    QCOMPARE(PowerTestDialog::remainingMs({1000}, quint64(1) << 40), qint64(1000) << 40);
+    QCOMPARE(PowerTestDialog::remainingMs({1000}, std::numeric_limits<quint64>::max()),
+             std::numeric_limits<qint64>::max());
+}
+
+QTEST_MAIN(TstPowerTest)
+#include "tst_powertest.moc"
