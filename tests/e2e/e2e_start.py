@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""End-to-end start of the real program on an X server (run under xvfb-run).
+"""End-to-end start of the real program on an X server (run under tests/e2e/with-xvfb.sh).
 
     e2e_start.py <ZAVIX program> <artefact folder> <source folder> <zavix-admin tool>
 
@@ -363,7 +363,7 @@ def main():
             f.write("[server]\nlanHost=\npublicPingHost=\n")
 
         env = dict(os.environ, ZAVIX_APP_FOLDER=folder)
-        env.pop("QT_QPA_PLATFORM", None)  # the real X server of xvfb-run, not offscreen
+        env.pop("QT_QPA_PLATFORM", None)  # the real X server, not offscreen
         x = load_x11()
         xtest = load_xtest()
 
