@@ -16,7 +16,8 @@ through ZAVIX_APP_FOLDER, twice:
 3. with the administrator's settings (admin.ini written by the installation tool) asking for the
    main window of the last chip, the program opens that chip's main window directly.
 4. each design-A transceiver is picked in the chip selection and its page opens from the shipped
-   database (one screenshot per page).
+   database (one screenshot per page);
+5. so is each design-B transceiver.
 
 Talks to the X server through libX11 and the XTest extension with ctypes: no further tools.
 """
@@ -296,6 +297,9 @@ def fail(message, proc=None):
 # Packet transceivers, design A: each is picked in the chip selection and its page opens.
 DESIGN_A_CHIPS = ["WZ420", "WZ421", "WZ500", "WZ800"]
 
+# Packet transceivers, design B: the same, one screenshot per page.
+DESIGN_B_CHIPS = ["WZ510", "WZ810"]
+
 
 def open_picked_chip(x, xtest, program, env, artefacts, db_path, name):
     """Picks the chip in the selection by keyboard and a double click; screenshots its page."""
@@ -450,6 +454,10 @@ def main():
         # Design-A transceivers: picked one by one, without the administrator's main flag.
         os.remove(os.path.join(folder, "data", "config.xml"))
         for name in DESIGN_A_CHIPS:
+            open_picked_chip(x, xtest, program, env, artefacts, db_path, name)
+
+        # Design-B transceivers, picked the same way.
+        for name in DESIGN_B_CHIPS:
             open_picked_chip(x, xtest, program, env, artefacts, db_path, name)
         print("PASS")
     finally:
