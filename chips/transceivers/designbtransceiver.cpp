@@ -6,6 +6,8 @@
 #include "edititem.h"
 #include "packetdiagram.h"
 
+#include <QCoreApplication>
+
 DesignBTransceiver::DesignBTransceiver(DesignBModel model, S_ChipsTable chip, QWidget* parent)
     : ChipWidget(std::move(chip), parent), model(model)
 {
@@ -35,7 +37,8 @@ bool DesignBTransceiver::editItem2RegData(EditItem* item, S_ItemsTable row)
         appendExportLine(item);
         return true;
     case DesignBRegisterMap::Export::Kind::Label:
-        appendExportLine(tr(result.label), item);
+        // The label is translated in the context of the model class, as its other texts are.
+        appendExportLine(QCoreApplication::translate(metaObject()->className(), result.label), item);
         return true;
     case DesignBRegisterMap::Export::Kind::NoLine:
         return true;
