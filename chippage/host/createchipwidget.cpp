@@ -18,6 +18,10 @@
 #include "wz500.h"
 #include "wz800.h"
 
+// Packet transceivers, design B.
+#include "wz510.h"
+#include "wz810.h"
+
 ChipWidget* createChipWidget(S_ChipsTable chip)
 {
     switch (chip.cid) {
@@ -49,6 +53,11 @@ ChipWidget* createChipWidget(S_ChipsTable chip)
         return new WZ421(chip, nullptr);
     case 13:
         return new WZ420(chip, nullptr);
+    // Packet transceivers, design B.
+    case 14:
+        return new WZ510(chip, nullptr);
+    case 15:
+        return new WZ810(chip, nullptr);
     // The other chip ids of 1 to 15 are model pages still to join the build; until a model class
     // exists the plain page serves its id: it builds from the database and exports the default
     // preset only.

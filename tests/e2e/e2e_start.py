@@ -13,8 +13,9 @@ through ZAVIX_APP_FOLDER, twice:
 2. the user selects the second chip with the keyboard (Tab to the table, Down) and double-clicks it;
    its main window appears with the chip's page (second screenshot); closing it asks "Exit", Return
    answers "OK", and the program ends with exit code 0 while its device threads still run;
-3. each model page (PAGE_CHIPS: receivers, encoder transmitters, packet transceivers) is picked the same way in the chip selection and its page opens from the shipped rows (a screenshot
-   per page) without an item missing from the page;
+3. each model page (PAGE_CHIPS: receivers, encoder transmitters, packet transceivers) is picked the
+   same way in the chip selection and its page opens from the shipped rows (a screenshot per page)
+   without an item missing from the page;
 4. with the administrator's settings (admin.ini written by the installation tool) asking for the
    main window of the last chip, the program opens that chip's main window directly.
 
@@ -298,8 +299,8 @@ PAGE_CHIPS = [
     "WZ440", "WZ460",  # receivers
     "WZ450", "WZ452", "WZ470", "WZ471",  # encoder transmitters
     "WZ420", "WZ421", "WZ500", "WZ800",  # packet transceivers, design A
+    "WZ510", "WZ810",  # packet transceivers, design B
 ]
-
 
 def open_chip_page(x, xtest, program, env, artefacts, db_path, name):
     """Picks the chip `name` in the chip selection (Tab to the table, Down to its row, double click),

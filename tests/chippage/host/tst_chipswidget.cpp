@@ -169,7 +169,7 @@ void TstChipsWidget::factoryPages_data()
 {
     QTest::addColumn<int>("cid");
     QTest::addColumn<QString>("className");
-    for (int cid : {-1, 0, 15, 16, 100})
+    for (int cid : {-1, 0, 16, 100})
         QTest::newRow(qPrintable(QString::number(cid))) << cid << "ChipWidget";
     QTest::newRow("2") << 2 << "WZ410";
     QTest::newRow("3") << 3 << "WZ430";
@@ -184,6 +184,9 @@ void TstChipsWidget::factoryPages_data()
     QTest::newRow("9") << 9 << "WZ800";
     QTest::newRow("12") << 12 << "WZ421";
     QTest::newRow("13") << 13 << "WZ420";
+    // Packet transceivers, design B.
+    QTest::newRow("14") << 14 << "WZ510";
+    QTest::newRow("15") << 15 << "WZ810";
 }
 
 void TstChipsWidget::factoryPages()
