@@ -2,6 +2,7 @@
 
 #include "logfile.h"
 #include "serialports.h"
+#include "taviframesearch.h"
 
 #include <QElapsedTimer>
 
@@ -14,8 +15,6 @@ namespace {
 const QString kTaviLog = QStringLiteral("taviLog.txt");
 
 constexpr int kReadSliceMs = 100;
-constexpr quint8 kStartByte = 0xBB;
-constexpr quint8 kEndByte = 0x55;
 
 constexpr int kOidBoardState = 0x0001;
 constexpr int kOidCapabilities = 0x0009;
@@ -272,28 +271,8 @@ bool SerialWorker::readTaviFrame(QByteArray& frame, int timeout)
         if (readAvailable(chunk, kReadSliceMs))
             buffer.append(chunk);
 
-        for (;;) {
-            const int available = buffer.size() - start;
-            if (available <= 0)
-                break;
-            if (static_cast<quint8>(buffer.at(start)) != kStartByte) {
-                ++start;
-            } else {
-                if (available < 6)
-                    break;
-                const int length = (static_cast<quint8>(buffer.at(start + 2)) << 8) |
-                                   static_cast<quint8>(buffer.at(start + 3));
-                if (available < length + 5)
-                    break;
-                if (static_cast<quint8>(buffer.at(start + length + 4)) == kEndByte) {
-                    frame = buffer.mid(start, length + 5);
-                    return true;
-                }
-                ++start;
-            }
-            if (giveUp())
-                return false;
-        }
+        if (TaviFrameSearch::find(buffer, start, frame, giveUp))
+            return true;
         if (start > 0) {
             buffer.remove(0, start);
             start = 0;
