@@ -1,9 +1,10 @@
 #include "scpinumber.h"
 
-#include <QLocale>
-
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+
+#include <locale.h>
 
 namespace {
 
@@ -58,9 +59,15 @@ bool ScpiNumber::parse(const QString& answer, double* value)
     const QString text = answer.trimmed();
     if (!isDecimalNumber(text))
         return false;
-    bool ok = false;
-    const double number = QLocale::c().toDouble(text, &ok);
-    if (!ok || !std::isfinite(number) || std::fabs(number) >= kMissingValueCode)
+    // The C library in the C locale, whatever the process's locale: a value too small for a double
+    // reads as 0 (or the nearest tiny value), where QLocale would refuse it.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    if (!cLocale)
+        return false;
+    const QByteArray latin = text.toLatin1();
+    char* end = nullptr;
+    const double number = strtod_l(latin.constData(), &end, cLocale);
+    if (end != latin.constData() + latin.size() || !std::isfinite(number) || std::fabs(number) >= kMissingValueCode)
         return false;
     *value = number;
     return true;

@@ -35,6 +35,7 @@ void TestScpiNumber::parse_data()
     QTest::newRow("carriage return and line feed") << "\t1.5E-01\r\n" << true << 0.15;
     QTest::newRow("zero") << "0" << true << 0.0;
     QTest::newRow("largest plain value") << "9.8E37" << true << 9.8e37;
+    QTest::newRow("too small for a double") << "9E-793" << true << 0.0;
     QTest::newRow("empty") << "" << false << 0.0;
     QTest::newRow("blank") << " \r\n" << false << 0.0;
     QTest::newRow("word") << "OL" << false << 0.0;
