@@ -1,11 +1,26 @@
-// Feeds arbitrary bytes to the settings reader as data/config.xml.
+// Feeds arbitrary bytes to the settings reader: the input up to its first NUL byte is data/config.xml,
+// the rest (when there is a NUL) the administrator file admin.ini, which the administrator switch of
+// config.xml is checked against.
 #include "appfolder.h"
 #include "configmanager.h"
+#include "platform.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+namespace {
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(bytes) == bytes.size();
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -21,11 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     if (!ready)
         return 0;
-    QFile file(dir.path() + QStringLiteral("/data/config.xml"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    const QByteArray input(reinterpret_cast<const char*>(data), int(size));
+    const int nul = input.indexOf('\0');
+    const QString adminPath = dir.path() + QStringLiteral("/" ZAVIX_ADMIN_SETTINGS_FILE);
+    QFile::remove(adminPath);
+    if (nul >= 0 && !writeFile(adminPath, input.mid(nul + 1)))
         return 0;
-    file.write(reinterpret_cast<const char*>(data), qint64(size));
-    file.close();
+    if (!writeFile(dir.path() + QStringLiteral("/data/config.xml"), nul >= 0 ? input.left(nul) : input))
+        return 0;
     ConfigManager manager;
     const S_Config config = manager.config();
     (void)config;

@@ -3,7 +3,11 @@
 #include "ammeterworker.h"
 #include "autoconnectflag.h"
 #include "logfile.h"
+#include "scpinumber.h"
 #include "serialports.h"
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -122,7 +126,10 @@ float Ammeter::readCurrent()
     QString reading;
     if (!writeReadData(QStringLiteral("READ?\n"), reading, 1000))
         return 0;
-    bool ok = false;
-    const double value = reading.trimmed().toDouble(&ok);
-    return ok ? float(value) * factor : 0.0f;
+    float value = 0;
+    if (!ScpiNumber::parseFloat(reading, &value) || !std::isfinite(value * factor)) {
+        ZAVIX_LOG_FAILURE(tr("Answer is not a number[%1]").arg(reading));
+        return std::numeric_limits<float>::quiet_NaN();
+    }
+    return value * factor;
 }

@@ -32,7 +32,8 @@ public:
 
     bool writeData(const QString& cmd, int timeout);
     bool writeReadData(const QString& cmd, QString& answer, int timeout);
-    // The measured current; 0 on any failure (callers check isConnected()).
+    // The measured current: 0 when a query fails (callers check isConnected()), NaN (and a failure
+    // line) when the reading is not a number.
     float readCurrent();
 
 signals:

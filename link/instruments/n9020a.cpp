@@ -3,6 +3,9 @@
 #include "autoconnectflag.h"
 #include "logfile.h"
 #include "n9020aworker.h"
+#include "scpinumber.h"
+
+#include <limits>
 
 namespace {
 
@@ -101,9 +104,12 @@ float N9020A::markerValue(const QString& cmd)
     QString answer;
     if (!query(cmd, answer, kCommandTimeout))
         return 0;
-    bool ok = false;
-    const double value = answer.trimmed().toDouble(&ok);
-    return ok ? float(value) : 0.0f;
+    float value = 0;
+    if (!ScpiNumber::parseFloat(answer, &value)) {
+        ZAVIX_LOG_FAILURE(tr("Answer is not a number[%1]").arg(answer));
+        return std::numeric_limits<float>::quiet_NaN();
+    }
+    return value;
 }
 
 float N9020A::markerPeakPower(int marker)

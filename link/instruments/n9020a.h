@@ -22,6 +22,8 @@ public:
     bool manualConnect(const QString& ip, int port, int timeout);
     bool sendCommand(const QString& cmd, int timeout);
     bool query(const QString& cmd, QString& answer, int timeout);
+    // The marker's level or frequency as the analyzer sends it: 0 when the query fails, NaN (and a
+    // failure line) when the answer is not a number.
     float markerPeakPower(int marker);
     float markerPeakFrequency(int marker);
 

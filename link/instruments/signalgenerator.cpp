@@ -2,11 +2,14 @@
 
 #include "dbmanager.h"
 #include "debugprint.h"
+#include "scpinumber.h"
 
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <limits>
 
 namespace {
 
@@ -284,7 +287,12 @@ bool SignalGenerator::outputState()
     QString answer;
     if (!writeRead(QStringLiteral(":OUTPut:STATe?\n"), answer, kQueryTimeout))
         return false;
-    return answer.trimmed().toInt() == 1;
+    double state = 0;
+    if (!ScpiNumber::parse(answer, &state)) {
+        printNotANumber(answer);
+        return false;
+    }
+    return state == 1;
 }
 
 int SignalGenerator::frequency()
@@ -292,7 +300,12 @@ int SignalGenerator::frequency()
     QString answer;
     if (!writeRead(QStringLiteral(":SOURce:FREQuency:CW?\n"), answer, kQueryTimeout))
         return 0;
-    return answer.trimmed().toInt();
+    int hz = 0;
+    if (!ScpiNumber::parseInt(answer, &hz)) {
+        printNotANumber(answer);
+        return 0;
+    }
+    return hz;
 }
 
 float SignalGenerator::amplitude()
@@ -300,5 +313,15 @@ float SignalGenerator::amplitude()
     QString answer;
     if (!writeRead(QStringLiteral(":SOURce:POWer:LEVel:IMMediate:AMPLitude?\n"), answer, kQueryTimeout))
         return 0;
-    return answer.trimmed().toFloat();
+    float level = 0;
+    if (!ScpiNumber::parseFloat(answer, &level)) {
+        printNotANumber(answer);
+        return std::numeric_limits<float>::quiet_NaN();
+    }
+    return level;
+}
+
+void SignalGenerator::printNotANumber(const QString& answer)
+{
+    debugPrint(QStringLiteral("[") + current.idn + QStringLiteral("] Answer is not a number : ") + answer);
 }

@@ -36,6 +36,8 @@ public:
     void setOutput(bool on);
     void setFrequency(uint hz);
     void setAmplitude(float level);
+    // The queries fail (false, 0, 0) when the exchange fails. An answer that is not a number is
+    // printed to the debug dock and gives false, 0 (no generator runs at 0 Hz) and NaN.
     bool outputState();
     int frequency();
     float amplitude();
@@ -54,6 +56,7 @@ public slots:
 
 private:
     explicit SignalGenerator(QObject* parent = nullptr);
+    void printNotANumber(const QString& answer);
 
     QTcpSocket* socket;
     ViSession resourceManager = 0;

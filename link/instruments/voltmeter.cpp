@@ -3,8 +3,10 @@
 #include "autoconnectflag.h"
 #include "dbmanager.h"
 #include "logfile.h"
+#include "scpinumber.h"
 #include "voltmeterworker.h"
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -171,7 +173,12 @@ float Voltmeter::measure(const QString& cmd)
     QString answer;
     if (!writeReadData(cmd, answer, kCommandTimeout))
         return 0;
-    return answer.trimmed().toFloat();
+    float value = 0;
+    if (!ScpiNumber::parseFloat(answer, &value)) {
+        ZAVIX_LOG_FAILURE(tr("Answer is not a number[%1]").arg(answer));
+        return std::numeric_limits<float>::quiet_NaN();
+    }
+    return value;
 }
 
 float Voltmeter::measureVoltage(int channel)
@@ -194,6 +201,10 @@ bool Voltmeter::isOutputOn(int channel)
     QString answer;
     if (!writeReadData(QStringLiteral(":OUTP? CH%1").arg(channel), answer, kCommandTimeout))
         return false;
-    bool ok = false;
-    return answer.trimmed().toInt(&ok, 10) == 1 && ok;
+    double state = 0;
+    if (!ScpiNumber::parse(answer, &state)) {
+        ZAVIX_LOG_FAILURE(tr("Answer is not a number[%1]").arg(answer));
+        return false;
+    }
+    return state == 1;
 }

@@ -42,9 +42,11 @@ public:
     bool clearStatus();
     bool reset();
 
+    // The reading: 0 when the query fails, NaN (and a failure line) when the answer is not a number.
     float measureVoltage(int channel);
     float measureCurrent(int channel);
     float measurePower(int channel);
+    // False also when the answer is not a number (with a failure line).
     bool isOutputOn(int channel);
 
 signals:

@@ -3,6 +3,7 @@
 #include "logfile.h"
 #include "serialport.h"
 #include "serialports.h"
+#include "taviframesearch.h"
 #include "taviprotocol.h"
 
 #include <QElapsedTimer>
@@ -12,8 +13,6 @@ namespace {
 const QString kTaviLog = QStringLiteral("taviLog.txt");
 
 constexpr int kReadSliceMs = 100;
-constexpr quint8 kStartByte = TaviProtocol::Frame::StartByte;
-constexpr quint8 kEndByte = TaviProtocol::Frame::EndByte;
 
 constexpr int kOidBoardState = TaviProtocol::Oid::BoardState;
 constexpr int kOidCapabilities = TaviProtocol::Oid::Operation;
@@ -256,28 +255,8 @@ bool SerialWorker::readTaviFrame(QByteArray& frame, int timeout)
         if (readAvailable(chunk, kReadSliceMs))
             buffer.append(chunk);
 
-        for (;;) {
-            const int available = buffer.size() - start;
-            if (available <= 0)
-                break;
-            if (static_cast<quint8>(buffer.at(start)) != kStartByte) {
-                ++start;
-            } else {
-                if (available < 6)
-                    break;
-                const int length = (static_cast<quint8>(buffer.at(start + 2)) << 8) |
-                                   static_cast<quint8>(buffer.at(start + 3));
-                if (available < length + 5)
-                    break;
-                if (static_cast<quint8>(buffer.at(start + length + 4)) == kEndByte) {
-                    frame = buffer.mid(start, length + 5);
-                    return true;
-                }
-                ++start;
-            }
-            if (giveUp())
-                return false;
-        }
+        if (TaviFrameSearch::find(buffer, start, frame, giveUp))
+            return true;
         if (start > 0) {
             buffer.remove(0, start);
             start = 0;

@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 class TestAmmeter : public QObject
@@ -151,7 +153,18 @@ void TestAmmeter::readCurrent_data()
     QTest::newRow("unscaled with B") << QByteArray("200mA B") << QByteArray("12.5") << 12.5f;
     QTest::newRow("lower-case b scales") << QByteArray("200mA b") << QByteArray("0.5") << 500.0f;
     QTest::newRow("exponent and blanks") << QByteArray("2A") << QByteArray("  1.5E-01 ") << 150.0f;
-    QTest::newRow("not a number") << QByteArray("2A") << QByteArray("OL") << 0.0f;
+    QTest::newRow("signed exponent") << QByteArray("2A") << QByteArray("+1.0E-3") << 1.0f;
+    QTest::newRow("negative") << QByteArray("200mA B") << QByteArray("-12.5") << -12.5f;
+    QTest::newRow("integer") << QByteArray("200mA B") << QByteArray("7") << 7.0f;
+    // NaN: the reading is no number, whatever the range.
+    const float none = std::numeric_limits<float>::quiet_NaN();
+    QTest::newRow("overload") << QByteArray("2A") << QByteArray("OL") << none;
+    QTest::newRow("empty") << QByteArray("2A") << QByteArray("") << none;
+    QTest::newRow("NAN") << QByteArray("200mA B") << QByteArray("NAN") << none;
+    QTest::newRow("not-a-number code") << QByteArray("200mA B") << QByteArray("9.91E37") << none;
+    QTest::newRow("with unit") << QByteArray("2A") << QByteArray("0.0153 A") << none;
+    QTest::newRow("unit attached") << QByteArray("200mA B") << QByteArray("12.5mA") << none;
+    QTest::newRow("comma decimal") << QByteArray("2A") << QByteArray("0,0153") << none;
 }
 
 void TestAmmeter::readCurrent()
@@ -165,7 +178,14 @@ void TestAmmeter::readCurrent()
     QLocale::setDefault(QLocale(QLocale::German));
     const float value = meter->readCurrent();
     QLocale::setDefault(QLocale::c());
-    QCOMPARE(value, expected);
+    if (std::isnan(expected)) {
+        QVERIFY2(std::isnan(value), QByteArray::number(value).constData());
+        QVERIFY2(debugLog().contains("Ammeter::readCurrent() Answer is not a number[" + reading + "\r\n]"),
+                 debugLog().constData());
+    } else {
+        QCOMPARE(value, expected);
+        QVERIFY(!debugLog().contains("Answer is not a number"));
+    }
     QCOMPARE(sim->commands(), (QStringList{"*IDN?", "FUNCtion:RANGe:VALue?", "READ?"}));
     QVERIFY(trafficLog().contains(QString("[%1] Ammeter Write Data [Len:22]: FUNCtion:RANGe:VALue?\n").arg(link).toUtf8()));
     QVERIFY(trafficLog().contains(QString("AmmeterWorker::getReadResult() [%1] Ammeter Read Data [Len:").arg(link).toUtf8()));

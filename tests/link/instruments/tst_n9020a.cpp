@@ -8,6 +8,9 @@
 #include <QTcpServer>
 #include <QtTest>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 void storeEntries(const QVector<S_NetworkTable>& rows)
@@ -211,10 +214,24 @@ void TestN9020A::markerReadings_data()
     QTest::addColumn<bool>("power");
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<float>("expected");
+    // NaN: the answer is no reading.
+    const float none = std::numeric_limits<float>::quiet_NaN();
     QTest::newRow("power") << true << QByteArray("-2.345E+01") << -23.45f;
     QTest::newRow("frequency") << false << QByteArray("4.3392000E+08") << 433920000.0f;
-    QTest::newRow("power empty") << true << QByteArray("") << 0.0f;
-    QTest::newRow("power garbage") << true << QByteArray("NaN-ish") << 0.0f;
+    QTest::newRow("frequency short exponent") << false << QByteArray("4.3392E+08") << 433920000.0f;
+    QTest::newRow("signed exponent") << true << QByteArray("+1.0E-3") << 0.001f;
+    QTest::newRow("fixed point") << true << QByteArray("-12.5") << -12.5f;
+    QTest::newRow("integer") << false << QByteArray("868300000") << 868300000.0f;
+    QTest::newRow("white space") << true << QByteArray(" \t1.5 \r") << 1.5f;
+    QTest::newRow("power empty") << true << QByteArray("") << none;
+    QTest::newRow("power garbage") << true << QByteArray("NaN-ish") << none;
+    QTest::newRow("NAN") << true << QByteArray("NAN") << none;
+    QTest::newRow("not-a-number code") << true << QByteArray("9.91E37") << none;
+    QTest::newRow("infinity code") << false << QByteArray("9.9E37") << none;
+    QTest::newRow("with unit") << true << QByteArray("-12.5 dBm") << none;
+    QTest::newRow("unit attached") << false << QByteArray("433.92MHz") << none;
+    QTest::newRow("two values") << true << QByteArray("-12.5,-13.0") << none;
+    QTest::newRow("comma decimal") << true << QByteArray("-12,5") << none;
 }
 
 void TestN9020A::markerReadings()
@@ -230,7 +247,14 @@ void TestN9020A::markerReadings()
     QLocale::setDefault(QLocale(QLocale::German));
     const float value = power ? sa->markerPeakPower(1) : sa->markerPeakFrequency(1);
     QLocale::setDefault(QLocale::c());
-    QCOMPARE(value, expected);
+    if (std::isnan(expected)) {
+        QVERIFY2(std::isnan(value), QByteArray::number(value).constData());
+        QVERIFY2(debugLog().contains("N9020A::markerValue() Answer is not a number[" + answer + "\n]"),
+                 debugLog().constData());
+    } else {
+        QCOMPARE(value, expected);
+        QVERIFY(!debugLog().contains("Answer is not a number"));
+    }
     const QByteArray command = power ? ":CALC:MARK1:MAX\n; :CALC:MARK1:Y?\n" : ":CALC:MARK1:MAX\n; :CALC:MARK1:X?\n";
     QCOMPARE(command.size(), 33);
     QCOMPARE(sim.received(), command);

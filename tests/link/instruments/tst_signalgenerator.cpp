@@ -1,5 +1,6 @@
 #include "dbmanager.h"
 #include "fakevisainstrument.h"
+#include "printwidget.h"
 #include "scpisimulator.h"
 #include "signalgenerator.h"
 #include "testappfolder.h"
@@ -8,6 +9,9 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -220,13 +224,28 @@ void TestSignalGenerator::queries_data()
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<int>("op");
     QTest::addColumn<double>("expected");
-    QTest::newRow("output on") << QByteArray(":OUTPut:STATe?") << QByteArray("1") << 0 << 1.0;
-    QTest::newRow("output off") << QByteArray(":OUTPut:STATe?") << QByteArray("0") << 0 << 0.0;
-    QTest::newRow("output not a number") << QByteArray(":OUTPut:STATe?") << QByteArray("ON") << 0 << 0.0;
-    QTest::newRow("frequency") << QByteArray(":SOURce:FREQuency:CW?") << QByteArray("433920000") << 1 << 433920000.0;
-    QTest::newRow("frequency garbage") << QByteArray(":SOURce:FREQuency:CW?") << QByteArray("x") << 1 << 0.0;
-    QTest::newRow("amplitude exponent")
-        << QByteArray(":SOURce:POWer:LEVel:IMMediate:AMPLitude?") << QByteArray("-1.25E+01") << 2 << -12.5;
+    const QByteArray output(":OUTPut:STATe?"), frequency(":SOURce:FREQuency:CW?"),
+        amplitude(":SOURce:POWer:LEVel:IMMediate:AMPLitude?");
+    QTest::newRow("output on") << output << QByteArray("1") << 0 << 1.0;
+    QTest::newRow("output off") << output << QByteArray("0") << 0 << 0.0;
+    QTest::newRow("output signed") << output << QByteArray("+1") << 0 << 1.0;
+    QTest::newRow("frequency") << frequency << QByteArray("433920000") << 1 << 433920000.0;
+    QTest::newRow("frequency exponent") << frequency << QByteArray("4.3392E+08") << 1 << 433920000.0;
+    QTest::newRow("frequency fixed point") << frequency << QByteArray(" 868300000.000000\r") << 1 << 868300000.0;
+    QTest::newRow("amplitude exponent") << amplitude << QByteArray("-1.25E+01") << 2 << -12.5;
+    QTest::newRow("amplitude signed exponent") << amplitude << QByteArray("+1.0E-3") << 2 << 0.001;
+    QTest::newRow("amplitude fixed point") << amplitude << QByteArray("-12.5") << 2 << -12.5;
+    // NaN: the answer is no reading, which the dock shows; the state reads false and the frequency 0.
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("output word") << output << QByteArray("ON") << 0 << none;
+    QTest::newRow("frequency garbage") << frequency << QByteArray("x") << 1 << none;
+    QTest::newRow("frequency empty") << frequency << QByteArray("") << 1 << none;
+    QTest::newRow("frequency with unit") << frequency << QByteArray("433.92 MHz") << 1 << none;
+    QTest::newRow("frequency beyond int") << frequency << QByteArray("6.0E+09") << 1 << none;
+    QTest::newRow("amplitude NAN") << amplitude << QByteArray("NAN") << 2 << none;
+    QTest::newRow("amplitude not-a-number code") << amplitude << QByteArray("9.91E37") << 2 << none;
+    QTest::newRow("amplitude unit attached") << amplitude << QByteArray("-12.5dBm") << 2 << none;
+    QTest::newRow("amplitude empty") << amplitude << QByteArray("") << 2 << none;
 }
 
 void TestSignalGenerator::queries()
@@ -239,6 +258,7 @@ void TestSignalGenerator::queries()
     QVERIFY(sim.start());
     sim.setAnswer(query, answer);
     QVERIFY(gen->manualConnect(tcpEntry(sim, "SG9000")));
+    QSignalSpy dock(PrintWidget::instance(), &PrintWidget::printed);
     QLocale::setDefault(QLocale(QLocale::German));
     double value = -1;
     switch (op) {
@@ -247,7 +267,20 @@ void TestSignalGenerator::queries()
     case 2: value = gen->amplitude(); break;
     }
     QLocale::setDefault(QLocale::c());
-    QCOMPARE(value, expected);
+    QStringList printed;
+    for (const QList<QVariant>& args : dock)
+        printed << args.at(0).toString();
+    const QString notANumber = "[SG9000] Answer is not a number : " + QString::fromLatin1(answer) + "\n";
+    if (std::isnan(expected)) {
+        if (op == 2)
+            QVERIFY2(std::isnan(value), QByteArray::number(value).constData());
+        else
+            QCOMPARE(value, 0.0);
+        QVERIFY2(printed.contains(notANumber), qPrintable(printed.join('|')));
+    } else {
+        QCOMPARE(float(value), float(expected));
+        QVERIFY(printed.filter("Answer is not a number").isEmpty());
+    }
     QCOMPARE(sim.commands().last(), QString::fromLatin1(query));
 }
 

@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -208,10 +210,20 @@ void TestVoltmeter::queries_data()
     QTest::newRow("voltage") << QByteArray(":MEAS:VOLT? CH1") << QByteArray("3.2990") << 0 << 3.299;
     QTest::newRow("current exponent") << QByteArray(":MEAS:CURR? CH1") << QByteArray("1.5E-02") << 1 << 0.015;
     QTest::newRow("power") << QByteArray(":MEAS:POWE? CH1") << QByteArray("0.495") << 2 << 0.495;
-    QTest::newRow("voltage garbage") << QByteArray(":MEAS:VOLT? CH1") << QByteArray("n/a") << 0 << 0.0;
+    QTest::newRow("signed exponent") << QByteArray(":MEAS:CURR? CH1") << QByteArray("+1.0E-3") << 1 << 0.001;
+    QTest::newRow("negative") << QByteArray(":MEAS:VOLT? CH1") << QByteArray("-12.5") << 0 << -12.5;
+    QTest::newRow("white space") << QByteArray(":MEAS:VOLT? CH1") << QByteArray(" 1.5\r") << 0 << 1.5;
     QTest::newRow("output on") << QByteArray(":OUTP? CH1") << QByteArray("1") << 3 << 1.0;
     QTest::newRow("output off") << QByteArray(":OUTP? CH1") << QByteArray("0") << 3 << 0.0;
-    QTest::newRow("output word") << QByteArray(":OUTP? CH1") << QByteArray("ON") << 3 << 0.0;
+    // NaN: the answer is no reading (and a failure line says so); for the output state that is false.
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("voltage garbage") << QByteArray(":MEAS:VOLT? CH1") << QByteArray("n/a") << 0 << none;
+    QTest::newRow("voltage empty") << QByteArray(":MEAS:VOLT? CH1") << QByteArray("") << 0 << none;
+    QTest::newRow("current NAN") << QByteArray(":MEAS:CURR? CH1") << QByteArray("NAN") << 1 << none;
+    QTest::newRow("power not-a-number code") << QByteArray(":MEAS:POWE? CH1") << QByteArray("9.91E37") << 2 << none;
+    QTest::newRow("voltage with unit") << QByteArray(":MEAS:VOLT? CH1") << QByteArray("3.300 V") << 0 << none;
+    QTest::newRow("current unit attached") << QByteArray(":MEAS:CURR? CH1") << QByteArray("15mA") << 1 << none;
+    QTest::newRow("output word") << QByteArray(":OUTP? CH1") << QByteArray("ON") << 3 << none;
 }
 
 void TestVoltmeter::queries()
@@ -231,7 +243,18 @@ void TestVoltmeter::queries()
     case 3: value = meter->isOutputOn(1) ? 1 : 0; break;
     }
     QLocale::setDefault(QLocale::c());
-    QCOMPARE(float(value), float(expected));
+    if (std::isnan(expected)) {
+        if (op == 3)
+            QCOMPARE(value, 0.0);
+        else
+            QVERIFY2(std::isnan(value), QByteArray::number(value).constData());
+        QVERIFY2(debugLog().contains("Voltmeter::" + QByteArray(op == 3 ? "isOutputOn" : "measure") +
+                                     "() Answer is not a number[" + answer.trimmed() + "]"),
+                 debugLog().constData());
+    } else {
+        QCOMPARE(float(value), float(expected));
+        QVERIFY(!debugLog().contains("Answer is not a number"));
+    }
     QCOMPARE(supply->commands().last(), QString::fromLatin1(query));
 }
 

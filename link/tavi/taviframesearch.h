@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <functional>
+
+// Finds the board's answer frame in the bytes read so far, as they arrive: split over several reads
+// and with noise around it. A frame is taken by its outline alone: 0xBB, a cmd byte, the 16-bit
+// length L (big-endian), and 0x55 as byte L + 4 (L + 5 bytes); the decoder checks the rest. A 0xBB
+// is judged once at least 6 bytes from it and the whole outline are in; one whose outline does not
+// close is passed over and the search goes on behind it.
+class TaviFrameSearch
+{
+public:
+    // Searches `buffer` from `start` on, moving `start` past bytes that cannot begin a frame. True
+    // with `frame` once one is complete; false when more bytes are needed, or when `stop`, asked
+    // after every byte passed over, says to give up.
+    static bool find(const QByteArray& buffer, int& start, QByteArray& frame,
+                     const std::function<bool()>& stop = nullptr);
+};
