@@ -363,18 +363,21 @@ void RegisterDialog::onClickedItem(const QModelIndex& index)
     showCurrentRegister();
 }
 
-void RegisterDialog::onDoubleClickedItem(const QModelIndex& index)
+void RegisterDialog::onDoubleClickedItem(const QModelIndex& clicked)
 {
     if (closing)
         return;
+    // The re-read rebuilds the table's items, so the clicked index dies with them: keep its cell.
+    const int row = clicked.row();
+    const int column = clicked.column();
     setEnabled(false);
     if (readRegisters(regMap)) {
         refreshTable();
-        onClickedItem(index);
+        onClickedItem(model->index(row, column));
     }
     if (closing)
         return;
-    view->setCurrentIndex(index);
+    view->setCurrentIndex(model->index(row, column));
     setEnabled(true);
 }
 
