@@ -43,9 +43,6 @@ enum Eid : int
     StatusSet = 0x3000,
 };
 
-// A safety net only: a step is never scheduled while another one is on the stack.
-constexpr int kRetryMs = 10;
-
 // The line as plain text: received bytes may look like markup.
 void appendLine(QTextBrowser* log, const QString& line)
 {
@@ -581,13 +578,10 @@ void CommunicationDialog::runStep(Run run)
 
 void CommunicationDialog::onStepTimer(Run run)
 {
-    if (!runFlag(run))
-        return;
-    if (busy) {
-        stepTimers[run]->start(kRetryMs);
-        return;
-    }
-    runStep(run);
+    // Stop and close cancel the timer, and a step schedules its successor only as its last act, so
+    // no other step of this window is on the stack here.
+    if (runFlag(run))
+        runStep(run);
 }
 
 void CommunicationDialog::sendIdle(Run run)

@@ -162,6 +162,8 @@ private slots:
     void runFailures_data();
     void runFailures();
     void runEndsInALaterStep();
+    void idleRefusedAtStop_data();
+    void idleRefusedAtStop();
     void boardSilent();
     void stopWhileAStepWaits();
     void closeDuringRunningLoop_data();
@@ -471,17 +473,22 @@ void TstCommunicationTest::transmitRepeatsUntilStop_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("frame");
     QTest::addColumn<QString>("line");
-    QTest::newRow("preset") << false << "Hex" << kPreset << kDataFrame << kPresetLog;
-    QTest::newRow("preset after Set") << true << "Hex" << kPreset << kDataFrame << kPresetLog;
+    QTest::addColumn<QString>("interval");
+    QTest::newRow("preset") << false << "Hex" << kPreset << kDataFrame << kPresetLog << "5";
+    // An interval that is no number counts as 0 ms.
+    QTest::newRow("interval not a number") << false << "Hex" << kPreset << kDataFrame << kPresetLog << "x";
+    QTest::newRow("preset after Set") << true << "Hex" << kPreset << kDataFrame << kPresetLog << "5";
     QTest::newRow("hex with a zero byte and blanks") << false << "Hex"
                                                      << "00 41\n4 2"
                                                      << "2|c:0c 11:00 d:004142"
-                                                     << "Send->00 41 42";
+                                                     << "Send->00 41 42"
+                                                     << "5";
     // Logged as plain text, not as markup.
     QTest::newRow("text") << false << "Text"
                           << "Hi <b>"
                           << "2|c:0c 11:00 d:4869203c623e"
-                          << "Send->Hi <b>";
+                          << "Send->Hi <b>"
+                          << "5";
 }
 
 void TstCommunicationTest::transmitRepeatsUntilStop()
@@ -491,9 +498,10 @@ void TstCommunicationTest::transmitRepeatsUntilStop()
     QFETCH(QString, text);
     QFETCH(QString, frame);
     QFETCH(QString, line);
+    QFETCH(QString, interval);
     CommunicationDialog* dialog = openFromMenu();
     dialog->item(1)->setChecked(set);
-    dialog->item(0)->setText(QStringLiteral("5"));
+    dialog->item(0)->setText(interval);
     if (format == QLatin1String("Text"))
         dialog->transmitTextRadio()->click();
     dialog->transmitData()->setPlainText(text);
@@ -808,6 +816,45 @@ void TstCommunicationTest::runEndsInALaterStep()
     QCOMPARE(frames(), (QStringList{kDataFrame, kDataFrame}));
     QCOMPARE(logLines(dialog->transmitLog()), (QStringList{kPresetLog, "Send->[Failed]"}));
     expectNoMoreFrames();
+}
+
+void TstCommunicationTest::idleRefusedAtStop_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QStringList>("log");
+    QTest::newRow("transmitter") << 0 << QStringList{kPresetLog, "Send->IDLE [Failed]"};
+    QTest::newRow("receiver") << 1 << QStringList{"Recv->Rx", "Recv->", "Recv->IDLE [Failed]"};
+    QTest::newRow("RSSI scan, not logged") << 2 << QStringList();
+}
+
+// The board takes the run's own mode and refuses the idle mode at Stop.
+void TstCommunicationTest::idleRefusedAtStop()
+{
+    QFETCH(int, tab);
+    QFETCH(QStringList, log);
+    fixture.board->queueAnswer(kOidWorkMode, 0);
+    fixture.board->queueAnswer(kOidWorkMode, 1);
+    CommunicationDialog* dialog = openFromMenu();
+    dialog->item(1)->setChecked(false);
+    dialog->item(0x1002)->setChecked(false);
+    dialog->item(0x2002)->setChecked(false);
+    dialog->autoTransmitBox()->setChecked(true);
+    dialog->item(0x1001)->setText(QStringLiteral("60000"));
+    dialog->item(0x2000)->setText(QStringLiteral("60000"));
+    dialog->tabWidget()->setCurrentIndex(tab);
+    QPushButton* start = tab == 0 ? dialog->transmitStartButton()
+                                  : (tab == 1 ? dialog->receiveStartButton() : dialog->rssiStartButton());
+    start->click();
+    QCOMPARE(start->text(), QStringLiteral("Stop"));
+    start->click();
+    QCOMPARE(start->text(), QStringLiteral("Start"));
+    QCOMPARE(frames().size(), tab == 0 ? 2 : 3);
+    QCOMPARE(frames().last(), kIdle);
+    if (tab == 0)
+        QCOMPARE(logLines(dialog->transmitLog()), log);
+    else if (tab == 1)
+        QCOMPARE(logLines(dialog->receiveLog()), log);
+    QCOMPARE(boxTexts(*prompter), QStringList());
 }
 
 // An unanswered request gives up after its tries and ends the run; nothing waits for ever.
