@@ -456,24 +456,13 @@ QPushButton* CommunicationDialog::startButton(Run run) const
 
 bool CommunicationDialog::checkRunSettings(Run run)
 {
-    QList<int> intervals;
-    switch (run) {
-    case TxRun:
-        intervals = {TxInterval};
-        break;
-    case RxRun:
-        intervals = {RxInterval};
-        break;
-    default:
-        intervals = {RssiGroupInterval};
-        break;
-    }
-    for (int eid : intervals) {
-        EditItem* interval = items.value(eid);
-        if (interval->toInt() < 0) {
-            warn(tr("%1 must not be negative, please try again later!").arg(interval->name().trimmed()));
-            return false;
-        }
+    // The carrier mode uses no interval.
+    const int eid = run == TxRun ? (txCarrierBox->isChecked() ? -1 : TxInterval)
+                                 : (run == RxRun ? RxInterval : RssiGroupInterval);
+    EditItem* interval = items.value(eid);
+    if (interval && interval->toInt() < 0) {
+        warn(tr("%1 must not be negative, please try again later!").arg(interval->name().trimmed()));
+        return false;
     }
     if (run == RssiRun && items.value(RssiGroups)->toInt() <= 0) {
         warn(tr("Group Number must be greater than 0, please try again later!"));

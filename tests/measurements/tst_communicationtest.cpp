@@ -567,6 +567,7 @@ void TstCommunicationTest::transmitAutomaticOrCarrierUntilStop()
     if (mode == QLatin1String("auto")) {
         dialog->autoTransmitBox()->setChecked(true);
     } else {
+        dialog->item(0)->setText(QStringLiteral("-1")); // unused in carrier mode
         dialog->carrierBox()->click();
         QVERIFY(!dialog->transmitData()->isEnabled());
         QVERIFY(!dialog->autoTransmitBox()->isEnabled());
