@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class ChipsWidget;
+class CommunicationDialog;
 class Device;
 class PowerTestDialog;
 class RegisterDialog;
@@ -33,6 +34,7 @@ public:
     RegisterRealTimeDialog* openRegisterRealTimeDialog() const;
     TaviToolsDialog* openTaviToolsDialog() const;
     PowerTestDialog* openPowerTestDialog() const;
+    CommunicationDialog* openCommunicationDialog() const;
 
 signals:
     void closed();
@@ -52,6 +54,7 @@ public slots:
     void onRegDefaultParamTestAction();
     void onTxPowerParamTestAction();
     void onPowerAutoTestAction();
+    void onCommunicationTestAction();
     void onTaviToolsAction();
     void onAboutHelpAction();
     void onDocumentHelpAction();
@@ -85,4 +88,5 @@ private:
     QPointer<RegisterRealTimeDialog> registerRealTimeDialog;
     QPointer<TaviToolsDialog> taviToolsDialog;
     QPointer<PowerTestDialog> powerTestDialog;
+    QPointer<CommunicationDialog> communicationDialog;
 };

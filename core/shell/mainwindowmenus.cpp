@@ -6,6 +6,7 @@
 #include "appfolder.h"
 #include "benchdevices.h"
 #include "chipswidget.h"
+#include "communicationdialog.h"
 #include "configmanager.h"
 #include "dbmanager.h"
 #include "defaultparamdialog.h"
@@ -105,6 +106,8 @@ void MainWindow::createMenus(const S_ChipsTable& chip)
             QMenu* autoTest = test->addMenu(tr("Auto Test"));
             autoTest->addAction(tr("Power Test"), this, &MainWindow::onPowerAutoTestAction);
         }
+        if (config.communication)
+            test->addAction(tr("Communication"), this, &MainWindow::onCommunicationTestAction);
 
         QMenu* tools = bar->addMenu(tr("Tools"));
         if (config.debugWidget)
@@ -132,6 +135,8 @@ void MainWindow::createMenus(const S_ChipsTable& chip)
             &MainWindow::onRegisterTestAction);
     connect(new QShortcut(QKeySequence(QStringLiteral("Shift+Ctrl+O")), this), &QShortcut::activated, this,
             &MainWindow::onRealRegisterTestAction);
+    connect(new QShortcut(QKeySequence(QStringLiteral("Shift+Ctrl+T")), this), &QShortcut::activated, this,
+            &MainWindow::onCommunicationTestAction);
 }
 
 void MainWindow::onExportOperationAction()
@@ -333,6 +338,27 @@ void MainWindow::onPowerAutoTestAction()
     connect(dialog, &PowerTestDialog::setBtnClicked, chipsWidget, &ChipsWidget::onClickedSetBtn);
     connect(chipsWidget, &ChipsWidget::setBtnClickedFinished, dialog, &PowerTestDialog::onSetBtnResult);
     trackTestWindow(&MainWindow::powerTestDialog, dialog);
+    dialog->open();
+}
+
+CommunicationDialog* MainWindow::openCommunicationDialog() const
+{
+    return communicationDialog;
+}
+
+void MainWindow::onCommunicationTestAction()
+{
+    if (communicationDialog) {
+        communicationDialog->activateWindow();
+        return;
+    }
+    if (!chipsWidget)
+        return;
+    auto* dialog = new CommunicationDialog(chipsWidget->chipInfo(), nullptr);
+    connect(dialog, &CommunicationDialog::setBtnClicked, chipsWidget, &ChipsWidget::onClickedSetBtn);
+    connect(chipsWidget, &ChipsWidget::setBtnClickedFinished, dialog,
+            &CommunicationDialog::onClickedSetBtnResult);
+    trackTestWindow(&MainWindow::communicationDialog, dialog);
     dialog->open();
 }
 

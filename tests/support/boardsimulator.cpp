@@ -186,6 +186,22 @@ void BoardSimulator::setItemData(int oid, const QByteArray& data)
     memory.insert(oid, data);
 }
 
+void BoardSimulator::queueAnswer(int oid, int reply, const QByteArray& data)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    SimItem answer;
+    answer.oid = oid;
+    answer.reply = reply;
+    answer.data = data;
+    queued[oid].append(answer);
+}
+
+void BoardSimulator::clearQueuedAnswers()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    queued.clear();
+}
+
 void BoardSimulator::setRegister(int address, quint8 value)
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -325,6 +341,13 @@ QByteArray BoardSimulator::buildAnswer(const SimFrame& request)
                 memory.insert(in.oid, in.data.isEmpty() ? QByteArray(1, '\0') : in.data.right(1));
             else
                 memory.insert(in.oid, in.data);
+        }
+        auto script = queued.find(in.oid);
+        if (script != queued.end() && !script->isEmpty()) {
+            const SimItem next = script->takeFirst();
+            out.reply = next.reply;
+            if (request.cmd == 1)
+                out.data = next.data;
         }
         items.append(out);
     }

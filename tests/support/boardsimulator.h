@@ -23,6 +23,8 @@
 // register memory, any other oid what a write stored under it; command 2 writes store each item's
 // data (registers keep the last byte) and answer each item without data; command 3 answers each
 // item without data. Every answer item carries the reply code chosen for its oid (default 0).
+// Answers queued for an oid come first: each request carrying the oid takes the next one, its
+// reply code and, for a read, its data (a write still stores its data).
 class BoardSimulator
 {
 public:
@@ -66,6 +68,10 @@ public:
 
     // What a read of `oid` answers until a write replaces it (e.g. received data, RSSI samples).
     void setItemData(int oid, const QByteArray& data);
+    // The next answer of `oid` not yet taken by a request (e.g. one poll of received data, a refused
+    // step in the middle of a run).
+    void queueAnswer(int oid, int reply, const QByteArray& data = QByteArray());
+    void clearQueuedAnswers();
     void setRegister(int address, quint8 value);
     int registerValue(int address) const;
 
@@ -112,6 +118,7 @@ private:
     QByteArray strayBytes;
     int strayIntervalMs = 0;
     QHash<int, QByteArray> memory;
+    QHash<int, QVector<SimItem>> queued;
     QVector<SimFrame> received;
     QByteArray lastRaw;
     int repeats = 0;

@@ -248,7 +248,8 @@ void TstMainWindowMenus::menuSet_data()
                system,
                operationNoCustom,
                devices,
-               "Test: Register Table|Register Real Time|Debug Widget|Reg Default Param|Tx Power Param",
+               "Test: Register Table|Register Real Time|Debug Widget|Reg Default Param|Tx Power Param|"
+               "Communication",
                "Tools: Tavi Protocol",
                help};
     QTest::newRow("default group only") << all << true << "ZS20"
@@ -256,7 +257,7 @@ void TstMainWindowMenus::menuSet_data()
                                                        operation,
                                                        devices,
                                                        "Test: Register Table|Register Real Time|Debug "
-                                                       "Widget|Reg Default Param",
+                                                       "Widget|Reg Default Param|Communication",
                                                        "Tools: Tavi Protocol",
                                                        help};
     QTest::newRow("power group only, default flag off")
@@ -267,7 +268,8 @@ void TstMainWindowMenus::menuSet_data()
                                       << QStringList{system,
                                                      operation,
                                                      devices,
-                                                     "Test: Register Table|Register Real Time|Debug Widget",
+                                                     "Test: Register Table|Register Real Time|Debug Widget|"
+                                                     "Communication",
                                                      "Tools: Tavi Protocol",
                                                      "Help: About|Document>|Check For Updates(off)"};
     QTest::newRow("bench tests") << "<test>true</test><autoTest>true</autoTest>" << true << "ZS30"
