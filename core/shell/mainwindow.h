@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class ChipsWidget;
+class DeviationTestDialog;
 class Device;
 class PowerTestDialog;
 class RegisterDialog;
@@ -33,6 +34,7 @@ public:
     RegisterRealTimeDialog* openRegisterRealTimeDialog() const;
     TaviToolsDialog* openTaviToolsDialog() const;
     PowerTestDialog* openPowerTestDialog() const;
+    DeviationTestDialog* openDeviationTestDialog() const;
 
 signals:
     void closed();
@@ -52,6 +54,7 @@ public slots:
     void onRegDefaultParamTestAction();
     void onTxPowerParamTestAction();
     void onPowerAutoTestAction();
+    void onDeviationAutoTestAction();
     void onTaviToolsAction();
     void onAboutHelpAction();
     void onDocumentHelpAction();
@@ -84,4 +87,5 @@ private:
     QPointer<RegisterRealTimeDialog> registerRealTimeDialog;
     QPointer<TaviToolsDialog> taviToolsDialog;
     QPointer<PowerTestDialog> powerTestDialog;
+    QPointer<DeviationTestDialog> deviationTestDialog;
 };

@@ -9,6 +9,7 @@
 #include "configmanager.h"
 #include "dbmanager.h"
 #include "defaultparamdialog.h"
+#include "deviationtestdialog.h"
 #include "device.h"
 #include "listconfigdialog.h"
 #include "n9020a.h"
@@ -104,6 +105,7 @@ void MainWindow::createMenus(const S_ChipsTable& chip)
         if (config.autoTest) {
             QMenu* autoTest = test->addMenu(tr("Auto Test"));
             autoTest->addAction(tr("Power Test"), this, &MainWindow::onPowerAutoTestAction);
+            autoTest->addAction(tr("FM Deviation Test"), this, &MainWindow::onDeviationAutoTestAction);
         }
 
         QMenu* tools = bar->addMenu(tr("Tools"));
@@ -333,6 +335,27 @@ void MainWindow::onPowerAutoTestAction()
     connect(dialog, &PowerTestDialog::setBtnClicked, chipsWidget, &ChipsWidget::onClickedSetBtn);
     connect(chipsWidget, &ChipsWidget::setBtnClickedFinished, dialog, &PowerTestDialog::onSetBtnResult);
     trackTestWindow(&MainWindow::powerTestDialog, dialog);
+    dialog->open();
+}
+
+DeviationTestDialog* MainWindow::openDeviationTestDialog() const
+{
+    return deviationTestDialog;
+}
+
+void MainWindow::onDeviationAutoTestAction()
+{
+    if (deviationTestDialog) {
+        deviationTestDialog->activateWindow();
+        return;
+    }
+    if (!chipsWidget)
+        return;
+    auto* dialog = new DeviationTestDialog(chipsWidget->chipInfo(), chipsWidget->editItems(),
+                                           testInstruments(), nullptr);
+    connect(dialog, &DeviationTestDialog::setBtnClicked, chipsWidget, &ChipsWidget::onClickedSetBtn);
+    connect(chipsWidget, &ChipsWidget::setBtnClickedFinished, dialog, &DeviationTestDialog::onSetBtnResult);
+    trackTestWindow(&MainWindow::deviationTestDialog, dialog);
     dialog->open();
 }
 
