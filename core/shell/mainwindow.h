@@ -11,6 +11,7 @@ class Device;
 class PowerTestDialog;
 class RegisterDialog;
 class RegisterRealTimeDialog;
+class SelfTestDialog;
 class TaviToolsDialog;
 class QAction;
 class QMenu;
@@ -34,6 +35,7 @@ public:
     RegisterRealTimeDialog* openRegisterRealTimeDialog() const;
     TaviToolsDialog* openTaviToolsDialog() const;
     PowerTestDialog* openPowerTestDialog() const;
+    SelfTestDialog* openSelfTestDialog() const;
     DeviationTestDialog* openDeviationTestDialog() const;
 
 signals:
@@ -54,6 +56,7 @@ public slots:
     void onRegDefaultParamTestAction();
     void onTxPowerParamTestAction();
     void onPowerAutoTestAction();
+    void onSelfAutoTestAction();
     void onDeviationAutoTestAction();
     void onTaviToolsAction();
     void onAboutHelpAction();
@@ -87,5 +90,6 @@ private:
     QPointer<RegisterRealTimeDialog> registerRealTimeDialog;
     QPointer<TaviToolsDialog> taviToolsDialog;
     QPointer<PowerTestDialog> powerTestDialog;
+    QPointer<SelfTestDialog> selfTestDialog;
     QPointer<DeviationTestDialog> deviationTestDialog;
 };

@@ -19,6 +19,7 @@
 #include "printwidget.h"
 #include "registerdialog.h"
 #include "registerrealtimedialog.h"
+#include "selftestdialog.h"
 #include "serialmanager.h"
 #include "taviprotocol.h"
 #include "tavitoolsdialog.h"
@@ -104,6 +105,7 @@ void MainWindow::createMenus(const S_ChipsTable& chip)
             test->addAction(tr("Tx Power Param"), this, &MainWindow::onTxPowerParamTestAction);
         if (config.autoTest) {
             QMenu* autoTest = test->addMenu(tr("Auto Test"));
+            autoTest->addAction(tr("Self Test"), this, &MainWindow::onSelfAutoTestAction);
             autoTest->addAction(tr("Power Test"), this, &MainWindow::onPowerAutoTestAction);
             autoTest->addAction(tr("FM Deviation Test"), this, &MainWindow::onDeviationAutoTestAction);
         }
@@ -335,6 +337,27 @@ void MainWindow::onPowerAutoTestAction()
     connect(dialog, &PowerTestDialog::setBtnClicked, chipsWidget, &ChipsWidget::onClickedSetBtn);
     connect(chipsWidget, &ChipsWidget::setBtnClickedFinished, dialog, &PowerTestDialog::onSetBtnResult);
     trackTestWindow(&MainWindow::powerTestDialog, dialog);
+    dialog->open();
+}
+
+SelfTestDialog* MainWindow::openSelfTestDialog() const
+{
+    return selfTestDialog;
+}
+
+void MainWindow::onSelfAutoTestAction()
+{
+    if (selfTestDialog) {
+        selfTestDialog->activateWindow();
+        return;
+    }
+    if (!chipsWidget)
+        return;
+    auto* dialog =
+        new SelfTestDialog(chipsWidget->chipInfo(), chipsWidget->editItems(), testInstruments(), nullptr);
+    connect(dialog, &SelfTestDialog::setBtnClicked, chipsWidget, &ChipsWidget::onClickedSetBtn);
+    connect(chipsWidget, &ChipsWidget::setBtnClickedFinished, dialog, &SelfTestDialog::onSetBtnResult);
+    trackTestWindow(&MainWindow::selfTestDialog, dialog);
     dialog->open();
 }
 

@@ -177,7 +177,7 @@ QStringList TstDeviationTest::pointFrames() const
 
 void TstDeviationTest::menuOpensOneWindow()
 {
-    QCOMPARE(autoTestEntries(window), (QStringList{"Power Test", "FM Deviation Test"}));
+    QCOMPARE(autoTestEntries(window), (QStringList{"Self Test", "Power Test", "FM Deviation Test"}));
     QPointer<DeviationTestDialog> first = openFromMenu();
     QVERIFY(first);
     QVERIFY(first->isVisible());
