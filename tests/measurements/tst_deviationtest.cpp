@@ -78,6 +78,8 @@ private slots:
     void menuOpensOneWindow();
     void runFramesTableAndExport();
     void fixedRowsMeasureOnePoint();
+    void unitsScaleTheColumns_data();
+    void unitsScaleTheColumns();
     void refusedBeforeTheFirstPoint_data();
     void refusedBeforeTheFirstPoint();
     void hexAndFractionalCellsSurviveReopening();
@@ -255,6 +257,36 @@ void TstDeviationTest::fixedRowsMeasureOnePoint()
     QCOMPARE(rowsOf(dialog->resultModel()), QList<QStringList>{pointRow(7, 0x10)});
     QCOMPARE(dialog->startButton()->progress(), 100);
     QCOMPARE(framesSince(*fixture.board, framesBefore).size(), 6);
+}
+
+void TstDeviationTest::unitsScaleTheColumns_data()
+{
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::newRow("Hz") << 0 << "Hz" << QStringList{"4.339e+08", "4.3394e+08", "20000"};
+    QTest::newRow("KHz") << 1 << "KHz" << QStringList{"433900", "433940", "20"};
+    QTest::newRow("MHz") << 2 << "MHz" << QStringList{"433.9", "433.94", "0.02"};
+}
+
+// One point of fixed rows; the third row names an item of the chip that is not on the page.
+void TstDeviationTest::unitsScaleTheColumns()
+{
+    QFETCH(int, unit);
+    QFETCH(QString, text);
+    QFETCH(QStringList, numbers);
+    for (int eid : {0xFBF6, 0xFBFA, 0xFBFB})
+        TestTableStore::save(row(kCid, eid, 1, unit, text));
+    TestTableStore::save(row(kCid, 0xFB02, 1, 0));
+    TestTableStore::save(row(kCid, 0xFB12, 1, 0));
+    TestTableStore::save(row(kCid, 0xFB20, 1, 0x0106));
+    DeviationTestDialog* dialog = openFromMenu();
+    dialog->startButton()->click();
+    QCOMPARE(boxTexts(*prompter), QStringList());
+    QCOMPARE(headerOf(dialog->resultModel()),
+             (QStringList{"Eid[0x0101]", "Eid[0x0105]", "Eid[0x0106]", "-Peak(" + text + ")",
+                          "+Peak(" + text + ")", "Deviation(" + text + ")"}));
+    QCOMPARE(rowsOf(dialog->resultModel()), (QList<QStringList>{QStringList{"0 dB", "0x10 ", ""} + numbers}));
 }
 
 void TstDeviationTest::refusedBeforeTheFirstPoint_data()

@@ -71,6 +71,7 @@ private slots:
 
     void menuOpensOneWindow();
     void everyCombinationTableAndExport();
+    void measuringModeAndQuantities();
     void oneRowSweeps_data();
     void oneRowSweeps();
     void rowsNamingNoItem_data();
@@ -241,6 +242,25 @@ void TstSelfTest::everyCombinationTableAndExport()
     QList<QStringList> table{kHeader};
     table += expectedRows;
     QCOMPARE(sheetRows(cells, 5), table);
+}
+
+// Rx as the measuring mode, current in uA and no power: one row, one point.
+void TstSelfTest::measuringModeAndQuantities()
+{
+    TestTableStore::save(row(kCid, 0xFFF0, 49, 0));
+    TestTableStore::save(row(kCid, 0xFFF4, 49, 1, "Rx"));
+    TestTableStore::save(row(kCid, 0xFFF7, 0, 0, "dBm"));
+    TestTableStore::save(row(kCid, 0xFFF8, 1, 0, "uA"));
+    TestTableStore::save(row(kCid, 0xFF05, 1, 0));
+    SelfTestDialog* dialog = openFromMenu();
+    dialog->startButton()->click();
+    QCOMPARE(boxTexts(*prompter), QStringList());
+    const QStringList frames = framesSince(*fixture.board, framesBefore);
+    QCOMPARE(frames.size(), 3);
+    QCOMPARE(frames.at(0), QStringLiteral("2|c:04"));
+    QCOMPARE(frames.at(2), QStringLiteral("2|c:0d"));
+    QCOMPARE(headerOf(dialog->resultModel()), (QStringList{"Eid[0x0101]", "Freq(MHz)", "I(uA)"}));
+    QCOMPARE(rowsOf(dialog->resultModel()), (QList<QStringList>{{"0x0101 = 0[0]", "433.9", "12300"}}));
 }
 
 void TstSelfTest::oneRowSweeps_data()
