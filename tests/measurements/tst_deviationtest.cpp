@@ -85,6 +85,7 @@ private slots:
     void hexAndFractionalCellsSurviveReopening();
     void boardRefusesIdle();
     void boardSilentAtModulationKeepsRows();
+    void analyzerSilentMidRunKeepsRows();
     void stopFinishesThePoint();
     void pageHostClosedMidRun();
     void configRebuildsTheRuleRows();
@@ -141,6 +142,7 @@ void TstDeviationTest::init()
     seedSettings();
     fixture.board->clearReplyCodes();
     fixture.board->setSilentFrom(-1);
+    analyzerSim->setMode(ScpiSimulator::Normal);
     N9020A* analyzer = N9020A::instance();
     if (!analyzer->isConnected())
         QVERIFY(analyzer->manualConnect(analyzerSim->host(), analyzerSim->port(), 1000));
@@ -388,6 +390,23 @@ void TstDeviationTest::boardSilentAtModulationKeepsRows()
     QCOMPARE(dialog->resultRows(), (QList<QStringList>{kHeader, pointRow(0, 0x10)}));
     QCOMPARE(dialog->startButton()->text(), QStringLiteral("Start"));
     fixture.board->setSilentFrom(-1);
+}
+
+// A peak the analyzer does not answer is no measured 0: the run ends with the rows it has.
+void TstDeviationTest::analyzerSilentMidRunKeepsRows()
+{
+    DeviationTestDialog* dialog = openFromMenu();
+    ScpiSimulator* sim = analyzerSim.get();
+    connect(window->pageHost(), &ChipsWidget::setBtnClickedFinished, dialog, [this, sim] {
+        if (handshakes.size() == 2)
+            sim->setMode(ScpiSimulator::Silent);
+    });
+    dialog->startButton()->click();
+    QCOMPARE(boxTexts(*prompter),
+             QStringList{"Tips: Read N9020A frequency is failed, please try again later!"});
+    QCOMPARE(rowsOf(dialog->resultModel()), QList<QStringList>{pointRow(0, 0x10)});
+    QCOMPARE(framesSince(*fixture.board, framesBefore).size(), 6 + 4);
+    QCOMPARE(dialog->startButton()->text(), QStringLiteral("Start"));
 }
 
 void TstDeviationTest::stopFinishesThePoint()
