@@ -31,8 +31,7 @@ constexpr int kFormatOid = 0xF000;
 
 } // namespace
 
-BenchTestDialog::BenchTestDialog(const S_ChipsTable& chip, const TestInstruments& instruments,
-                                 QWidget* parent)
+BenchTestDialog::BenchTestDialog(const S_ChipsTable& chip, const TestInstruments& instruments, QWidget* parent)
     : QDialog(parent), chip(chip), instruments(instruments)
 {
 }
@@ -48,9 +47,9 @@ QWidget* BenchTestDialog::createResultArea(QWidget* belowTable)
     QHeaderView* header = resultView->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Stretch);
     header->setDefaultAlignment(Qt::AlignCenter);
-    header->setStyleSheet(QStringLiteral("QHeaderView::section {background-color:rgb(240,240,240); "
-                                         "border:solid; border-width:0px 1px 1px 0px; "
-                                         "border-color:rgb(130,135,144);}"));
+    header->setStyleSheet(QStringLiteral(
+        "QHeaderView::section {background-color:rgb(240,240,240); border:solid; border-width:0px 1px 1px 0px; "
+        "border-color:rgb(130,135,144);}"));
     header->setSectionsClickable(false);
     header->setVisible(false);
     resultView->setEditTriggers(QAbstractItemView::NoEditTriggers);

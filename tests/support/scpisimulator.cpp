@@ -8,16 +8,14 @@
 #include <QThread>
 #include <QTimer>
 
-ScpiSimulator::ScpiSimulator(const QByteArray& identity, QObject* parent)
-    : QObject(parent), m_identity(identity)
+ScpiSimulator::ScpiSimulator(const QByteArray& identity, QObject* parent) : QObject(parent), m_identity(identity)
 {
 }
 
 ScpiSimulator::~ScpiSimulator()
 {
     if (m_thread) {
-        QMetaObject::invokeMethod(
-            m_context, [this] { delete m_context; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(m_context, [this] { delete m_context; }, Qt::BlockingQueuedConnection);
         m_thread->quit();
         m_thread->wait(5000);
         delete m_thread;

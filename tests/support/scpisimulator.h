@@ -23,8 +23,7 @@ class ScpiSimulator : public QObject
 {
     Q_OBJECT
 public:
-    enum Mode
-    {
+    enum Mode {
         Normal,  // answer at once
         Silent,  // never answer
         Late,    // answer after the delay
