@@ -1,5 +1,6 @@
 #include "benchtestdialog.h"
 
+#include "dbmanager.h"
 #include "device.h"
 #include "edititem.h"
 #include "exportexceldialog.h"
@@ -25,6 +26,8 @@ namespace {
 
 constexpr int kTries = 3;
 constexpr int kTimeoutMs = 3000;
+// Items whose option id is at least this take their number base from their first option row.
+constexpr int kFormatOid = 0xF000;
 
 } // namespace
 
@@ -222,11 +225,15 @@ bool BenchTestDialog::applyPageConfig()
 
 bool BenchTestDialog::setWorkMode(uint mode)
 {
+    return exchangeWorkMode(TaviProtocol::workModeRequest(mode));
+}
+
+bool BenchTestDialog::exchangeWorkMode(const TaviPacket& request)
+{
     if (closing)
         return false;
     TaviPacket response;
-    if (!SerialManager::instance()->writeReadTavi(TaviProtocol::workModeRequest(mode), response, kTries,
-                                                  kTimeoutMs))
+    if (!SerialManager::instance()->writeReadTavi(request, response, kTries, kTimeoutMs))
         return false;
     const TaviItemList items = response.items();
     for (int i = 0; i < items.size(); ++i) {
@@ -259,15 +266,26 @@ void BenchTestDialog::warn(const QString& text)
     UiPrompter::instance()->warning(this, tr("Tips"), text, QMessageBox::Ok);
 }
 
-EditItem* BenchTestDialog::createRuleItem(int eid, const QString& name, const QString& defaultText, int base)
+EditItem* BenchTestDialog::createRuleItem(int eid, const QString& name, const QString& defaultText, int base,
+                                          const QStringList& options)
 {
     auto* cell = new EditItem(eid, name, Qt::Vertical, this);
+    cell->addItems(options);
     cell->setBase(base);
+    cell->setText(defaultText);
     S_TestTable stored;
-    if (TestTableStore::find(chip.cid, eid, stored))
-        cell->setText(base == 16 ? hexText(stored.data) : QString::number(stored.data));
+    if (!TestTableStore::find(chip.cid, eid, stored))
+        return cell;
+    bool number = false;
+    const double typed = stored.dataString.toDouble(&number);
+    if (cell->count() > 0)
+        cell->setValue(stored.data);
+    else if (base == 16)
+        cell->setText(storedHexText(stored.data));
+    else if (number && typed != double(qint64(typed)))
+        cell->setText(stored.dataString);
     else
-        cell->setText(defaultText);
+        cell->setText(QString::number(stored.data));
     return cell;
 }
 
@@ -282,7 +300,39 @@ void BenchTestDialog::saveRuleItem(EditItem* cell, int base)
     row.cid = chip.cid;
     row.eid = cell->eid();
     row.enable = 1;
-    row.data = cell->toInt(base);
+    if (cell->count() > 0) {
+        row.data = cell->currentIndex();
+    } else {
+        row.data = cell->toInt(base);
+        bool number = false;
+        const double typed = cell->text().toDouble(&number);
+        if (row.data == 0 && base == 10 && number && qAbs(typed) < 2147483647.0)
+            row.data = int(typed); // the text keeps the fraction
+    }
     row.dataString = cell->text();
     TestTableStore::save(row);
+}
+
+bool BenchTestDialog::chipItemBase(int cid, int eid, int& base)
+{
+    QVector<S_ItemsTable> items;
+    QVector<S_OptionTable> options;
+    {
+        DbManager db;
+        db.findItemsTable(items, cid, -1, eid);
+        if (!items.isEmpty() && items.first().oid >= kFormatOid)
+            db.findOptionTable(options, items.first().oid);
+    }
+    if (items.isEmpty())
+        return false;
+    base = items.first().oid >= kFormatOid ? (options.isEmpty() ? 10 : options.first().value) : 10;
+    return true;
+}
+
+int BenchTestDialog::rowBase(int cid, int eid)
+{
+    int base = 10;
+    if (!chipItemBase(cid, eid, base) || base == 0)
+        base = 10;
+    return base;
 }

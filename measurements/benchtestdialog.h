@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class Device;
+class TaviPacket;
 class EditItem;
 class ProgressButton;
 class QPushButton;
@@ -34,6 +35,12 @@ public:
     ProgressButton* startButton() const { return startBtn; }
     // The header row and then every result row, as the export writes them.
     QList<QStringList> resultRows() const;
+
+    // The number base of the chip item `eid`: that of its input format, else 10. False when the
+    // chip has no such item; a format without a base gives 0.
+    static bool chipItemBase(int cid, int eid, int& base);
+    // The same with a format without a base read as 10: the base rule cells are kept in.
+    static int rowBase(int cid, int eid);
 
 public slots:
     // The page host's answer to setBtnClicked.
@@ -62,6 +69,8 @@ protected:
     bool applyPageConfig();
     // The board's work mode; false when the exchange fails or the board refuses the mode.
     bool setWorkMode(uint mode);
+    // A work-mode request of the caller's making; false as for setWorkMode.
+    bool exchangeWorkMode(const TaviPacket& request);
     // A wait of the row's `data` ms when the row is checked; events are processed meanwhile.
     void waitIfChecked(const S_TestTable& row);
     // isConnected() of the device's face, with the warning when it is not.
@@ -69,6 +78,8 @@ protected:
     void warn(const QString& text);
     // The run must end now: the window is closing or its page host has gone.
     bool mustAbort() const { return closing; }
+    // The run is still on the stack (also after Stop, until it has finished its point).
+    bool runActive() const { return inRun; }
 
     // Held while a slot waits in a modal child window (settings, file choice, export, a message):
     // a close meanwhile rejects the child and takes effect once the slot has returned, so the
@@ -85,10 +96,15 @@ protected:
         BenchTestDialog* window;
     };
 
-    EditItem* createRuleItem(int eid, const QString& name, const QString& defaultText, int base);
+    // A rule cell restored from its stored row in `base`: hex text in base 16, the option of the
+    // stored index for a cell with options, a stored fractional text as it was typed.
+    EditItem* createRuleItem(int eid, const QString& name, const QString& defaultText, int base,
+                             const QStringList& options = {});
     void saveRuleItem(EditItem* cell, int base);
     // "0x" and at least two upper-case hex digits.
     static QString hexText(qint64 value);
+    // How a stored hex cell comes back.
+    virtual QString storedHexText(qint64 value) const { return hexText(value); }
 
     S_ChipsTable chip;
     TestInstruments instruments;

@@ -7,10 +7,12 @@
 
 class ChipsWidget;
 class CommunicationDialog;
+class DeviationTestDialog;
 class Device;
 class PowerTestDialog;
 class RegisterDialog;
 class RegisterRealTimeDialog;
+class SelfTestDialog;
 class TaviToolsDialog;
 class QAction;
 class QMenu;
@@ -35,6 +37,8 @@ public:
     TaviToolsDialog* openTaviToolsDialog() const;
     PowerTestDialog* openPowerTestDialog() const;
     CommunicationDialog* openCommunicationDialog() const;
+    SelfTestDialog* openSelfTestDialog() const;
+    DeviationTestDialog* openDeviationTestDialog() const;
 
 signals:
     void closed();
@@ -55,6 +59,8 @@ public slots:
     void onTxPowerParamTestAction();
     void onPowerAutoTestAction();
     void onCommunicationTestAction();
+    void onSelfAutoTestAction();
+    void onDeviationAutoTestAction();
     void onTaviToolsAction();
     void onAboutHelpAction();
     void onDocumentHelpAction();
@@ -89,4 +95,6 @@ private:
     QPointer<TaviToolsDialog> taviToolsDialog;
     QPointer<PowerTestDialog> powerTestDialog;
     QPointer<CommunicationDialog> communicationDialog;
+    QPointer<SelfTestDialog> selfTestDialog;
+    QPointer<DeviationTestDialog> deviationTestDialog;
 };

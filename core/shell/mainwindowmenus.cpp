@@ -10,6 +10,7 @@
 #include "configmanager.h"
 #include "dbmanager.h"
 #include "defaultparamdialog.h"
+#include "deviationtestdialog.h"
 #include "device.h"
 #include "listconfigdialog.h"
 #include "n9020a.h"
@@ -19,6 +20,7 @@
 #include "printwidget.h"
 #include "registerdialog.h"
 #include "registerrealtimedialog.h"
+#include "selftestdialog.h"
 #include "serialmanager.h"
 #include "taviprotocol.h"
 #include "tavitoolsdialog.h"
@@ -104,7 +106,9 @@ void MainWindow::createMenus(const S_ChipsTable& chip)
             test->addAction(tr("Tx Power Param"), this, &MainWindow::onTxPowerParamTestAction);
         if (config.autoTest) {
             QMenu* autoTest = test->addMenu(tr("Auto Test"));
+            autoTest->addAction(tr("Self Test"), this, &MainWindow::onSelfAutoTestAction);
             autoTest->addAction(tr("Power Test"), this, &MainWindow::onPowerAutoTestAction);
+            autoTest->addAction(tr("FM Deviation Test"), this, &MainWindow::onDeviationAutoTestAction);
         }
         if (config.communication)
             test->addAction(tr("Communication"), this, &MainWindow::onCommunicationTestAction);
@@ -359,6 +363,48 @@ void MainWindow::onCommunicationTestAction()
     connect(chipsWidget, &ChipsWidget::setBtnClickedFinished, dialog,
             &CommunicationDialog::onClickedSetBtnResult);
     trackTestWindow(&MainWindow::communicationDialog, dialog);
+    dialog->open();
+}
+
+SelfTestDialog* MainWindow::openSelfTestDialog() const
+{
+    return selfTestDialog;
+}
+
+void MainWindow::onSelfAutoTestAction()
+{
+    if (selfTestDialog) {
+        selfTestDialog->activateWindow();
+        return;
+    }
+    if (!chipsWidget)
+        return;
+    auto* dialog =
+        new SelfTestDialog(chipsWidget->chipInfo(), chipsWidget->editItems(), testInstruments(), nullptr);
+    connect(dialog, &SelfTestDialog::setBtnClicked, chipsWidget, &ChipsWidget::onClickedSetBtn);
+    connect(chipsWidget, &ChipsWidget::setBtnClickedFinished, dialog, &SelfTestDialog::onSetBtnResult);
+    trackTestWindow(&MainWindow::selfTestDialog, dialog);
+    dialog->open();
+}
+
+DeviationTestDialog* MainWindow::openDeviationTestDialog() const
+{
+    return deviationTestDialog;
+}
+
+void MainWindow::onDeviationAutoTestAction()
+{
+    if (deviationTestDialog) {
+        deviationTestDialog->activateWindow();
+        return;
+    }
+    if (!chipsWidget)
+        return;
+    auto* dialog = new DeviationTestDialog(chipsWidget->chipInfo(), chipsWidget->editItems(),
+                                           testInstruments(), nullptr);
+    connect(dialog, &DeviationTestDialog::setBtnClicked, chipsWidget, &ChipsWidget::onClickedSetBtn);
+    connect(chipsWidget, &ChipsWidget::setBtnClickedFinished, dialog, &DeviationTestDialog::onSetBtnResult);
+    trackTestWindow(&MainWindow::deviationTestDialog, dialog);
     dialog->open();
 }
 

@@ -215,6 +215,12 @@ int BoardSimulator::registerValue(int address) const
     return v.isEmpty() ? -1 : static_cast<quint8>(v.back());
 }
 
+QByteArray BoardSimulator::itemData(int oid) const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return memory.value(oid);
+}
+
 QVector<SimFrame> BoardSimulator::frames() const
 {
     std::lock_guard<std::mutex> lock(mutex);

@@ -74,6 +74,8 @@ public:
     void clearQueuedAnswers();
     void setRegister(int address, quint8 value);
     int registerValue(int address) const;
+    // What a write stored under `oid` (or setItemData put there); empty when nothing was.
+    QByteArray itemData(int oid) const;
 
     // Unplugging: removes the link and closes the terminal. The simulator stays dead.
     // Not from the simulator's own thread.

@@ -50,7 +50,15 @@ void ScpiSimulator::setIdentity(const QByteArray& identity)
 void ScpiSimulator::setAnswer(const QByteArray& query, const QByteArray& answer)
 {
     QMutexLocker lock(&m_mutex);
+    m_sources.remove(query.toUpper());
     m_answers.insert(query.toUpper(), answer);
+}
+
+void ScpiSimulator::setAnswerSource(const QByteArray& query, std::function<QByteArray()> source)
+{
+    QMutexLocker lock(&m_mutex);
+    m_answers.remove(query.toUpper());
+    m_sources.insert(query.toUpper(), std::move(source));
 }
 
 void ScpiSimulator::setMode(Mode mode, int delayMs)
@@ -139,6 +147,8 @@ void ScpiSimulator::onReadyRead(QTcpSocket* socket)
                     continue;
                 if (command.toUpper() == "*IDN?")
                     reply += m_identity + '\n';
+                else if (m_sources.contains(command.toUpper()))
+                    reply += m_sources.value(command.toUpper())() + '\n';
                 else
                     reply += m_answers.value(command.toUpper(), QByteArray("0")) + '\n';
             }

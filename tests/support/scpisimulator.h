@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
+
 class QThread;
 class QTcpServer;
 class QTcpSocket;
@@ -37,6 +39,9 @@ public:
 
     void setIdentity(const QByteArray& identity);
     void setAnswer(const QByteArray& query, const QByteArray& answer);
+    // The answer to `query` is asked from `source` each time (on the simulator's thread), so it
+    // can follow what another simulated device was last told. Replaces a fixed answer.
+    void setAnswerSource(const QByteArray& query, std::function<QByteArray()> source);
     void setMode(Mode mode, int delayMs = 0);
 
     QStringList commands() const;
@@ -54,6 +59,7 @@ private:
     mutable QMutex m_mutex;
     QByteArray m_identity;
     QHash<QByteArray, QByteArray> m_answers;
+    QHash<QByteArray, std::function<QByteArray()>> m_sources;
     Mode m_mode = Normal;
     int m_delay = 0;
     QStringList m_commands;

@@ -1,0 +1,359 @@
+#include "deviationtestdialog.h"
+
+#include "benchreadings.h"
+#include "deviationconfigdialog.h"
+#include "edititem.h"
+#include "progressbutton.h"
+#include "rulestepping.h"
+#include "taviprotocol.h"
+#include "testtablestore.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int kRowBase = 0xFB00;
+constexpr int kRowStride = 16;
+constexpr int kMaxRows = 8;
+
+enum CellOffset
+{
+    EidCell = 0,
+    ValueCell = 1,
+    RulesCell = 2,
+    StepCell = 3,
+    MinCell = 4,
+    MaxCell = 5
+};
+
+QString valueText(float value, int base)
+{
+    if (base == 16)
+        return QString::asprintf("0x%02X", uint(int(value)));
+    return QString::number(value, 'g', 6);
+}
+
+// The Step additions that take Min to Max: the points of a row after its first.
+quint64 additions(const RuleStepping::FmRow& row)
+{
+    if (!(row.max > row.min))
+        return 0;
+    const double n = std::ceil((double(row.max) - double(row.min)) / double(row.step));
+    return n >= double(std::numeric_limits<quint64>::max()) ? std::numeric_limits<quint64>::max()
+                                                            : quint64(n);
+}
+
+} // namespace
+
+DeviationTestDialog::DeviationTestDialog(const S_ChipsTable& chip, const QMap<int, EditItem*>& items,
+                                         const TestInstruments& instruments, QWidget* parent)
+    : BenchTestDialog(chip, instruments, parent)
+{
+    for (auto it = items.cbegin(); it != items.cend(); ++it)
+        pageItems.insert(it.key(), it.value());
+
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    tabs = new QTabWidget(splitter);
+    splitter->addWidget(tabs);
+    splitter->addWidget(createResultArea());
+    splitter->setHandleWidth(1);
+    splitter->setStyleSheet(QStringLiteral("QSplitter::handle{background:#000}"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(splitter);
+
+    setWindowTitle(tr("FM Deviation Test"));
+    setWindowFlags(Qt::Dialog | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    // The rules tab reads the stored rows: the defaults must exist first.
+    TestConfigDialog::loadDefaults(chip.cid, DeviationConfigDialog::deviationPolicy());
+    tabs->insertTab(0, createPeakTestTab(), tr("Peak Test"));
+
+    connect(startBtn, &QPushButton::clicked, this, &DeviationTestDialog::startBtnSlot);
+    connect(configBtn, &QPushButton::clicked, this, &DeviationTestDialog::configBtnSlot);
+}
+
+DeviationTestDialog::~DeviationTestDialog() = default;
+
+QString DeviationTestDialog::storedHexText(qint64 value) const
+{
+    return value <= 0xFF ? hexText(value)
+                         : QString::asprintf("0x%04llX", static_cast<unsigned long long>(value));
+}
+
+QWidget* DeviationTestDialog::createPeakTestTab()
+{
+    S_TestTable countRow;
+    int count = 0;
+    if (TestTableStore::find(chip.cid, DeviationConfigDialog::ConditionCount, countRow))
+        count = qBound(1, countRow.data + 1, kMaxRows); // more rows would reach the settings' Eids
+    return createRuleTable(count);
+}
+
+QWidget* DeviationTestDialog::createRuleTable(int count)
+{
+    rules.clear();
+    rowBases.clear();
+    auto* box = new QGroupBox(this);
+    box->setObjectName(QStringLiteral("peakTestGroup"));
+    box->setStyleSheet(QStringLiteral("#peakTestGroup{border:none}"));
+    auto* grid = new QGridLayout(box);
+    for (int i = 0; i < count; ++i) {
+        const int base = kRowBase + kRowStride * i;
+        RuleRow row;
+        row.eid = createRuleItem(base + EidCell, tr("Eid(Hex)"), QStringLiteral("0x0000"), 16);
+        // The cells are kept in the number base of the item they name, so hex stays hex.
+        const int rowBase = BenchTestDialog::rowBase(chip.cid, row.eid->toInt(16));
+        row.value = createRuleItem(base + ValueCell, tr("Value"), QStringLiteral("0"), rowBase);
+        row.rules =
+            createRuleItem(base + RulesCell, tr("Rules"), QStringLiteral("0"), 10, {tr("Fixed"), tr("Step")});
+        row.step = createRuleItem(base + StepCell, tr("Step"), QStringLiteral("1"), rowBase);
+        row.min = createRuleItem(base + MinCell, tr("Min"), QStringLiteral("0"), rowBase);
+        row.max = createRuleItem(base + MaxCell, tr("Max"), QStringLiteral("1"), rowBase);
+        const bool stepping = row.rules->currentIndex() != Fixed;
+        for (EditItem* cell : {row.step, row.min, row.max})
+            cell->setEnabled(stepping);
+        connect(row.rules, &EditItem::editChanged, this, [row](EditItem*, QString, int index) {
+            for (EditItem* cell : {row.step, row.min, row.max})
+                cell->setEnabled(index != Fixed);
+        });
+        connect(row.eid, &EditItem::editChanged, this, [this, row, base] {
+            const int b = BenchTestDialog::rowBase(chip.cid, row.eid->toInt(16));
+            for (EditItem* cell : {row.value, row.step, row.min, row.max})
+                cell->setBase(b);
+            rowBases.insert(base, b);
+        });
+        int column = 0;
+        for (EditItem* cell : {row.eid, row.value, row.rules, row.step, row.min, row.max})
+            grid->addWidget(cell, i, column++);
+        rules.insert(base, row);
+        rowBases.insert(base, rowBase);
+    }
+    return box;
+}
+
+void DeviationTestDialog::startBtnSlot()
+{
+    toggleRun();
+}
+
+void DeviationTestDialog::configBtnSlot()
+{
+    // A stopped run may still be finishing its point with the cells of this tab.
+    if (runActive())
+        return;
+    DeviationConfigDialog dialog(chip, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QWidget* old = tabs->widget(0);
+    tabs->removeTab(0);
+    tabs->insertTab(0, createPeakTestTab(), tr("Peak Test"));
+    tabs->setCurrentIndex(0);
+    delete old;
+}
+
+void DeviationTestDialog::exportBtnSlot()
+{
+    onClickedExportBtn();
+}
+
+void DeviationTestDialog::requestPageConfig()
+{
+    emit setBtnClicked(0);
+}
+
+void DeviationTestDialog::saveRules()
+{
+    for (const RuleRow& row : qAsConst(rules))
+        for (EditItem* cell : {row.eid, row.value, row.rules, row.step, row.min, row.max})
+            saveRuleItem(cell, cell->base());
+}
+
+void DeviationTestDialog::runTest()
+{
+    saveRules();
+    settings = TestTableStore::loadAll(chip.cid);
+
+    bool ok = true;
+    QStringList header;
+    QList<int> eids;
+    QVector<RuleStepping::FmRow> steps;
+    QList<RuleRow> stepCells;
+    total = 0;
+    for (auto it = rules.cbegin(); it != rules.cend(); ++it) {
+        const RuleRow& row = it.value();
+        const int eid = row.eid->toInt(16);
+        int base = 0;
+        if (!chipItemBase(chip.cid, eid, base) || base == 0) {
+            warn(tr("Eid is error,please try again later!"));
+            ok = false;
+            break;
+        }
+        rowBases.insert(it.key(), base);
+        for (EditItem* cell : {row.value, row.step, row.min, row.max})
+            cell->setBase(base);
+        if (row.rules->currentIndex() == Step) {
+            const RuleStepping::FmRow stepRow{row.min->toFloat(), row.step->toFloat(), row.min->toFloat(),
+                                              row.max->toFloat(), true};
+            const RuleStepping::RowProblem problem = RuleStepping::check(stepRow);
+            if (problem == RuleStepping::RowProblem::MinAboveMax) {
+                warn(tr("min must be less than max, please try again later!"));
+                ok = false;
+                break;
+            }
+            if (problem == RuleStepping::RowProblem::StepNotPositive) {
+                warn(tr("Step must be greater than 0, please try again later!"));
+                ok = false;
+                break;
+            }
+            row.value->setText(row.min->text());
+            steps.append(stepRow);
+            stepCells.append(row);
+            const quint64 n = additions(stepRow);
+            total = total > std::numeric_limits<quint64>::max() - n ? std::numeric_limits<quint64>::max()
+                                                                    : total + n;
+        }
+        header.append(QString::asprintf("Eid[0x%04X]", uint(eid)));
+        eids.append(it.key());
+    }
+    if (total == 0)
+        total = 1;
+    if (ok)
+        ok = checkDevice(instruments.board, tr("Serial is not connect, please try again later!")) &&
+             checkDevice(instruments.analyzer, tr("N9020A is not connect, please try again later!"));
+    header.append(
+        QStringLiteral("-Peak(%1)").arg(settings.value(DeviationConfigDialog::MinusUnit).dataString));
+    header.append(
+        QStringLiteral("+Peak(%1)").arg(settings.value(DeviationConfigDialog::PlusUnit).dataString));
+    header.append(
+        QStringLiteral("Deviation(%1)").arg(settings.value(DeviationConfigDialog::DeviationUnit).dataString));
+    setResultHeader(header);
+    if (!ok || !running)
+        return;
+
+    done = 0;
+    forever
+    {
+        QStringList cells;
+        if (!applyValues(eids, cells) || !measurePoint(cells))
+            return;
+        const QVector<RuleStepping::FmRow> before = steps;
+        if (!RuleStepping::advance(steps))
+            return;
+        for (int i = 0; i < steps.size(); ++i) {
+            if (steps[i].value == before[i].value)
+                continue;
+            const RuleRow& row = stepCells[i];
+            row.value->setText(steps[i].value == steps[i].min ? row.min->text()
+                                                              : valueText(steps[i].value, row.value->base()));
+        }
+        if (!running || mustAbort())
+            return;
+    }
+}
+
+bool DeviationTestDialog::applyValues(const QList<int>& rowKeys, QStringList& cells)
+{
+    bool pointOk = true;
+    for (int key : rowKeys) {
+        if (mustAbort())
+            return false;
+        const RuleRow row = rules.value(key);
+        const QPointer<EditItem> item = pageItems.value(row.eid->toInt(16));
+        if (!item) {
+            cells.append(QString());
+            continue;
+        }
+        if (!item->isOptionMode()) {
+            item->setText(row.value->text());
+            // A refused value anywhere refuses the point.
+            pointOk = item && item->isValid() && pointOk;
+        } else {
+            const qint64 index = row.value->toLongLong(rowBases.value(key, 10));
+            if (index >= 0 && index < item->count())
+                item->setText(row.value->text());
+            else
+                pointOk = false;
+        }
+        // Setting an item runs the page's links, which may rebuild other items.
+        cells.append(item ? item->textWithUnit() : QString());
+    }
+    return pointOk && !mustAbort();
+}
+
+bool DeviationTestDialog::modeStep(int settingEid, uint mode, int peakOid, quint8 peak, const char* failure)
+{
+    if (settingEid != 0 && settings.value(settingEid).enable == 0)
+        return true;
+    const bool ok =
+        peakOid != 0 ? exchangeWorkMode(TaviProtocol::txModulationRequest(peak)) : setWorkMode(mode);
+    if (!ok && !mustAbort())
+        warn(tr(failure));
+    return ok;
+}
+
+bool DeviationTestDialog::readPeak(float& hz)
+{
+    if (mustAbort())
+        return false;
+    if (BenchReadings::peakFrequency(hz))
+        return true;
+    if (!mustAbort())
+        warn(tr("Read N9020A frequency is failed, please try again later!"));
+    return false;
+}
+
+bool DeviationTestDialog::measurePoint(QStringList cells)
+{
+    using Config = DeviationConfigDialog;
+    const uint idle = TaviProtocol::WorkMode::Idle;
+    const uint modulation = TaviProtocol::WorkMode::TxModulation;
+    if (!modeStep(Config::StartIdle, idle, 0, 0,
+                  QT_TR_NOOP("Work Mode into IDLE(Start) is faile,please try again later!")))
+        return false;
+    waitIfChecked(settings.value(Config::StartDelay));
+    // The page host has shown its own warning when this fails.
+    if (!applyPageConfig())
+        return false;
+    waitIfChecked(settings.value(Config::ConfigDelay));
+    if (!modeStep(Config::MinusIdle, idle, 0, 0,
+                  QT_TR_NOOP("Work Mode into IDLE(-Peak) is faile,please try again later!")))
+        return false;
+    waitIfChecked(settings.value(Config::MinusModulationDelay));
+    if (!modeStep(0, modulation, TaviProtocol::Oid::Data, TaviProtocol::ModulationPeak::Minus,
+                  QT_TR_NOOP("Tx Modulation(0x00) is faile,please try again later!")))
+        return false;
+    waitIfChecked(settings.value(Config::MinusReadDelay));
+    float minus = 0;
+    if (!readPeak(minus))
+        return false;
+    if (!modeStep(Config::PlusIdle, idle, 0, 0,
+                  QT_TR_NOOP("Work Mode into IDLE(+Peak) is faile,please try again later!")))
+        return false;
+    waitIfChecked(settings.value(Config::PlusModulationDelay));
+    if (!modeStep(0, modulation, TaviProtocol::Oid::Data, TaviProtocol::ModulationPeak::Plus,
+                  QT_TR_NOOP("Tx Modulation(0xFF) is faile,please try again later!")))
+        return false;
+    waitIfChecked(settings.value(Config::PlusReadDelay));
+    float plus = 0;
+    if (!readPeak(plus) || mustAbort())
+        return false;
+
+    const float deviation = (plus - minus) * 0.5f;
+    cells.append(
+        QString::number(BenchReadings::scaled(minus, settings.value(Config::MinusUnit).data), 'g', 6));
+    cells.append(QString::number(BenchReadings::scaled(plus, settings.value(Config::PlusUnit).data), 'g', 6));
+    cells.append(QString::number(BenchReadings::scaled(deviation, settings.value(Config::DeviationUnit).data),
+                                 'g', 6));
+    appendResultRow(cells);
+    ++done;
+    startBtn->setProgress(RuleStepping::progress(done, total));
+    return true;
+}

@@ -1,0 +1,479 @@
+// The FM deviation test opened from the Test menu of a main window on a plain chip page, against
+// the board simulator on a pseudo-terminal and the analyzer simulator whose peak follows the data
+// byte the board was last told to transmit: the frames, the page items at every handshake, the
+// result table, the workbook as openpyxl reads it, and the runs that end early.
+#include "benchwindowtest.h"
+#include "boardfixture.h"
+#include "chipswidget.h"
+#include "configmanager.h"
+#include "deviationconfigdialog.h"
+#include "deviationtestdialog.h"
+#include "edititem.h"
+#include "n9020a.h"
+#include "progressbutton.h"
+#include "scpisimulator.h"
+#include "serialmanager.h"
+#include "taviprotocol.h"
+#include "zavixresources.h"
+
+#include <QTabWidget>
+#include <QtTest>
+
+#include <memory>
+
+using namespace benchtest;
+
+namespace {
+
+constexpr int kCid = 103;
+constexpr int kLevel = 0x0101; // decimal, unit dB, 0..10
+constexpr int kSpeed = 0x0102; // options Slow, Fast
+constexpr int kSync = 0x0105;  // hexadecimal, 0..FF
+
+// Three rule rows: Level steps 0..10 by 5, Sync steps 0x10..0x11, Speed fixed at 1; IDLE before
+// every phase, no delays; the peaks in MHz and the deviation in KHz.
+void seedSettings()
+{
+    const QVector<S_TestTable> rows{
+        row(kCid, 0xFBE0, 1, 2),        row(kCid, 0xFBF0, 1, 0),        row(kCid, 0xFBF1, 0, 100),
+        row(kCid, 0xFBF2, 0, 100),      row(kCid, 0xFBF3, 1, 0),        row(kCid, 0xFBF4, 0, 100),
+        row(kCid, 0xFBF5, 0, 100),      row(kCid, 0xFBF6, 1, 2, "MHz"), row(kCid, 0xFBF7, 1, 0),
+        row(kCid, 0xFBF8, 0, 100),      row(kCid, 0xFBF9, 0, 100),      row(kCid, 0xFBFA, 1, 2, "MHz"),
+        row(kCid, 0xFBFB, 1, 1, "KHz"), row(kCid, 0xFB00, 1, kLevel),   row(kCid, 0xFB01, 1, 0),
+        row(kCid, 0xFB02, 1, 1),        row(kCid, 0xFB03, 1, 5),        row(kCid, 0xFB04, 1, 0),
+        row(kCid, 0xFB05, 1, 10),       row(kCid, 0xFB10, 1, kSync),    row(kCid, 0xFB11, 1, 0x10),
+        row(kCid, 0xFB12, 1, 1),        row(kCid, 0xFB13, 1, 1),        row(kCid, 0xFB14, 1, 0x10),
+        row(kCid, 0xFB15, 1, 0x11),     row(kCid, 0xFB20, 1, kSpeed),   row(kCid, 0xFB21, 1, 1),
+        row(kCid, 0xFB22, 1, 0),        row(kCid, 0xFB23, 1, 1),        row(kCid, 0xFB24, 1, 0),
+        row(kCid, 0xFB25, 1, 1)};
+    for (const S_TestTable& r : rows)
+        TestTableStore::save(r);
+}
+
+const QStringList kHeader{"Eid[0x0101]", "Eid[0x0105]", "Eid[0x0102]",
+                          "-Peak(MHz)",  "+Peak(MHz)",  "Deviation(KHz)"};
+
+// The analyzer reads 433.90 MHz while the board transmits data 0x00 and 433.94 MHz for 0xFF.
+QStringList pointRow(int level, int sync)
+{
+    return {QStringLiteral("%1 dB").arg(level),
+            QString::asprintf("0x%02X ", sync),
+            "Fast ",
+            "433.9",
+            "433.94",
+            "20"};
+}
+
+} // namespace
+
+class TstDeviationTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void menuOpensOneWindow();
+    void runFramesTableAndExport();
+    void fixedRowsMeasureOnePoint();
+    void unitsScaleTheColumns_data();
+    void unitsScaleTheColumns();
+    void refusedBeforeTheFirstPoint_data();
+    void refusedBeforeTheFirstPoint();
+    void hexAndFractionalCellsSurviveReopening();
+    void boardRefusesIdle();
+    void boardSilentAtModulationKeepsRows();
+    void analyzerSilentMidRunKeepsRows();
+    void stopFinishesThePoint();
+    void pageHostClosedMidRun();
+    void configRebuildsTheRuleRows();
+
+private:
+    DeviationTestDialog* openFromMenu();
+    QStringList pointFrames() const;
+
+    BoardFixture fixture;
+    std::unique_ptr<ScpiSimulator> analyzerSim;
+    std::unique_ptr<ScriptedPrompter> prompter;
+    QPointer<MainWindow> window;
+    int framesBefore = 0;
+    QString setFrame;
+    // The page items' texts each time the page host answered a handshake.
+    QStringList handshakes;
+};
+
+void TstDeviationTest::initTestCase()
+{
+    initZavixResources();
+    QVERIFY(fixture.start(
+        {QStringLiteral("data/base.sql"), QStringLiteral("tests/support/fixtures/benchpage.sql")}));
+    QVERIFY(fixture.folder.writeFile(QStringLiteral("server.ini"), "[server]\nlanHost=\npublicPingHost=\n"));
+    QVERIFY(fixture.folder.writeAdmin(QStringLiteral("admin"), QStringLiteral("161803")));
+    QVERIFY(fixture.folder.writeConfig(configXml(QStringLiteral("<test>true</test><autoTest>true</autoTest>"),
+                                                 QString(),
+                                                 QStringLiteral("<user>admin</user><pwd>161803</pwd>"))));
+    qputenv("XDG_CONFIG_HOME", fixture.folder.filePath(QStringLiteral("xdg")).toLocal8Bit());
+    *ConfigManager::instance() = ConfigManager();
+
+    analyzerSim = std::make_unique<ScpiSimulator>("ACME,N9020A,MY0001,A.1");
+    QVERIFY(analyzerSim->start());
+    BoardSimulator* board = fixture.board.get();
+    analyzerSim->setAnswerSource(":CALC:MARK1:X?", [board] {
+        return board->itemData(TaviProtocol::Oid::Data) == QByteArray(1, char(0xFF))
+                   ? QByteArray("433940000")
+                   : QByteArray("433900000");
+    });
+}
+
+void TstDeviationTest::cleanupTestCase()
+{
+    SerialManager::instance()->shutdown(3000);
+    N9020A::instance()->shutdown(3000);
+    analyzerSim.reset();
+    fixture.board.reset();
+}
+
+void TstDeviationTest::init()
+{
+    prompter = std::make_unique<ScriptedPrompter>();
+    QVERIFY(fixture.folder.runSql(QStringLiteral("DELETE FROM \"testTable\"")));
+    seedSettings();
+    fixture.board->clearReplyCodes();
+    fixture.board->setSilentFrom(-1);
+    analyzerSim->setMode(ScpiSimulator::Normal);
+    N9020A* analyzer = N9020A::instance();
+    if (!analyzer->isConnected())
+        QVERIFY(analyzer->manualConnect(analyzerSim->host(), analyzerSim->port(), 1000));
+    window = new MainWindow(QStringLiteral("ZX103"));
+    window->show();
+    QVERIFY(fixture.connectBoard());
+    framesBefore = fixture.board->frameCount();
+    handshakes.clear();
+    ChipsWidget* host = window->pageHost();
+    connect(host, &ChipsWidget::setBtnClickedFinished, this, [this, host] {
+        const QMap<int, EditItem*> items = host->editItems();
+        handshakes.append(items.value(kLevel)->text() + QLatin1Char('/') + items.value(kSync)->text() +
+                          QLatin1Char('/') + items.value(kSpeed)->text());
+    });
+}
+
+void TstDeviationTest::cleanup()
+{
+    delete window.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    prompter.reset();
+}
+
+DeviationTestDialog* TstDeviationTest::openFromMenu()
+{
+    if (!triggerAutoTest(window, QStringLiteral("FM Deviation Test")))
+        return nullptr;
+    return window->openDeviationTestDialog();
+}
+
+// IDLE, the page's configuration, IDLE, modulation with 0x00, IDLE, modulation with 0xFF.
+QStringList TstDeviationTest::pointFrames() const
+{
+    return {"2|c:04", setFrame, "2|c:04", "2|c:0b d:00", "2|c:04", "2|c:0b d:ff"};
+}
+
+void TstDeviationTest::menuOpensOneWindow()
+{
+    QCOMPARE(autoTestEntries(window), (QStringList{"Self Test", "Power Test", "FM Deviation Test"}));
+    QPointer<DeviationTestDialog> first = openFromMenu();
+    QVERIFY(first);
+    QVERIFY(first->isVisible());
+    QCOMPARE(first->windowTitle(), QStringLiteral("FM Deviation Test"));
+    QCOMPARE(first->tabWidget()->count(), 1);
+    QCOMPARE(first->tabWidget()->tabText(0), QStringLiteral("Peak Test"));
+    QCOMPARE(first->ruleRows().keys(), (QList<int>{0xFB00, 0xFB10, 0xFB20}));
+    const DeviationTestDialog::RuleRow sync = first->ruleRows().value(0xFB10);
+    QCOMPARE(sync.eid->text(), QStringLiteral("0x0105"));
+    QCOMPARE(sync.min->text(), QStringLiteral("0x10"));
+    QCOMPARE(sync.rules->text(), QStringLiteral("Step"));
+    // A fixed row's range cells are off.
+    QVERIFY(!first->ruleRows().value(0xFB20).step->isEnabled());
+    QVERIFY(sync.step->isEnabled());
+    QVERIFY(openFromMenu() == first.data());
+    first->close();
+    QVERIFY(!window->openDeviationTestDialog());
+    QTRY_VERIFY(first.isNull());
+    QVERIFY(openFromMenu());
+}
+
+void TstDeviationTest::runFramesTableAndExport()
+{
+    DeviationTestDialog* dialog = openFromMenu();
+    QVERIFY(dialog);
+    dialog->startButton()->click();
+    QVERIFY(!dialog->isRunning());
+    QCOMPARE(boxTexts(*prompter), QStringList());
+
+    const QStringList frames = framesSince(*fixture.board, framesBefore);
+    QCOMPARE(frames.size(), 36);
+    setFrame = frames.at(1);
+    QVERIFY2(setFrame.startsWith(QLatin1String("2|7:67 3:01 9:02 5:")), qPrintable(setFrame));
+    QStringList expectedFrames;
+    QList<QStringList> expectedRows;
+    QStringList expectedPage;
+    const int order[][2] = {{0, 0x10}, {5, 0x10}, {10, 0x10}, {0, 0x11}, {5, 0x11}, {10, 0x11}};
+    for (const auto& p : order) {
+        expectedFrames += pointFrames();
+        expectedRows.append(pointRow(p[0], p[1]));
+        expectedPage.append(QString::asprintf("%d/0x%02X/Fast", p[0], p[1]));
+    }
+    QCOMPARE(frames, expectedFrames);
+    QCOMPARE(handshakes, expectedPage);
+    QCOMPARE(headerOf(dialog->resultModel()), kHeader);
+    QCOMPARE(rowsOf(dialog->resultModel()), expectedRows);
+    QCOMPARE(dialog->startButton()->text(), QStringLiteral("Start"));
+    QCOMPARE(dialog->startButton()->progress(), 100);
+    QVERIFY(dialog->tabWidget()->isEnabled());
+    QCOMPARE(dialog->ruleRows().value(0xFB00).value->text(), QStringLiteral("10"));
+    QCOMPARE(dialog->ruleRows().value(0xFB10).value->text(), QStringLiteral("0x11"));
+
+    QString error;
+    const QJsonObject cells =
+        exportAndRead(dialog, fixture.folder.filePath(QStringLiteral("fm.xlsx")), &error);
+    QVERIFY2(!cells.isEmpty(), qPrintable(error));
+    QList<QStringList> table{kHeader};
+    table += expectedRows;
+    QCOMPARE(sheetRows(cells, 7), [&] {
+        QList<QStringList> wide;
+        for (const QStringList& r : table)
+            wide.append(r + QStringList{QString()});
+        return wide;
+    }());
+}
+
+void TstDeviationTest::fixedRowsMeasureOnePoint()
+{
+    TestTableStore::save(row(kCid, 0xFB02, 1, 0));
+    TestTableStore::save(row(kCid, 0xFB12, 1, 0));
+    TestTableStore::save(row(kCid, 0xFB01, 1, 7));
+    DeviationTestDialog* dialog = openFromMenu();
+    dialog->startButton()->click();
+    QCOMPARE(boxTexts(*prompter), QStringList());
+    QCOMPARE(rowsOf(dialog->resultModel()), QList<QStringList>{pointRow(7, 0x10)});
+    QCOMPARE(dialog->startButton()->progress(), 100);
+    QCOMPARE(framesSince(*fixture.board, framesBefore).size(), 6);
+}
+
+void TstDeviationTest::unitsScaleTheColumns_data()
+{
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::newRow("Hz") << 0 << "Hz" << QStringList{"4.339e+08", "4.3394e+08", "20000"};
+    QTest::newRow("KHz") << 1 << "KHz" << QStringList{"433900", "433940", "20"};
+    QTest::newRow("MHz") << 2 << "MHz" << QStringList{"433.9", "433.94", "0.02"};
+}
+
+// One point of fixed rows; the third row names an item of the chip that is not on the page.
+void TstDeviationTest::unitsScaleTheColumns()
+{
+    QFETCH(int, unit);
+    QFETCH(QString, text);
+    QFETCH(QStringList, numbers);
+    for (int eid : {0xFBF6, 0xFBFA, 0xFBFB})
+        TestTableStore::save(row(kCid, eid, 1, unit, text));
+    TestTableStore::save(row(kCid, 0xFB02, 1, 0));
+    TestTableStore::save(row(kCid, 0xFB12, 1, 0));
+    TestTableStore::save(row(kCid, 0xFB20, 1, 0x0106));
+    DeviationTestDialog* dialog = openFromMenu();
+    dialog->startButton()->click();
+    QCOMPARE(boxTexts(*prompter), QStringList());
+    QCOMPARE(headerOf(dialog->resultModel()),
+             (QStringList{"Eid[0x0101]", "Eid[0x0105]", "Eid[0x0106]", "-Peak(" + text + ")",
+                          "+Peak(" + text + ")", "Deviation(" + text + ")"}));
+    QCOMPARE(rowsOf(dialog->resultModel()), (QList<QStringList>{QStringList{"0 dB", "0x10 ", ""} + numbers}));
+}
+
+void TstDeviationTest::refusedBeforeTheFirstPoint_data()
+{
+    QTest::addColumn<int>("cellEid");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("analyzerOff");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("header");
+    const QStringList peaks{"-Peak(MHz)", "+Peak(MHz)", "Deviation(KHz)"};
+    QTest::newRow("Eid of no item") << 0xFB10 << "0x0000" << false << "Eid is error,please try again later!"
+                                    << QStringList{"Eid[0x0101]"} + peaks;
+    QTest::newRow("format without a base")
+        << 0xFB20 << "0x0107" << false << "Eid is error,please try again later!"
+        << QStringList{"Eid[0x0101]", "Eid[0x0105]"} + peaks;
+    QTest::newRow("Step 0") << 0xFB03 << "0" << false
+                            << "Step must be greater than 0, please try again later!" << peaks;
+    QTest::newRow("Min above Max") << 0xFB04 << "11" << false
+                                   << "min must be less than max, please try again later!" << peaks;
+    QTest::newRow("analyzer missing")
+        << 0xFB01 << "0" << true << "N9020A is not connect, please try again later!" << kHeader;
+}
+
+void TstDeviationTest::refusedBeforeTheFirstPoint()
+{
+    QFETCH(int, cellEid);
+    QFETCH(QString, text);
+    QFETCH(bool, analyzerOff);
+    QFETCH(QString, message);
+    QFETCH(QStringList, header);
+    if (analyzerOff) {
+        N9020A* analyzer = N9020A::instance();
+        analyzer->manualConnect(analyzerSim->host(), analyzerSim->port(), 1000); // the same entry disconnects
+        QTRY_VERIFY(!analyzer->isConnected());
+    }
+    DeviationTestDialog* dialog = openFromMenu();
+    const DeviationTestDialog::RuleRow cells = dialog->ruleRows().value(cellEid & ~0xF);
+    EditItem* cell =
+        QList<EditItem*>{cells.eid, cells.value, cells.rules, cells.step, cells.min, cells.max}.at(cellEid &
+                                                                                                   0xF);
+    cell->setText(text);
+    dialog->startButton()->click();
+    QCOMPARE(boxTexts(*prompter), QStringList{"Tips: " + message});
+    QCOMPARE(framesSince(*fixture.board, framesBefore), QStringList());
+    QCOMPARE(headerOf(dialog->resultModel()), header);
+    QCOMPARE(dialog->resultModel()->rowCount(), 0);
+    QCOMPARE(dialog->startButton()->text(), QStringLiteral("Start"));
+    QVERIFY(dialog->tabWidget()->isEnabled());
+}
+
+void TstDeviationTest::hexAndFractionalCellsSurviveReopening()
+{
+    QPointer<DeviationTestDialog> dialog = openFromMenu();
+    DeviationTestDialog::RuleRow level = dialog->ruleRows().value(0xFB00);
+    DeviationTestDialog::RuleRow sync = dialog->ruleRows().value(0xFB10);
+    level.step->setText(QStringLiteral("2.5"));
+    sync.min->setText(QStringLiteral("0x1F"));
+    sync.max->setText(QStringLiteral("0x2A"));
+    dialog->ruleRows().value(0xFB20).eid->setText(QStringLiteral("0x0000")); // ends the run after saving
+    dialog->startButton()->click();
+    QCOMPARE(boxTexts(*prompter), QStringList{"Tips: Eid is error,please try again later!"});
+    dialog->close();
+    QTRY_VERIFY(dialog.isNull());
+
+    dialog = openFromMenu();
+    level = dialog->ruleRows().value(0xFB00);
+    sync = dialog->ruleRows().value(0xFB10);
+    QCOMPARE(level.step->text(), QStringLiteral("2.5"));
+    QCOMPARE(sync.min->text(), QStringLiteral("0x1F"));
+    QCOMPARE(sync.max->text(), QStringLiteral("0x2A"));
+    QCOMPARE(sync.value->text(), QStringLiteral("0x10"));
+    S_TestTable stored;
+    QVERIFY(TestTableStore::find(kCid, 0xFB15, stored));
+    QCOMPARE(stored.data, 0x2A);
+    QCOMPARE(stored.dataString, QStringLiteral("0x2A"));
+}
+
+void TstDeviationTest::boardRefusesIdle()
+{
+    fixture.board->setReplyCode(TaviProtocol::Oid::WorkMode, 1);
+    DeviationTestDialog* dialog = openFromMenu();
+    dialog->startButton()->click();
+    QCOMPARE(boxTexts(*prompter),
+             QStringList{"Tips: Work Mode into IDLE(Start) is faile,please try again later!"});
+    QCOMPARE(framesSince(*fixture.board, framesBefore), QStringList{"2|c:04"});
+    QCOMPARE(headerOf(dialog->resultModel()), kHeader);
+    QCOMPARE(dialog->resultModel()->rowCount(), 0);
+    QCOMPARE(dialog->startButton()->text(), QStringLiteral("Start"));
+}
+
+void TstDeviationTest::boardSilentAtModulationKeepsRows()
+{
+    // Silent from the second point's first modulation on.
+    fixture.board->setSilentFrom(framesBefore + 6 + 3);
+    DeviationTestDialog* dialog = openFromMenu();
+    dialog->startButton()->click();
+    QCOMPARE(boxTexts(*prompter), QStringList{"Tips: Tx Modulation(0x00) is faile,please try again later!"});
+    QCOMPARE(rowsOf(dialog->resultModel()), QList<QStringList>{pointRow(0, 0x10)});
+    QCOMPARE(dialog->resultRows(), (QList<QStringList>{kHeader, pointRow(0, 0x10)}));
+    QCOMPARE(dialog->startButton()->text(), QStringLiteral("Start"));
+    fixture.board->setSilentFrom(-1);
+}
+
+// A peak the analyzer does not answer is no measured 0: the run ends with the rows it has.
+void TstDeviationTest::analyzerSilentMidRunKeepsRows()
+{
+    DeviationTestDialog* dialog = openFromMenu();
+    ScpiSimulator* sim = analyzerSim.get();
+    connect(window->pageHost(), &ChipsWidget::setBtnClickedFinished, dialog, [this, sim] {
+        if (handshakes.size() == 2)
+            sim->setMode(ScpiSimulator::Silent);
+    });
+    dialog->startButton()->click();
+    QCOMPARE(boxTexts(*prompter),
+             QStringList{"Tips: Read N9020A frequency is failed, please try again later!"});
+    QCOMPARE(rowsOf(dialog->resultModel()), QList<QStringList>{pointRow(0, 0x10)});
+    QCOMPARE(framesSince(*fixture.board, framesBefore).size(), 6 + 4);
+    QCOMPARE(dialog->startButton()->text(), QStringLiteral("Start"));
+}
+
+void TstDeviationTest::stopFinishesThePoint()
+{
+    DeviationTestDialog* dialog = openFromMenu();
+    // Stop at the second point's handshake: that point is still completed and recorded.
+    connect(window->pageHost(), &ChipsWidget::setBtnClickedFinished, dialog, [this, dialog] {
+        if (handshakes.size() == 2)
+            dialog->startButton()->click();
+    });
+    dialog->startButton()->click();
+    QCOMPARE(boxTexts(*prompter), QStringList());
+    QCOMPARE(framesSince(*fixture.board, framesBefore).size(), 12);
+    QCOMPARE(rowsOf(dialog->resultModel()), (QList<QStringList>{pointRow(0, 0x10), pointRow(5, 0x10)}));
+    QCOMPARE(dialog->startButton()->text(), QStringLiteral("Start"));
+    QVERIFY(!dialog->isRunning());
+}
+
+void TstDeviationTest::pageHostClosedMidRun()
+{
+    QPointer<DeviationTestDialog> dialog = openFromMenu();
+    QPointer<MainWindow> w = window;
+    // At the second handshake the main window goes away, in the run's next wait for the board.
+    connect(window->pageHost(), &ChipsWidget::setBtnClickedFinished, this, [this, w] {
+        if (handshakes.size() == 2)
+            QTimer::singleShot(0, w, [w] { delete w.data(); });
+    });
+    dialog->startButton()->click();
+    QVERIFY(!w);
+    QCOMPARE(boxTexts(*prompter), QStringList());
+    // The run ended within its second point, without touching the page's items again.
+    QVERIFY(fixture.board->frameCount() <= framesBefore + 6 + 3);
+    QCOMPARE(handshakes.size(), 2);
+    QTRY_VERIFY(dialog.isNull());
+}
+
+void TstDeviationTest::configRebuildsTheRuleRows()
+{
+    DeviationTestDialog* dialog = openFromMenu();
+    QCOMPARE(dialog->ruleRows().size(), 3);
+    // Cancel changes nothing; Save with one row leaves one row, and the next run uses it only.
+    for (const QString& button : {QStringLiteral("Cancel"), QStringLiteral("Save")}) {
+        QTimer answer;
+        answer.setInterval(10);
+        connect(&answer, &QTimer::timeout, this, [&answer, button] {
+            auto* form = qobject_cast<DeviationConfigDialog*>(QApplication::activeModalWidget());
+            if (!form)
+                return;
+            answer.stop();
+            form->items().value(0xFBE0)->setText(QStringLiteral("1"));
+            for (QPushButton* b : form->findChildren<QPushButton*>())
+                if (b->text() == button)
+                    b->click();
+        });
+        answer.start();
+        dialog->configBtnSlot();
+        QCOMPARE(dialog->ruleRows().size(), button == QLatin1String("Cancel") ? 3 : 1);
+    }
+    QCOMPARE(dialog->tabWidget()->tabText(0), QStringLiteral("Peak Test"));
+    dialog->startButton()->click();
+    QCOMPARE(boxTexts(*prompter), QStringList());
+    QCOMPARE(headerOf(dialog->resultModel()),
+             (QStringList{"Eid[0x0101]", "-Peak(MHz)", "+Peak(MHz)", "Deviation(KHz)"}));
+    QCOMPARE(rowsOf(dialog->resultModel()), (QList<QStringList>{{"0 dB", "433.9", "433.94", "20"},
+                                                                {"5 dB", "433.9", "433.94", "20"},
+                                                                {"10 dB", "433.9", "433.94", "20"}}));
+}
+
+QTEST_MAIN(TstDeviationTest)
+#include "tst_deviationtest.moc"
