@@ -49,7 +49,10 @@ void TestConfigDialog::saveItem(EditItem* item)
     row.cid = chip.cid;
     row.eid = item->eid();
     row.enable = item->isCheckable() ? (item->isChecked() ? 1 : 0) : policy.fixedEnable;
-    row.data = item->count() > 0 ? item->currentIndex() : item->toInt();
+    if (policy.dataFromText)
+        row.data = item->toInt(0);
+    else
+        row.data = item->count() > 0 ? item->currentIndex() : item->toInt();
     row.dataString = item->text();
     TestTableStore::save(row);
 }
