@@ -52,10 +52,12 @@ TestConfigDialog::Policy VoltmeterConfigDialog::voltmeterPolicy()
     p.marker = IdleDelay;
     p.fixedEnable = 49;
     p.checkStateToAll = false;
-    p.defaults = {row(IdleMode, 1, 0, "IDLE"),    row(IdleDelay, 0, 1000, "ms"),  row(SupplyChannel, 1, 0, "CH1"),
-                  row(BeepCount, 0, 1),           row(BeepDelay, 1, 500, "ms"),   row(ChipConfig, 1, 0),
-                  row(ConfigDelay, 0, 100, "ms"), row(MeasureMode, 1, 0),         row(MeasureDelay, 1, 100, "ms"),
-                  row(FrequencyUnit, 1, 2, "MHz"), row(PowerUnit, 1, 0, "dBm"),   row(CurrentUnit, 0, 1, "mA")};
+    p.defaults = {row(IdleMode, 1, 0, "IDLE"),     row(IdleDelay, 0, 1000, "ms"),
+                  row(SupplyChannel, 1, 0, "CH1"), row(BeepCount, 0, 1),
+                  row(BeepDelay, 1, 500, "ms"),    row(ChipConfig, 1, 0),
+                  row(ConfigDelay, 0, 100, "ms"),  row(MeasureMode, 1, 0),
+                  row(MeasureDelay, 1, 100, "ms"), row(FrequencyUnit, 1, 2, "MHz"),
+                  row(PowerUnit, 1, 0, "dBm"),     row(CurrentUnit, 0, 1, "mA")};
     return p;
 }
 
@@ -110,11 +112,11 @@ QWidget* VoltmeterConfigDialog::createStepBox()
     const QString zero = QStringLiteral("0");
 
     layout->addWidget(new QLabel(tr("Start :"), box));
-    layout->addLayout(arrowRow(40,
-                               {createItem(IdleMode, QStringLiteral(" IDLE           :"), {tr("IDLE")}, true, zero,
-                                           kSideBySide),
-                                createItem(IdleDelay, delay, {}, true, QStringLiteral("1000"), kSideBySide)},
-                               true));
+    layout->addLayout(arrowRow(
+        40,
+        {createItem(IdleMode, QStringLiteral(" IDLE           :"), {tr("IDLE")}, true, zero, kSideBySide),
+         createItem(IdleDelay, delay, {}, true, QStringLiteral("1000"), kSideBySide)},
+        true));
     layout->addLayout(arrowRow(0,
                                {createItem(SupplyChannel, QStringLiteral(" Voltmeter Chn :"),
                                            {tr("CH1"), tr("CH2"), tr("CH3")}, false, zero, kSideBySide)},
@@ -125,25 +127,25 @@ QWidget* VoltmeterConfigDialog::createStepBox()
                                 createItem(BeepDelay, delay, {}, true, QStringLiteral("100"), kSideBySide)},
                                true));
     layout->addWidget(new QLabel(tr("ZAVIX Config:"), box));
-    layout->addLayout(arrowRow(40,
-                               {createItem(ChipConfig, QStringLiteral(" ZAVIX  Config :"),
-                                           {tr("Start Once Set"), tr("Start Everyone Set")}, true, zero,
-                                           kSideBySide),
-                                createItem(ConfigDelay, QStringLiteral(" Delay      Ms :"), {}, true,
-                                           QStringLiteral("100"), kSideBySide)},
-                               true));
+    layout->addLayout(
+        arrowRow(40,
+                 {createItem(ChipConfig, QStringLiteral(" ZAVIX  Config :"),
+                             {tr("Start Once Set"), tr("Start Everyone Set")}, true, zero, kSideBySide),
+                  createItem(ConfigDelay, QStringLiteral(" Delay      Ms :"), {}, true, QStringLiteral("100"),
+                             kSideBySide)},
+                 true));
     layout->addLayout(arrowRow(0,
-                               {createItem(MeasureMode, QStringLiteral(" Work Mode:"), {tr("Tx Carrier"), tr("Rx")},
-                                           false, zero, kSideBySide)},
+                               {createItem(MeasureMode, QStringLiteral(" Work Mode:"),
+                                           {tr("Tx Carrier"), tr("Rx")}, false, zero, kSideBySide)},
                                false));
     layout->addLayout(arrowRow(
         80,
         {createItem(MeasureDelay, delay, {}, true, zero, kSideBySide),
-         createItem(FrequencyUnit, QStringLiteral(" Freq       Unit:"), {tr("Hz"), tr("KHz"), tr("MHz")}, true, zero,
-                    kSideBySide),
+         createItem(FrequencyUnit, QStringLiteral(" Freq       Unit:"), {tr("Hz"), tr("KHz"), tr("MHz")},
+                    true, zero, kSideBySide),
          createItem(PowerUnit, QStringLiteral(" Power      Unit:"), {tr("dBm")}, true, zero, kSideBySide),
-         createItem(CurrentUnit, QStringLiteral(" Current    Unit:"), {tr("uA"), tr("mA"), tr("A")}, true, zero,
-                    kSideBySide)},
+         createItem(CurrentUnit, QStringLiteral(" Current    Unit:"), {tr("uA"), tr("mA"), tr("A")}, true,
+                    zero, kSideBySide)},
         false));
     layout->addStretch();
     return box;

@@ -8,6 +8,7 @@
 class ChipsWidget;
 class Device;
 class PowerTestDialog;
+class VoltmeterTestDialog;
 class RegisterDialog;
 class RegisterRealTimeDialog;
 class TaviToolsDialog;
@@ -33,6 +34,7 @@ public:
     RegisterRealTimeDialog* openRegisterRealTimeDialog() const;
     TaviToolsDialog* openTaviToolsDialog() const;
     PowerTestDialog* openPowerTestDialog() const;
+    VoltmeterTestDialog* openVoltmeterTestDialog() const;
 
 signals:
     void closed();
@@ -52,6 +54,7 @@ public slots:
     void onRegDefaultParamTestAction();
     void onTxPowerParamTestAction();
     void onPowerAutoTestAction();
+    void onVoltmeterAutoTestAction();
     void onTaviToolsAction();
     void onAboutHelpAction();
     void onDocumentHelpAction();
@@ -84,4 +87,5 @@ private:
     QPointer<RegisterRealTimeDialog> registerRealTimeDialog;
     QPointer<TaviToolsDialog> taviToolsDialog;
     QPointer<PowerTestDialog> powerTestDialog;
+    QPointer<VoltmeterTestDialog> voltmeterTestDialog;
 };

@@ -26,6 +26,7 @@
 #include "updatedialog.h"
 #include "usbconfigdialog.h"
 #include "voltmeter.h"
+#include "voltmetertestdialog.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -104,6 +105,7 @@ void MainWindow::createMenus(const S_ChipsTable& chip)
         if (config.autoTest) {
             QMenu* autoTest = test->addMenu(tr("Auto Test"));
             autoTest->addAction(tr("Power Test"), this, &MainWindow::onPowerAutoTestAction);
+            autoTest->addAction(tr("Voltmeter Test"), this, &MainWindow::onVoltmeterAutoTestAction);
         }
 
         QMenu* tools = bar->addMenu(tr("Tools"));
@@ -333,6 +335,26 @@ void MainWindow::onPowerAutoTestAction()
     connect(dialog, &PowerTestDialog::setBtnClicked, chipsWidget, &ChipsWidget::onClickedSetBtn);
     connect(chipsWidget, &ChipsWidget::setBtnClickedFinished, dialog, &PowerTestDialog::onSetBtnResult);
     trackTestWindow(&MainWindow::powerTestDialog, dialog);
+    dialog->open();
+}
+
+VoltmeterTestDialog* MainWindow::openVoltmeterTestDialog() const
+{
+    return voltmeterTestDialog;
+}
+
+void MainWindow::onVoltmeterAutoTestAction()
+{
+    if (voltmeterTestDialog) {
+        voltmeterTestDialog->activateWindow();
+        return;
+    }
+    if (!chipsWidget)
+        return;
+    auto* dialog = new VoltmeterTestDialog(chipsWidget->chipInfo(), testInstruments(), nullptr);
+    connect(dialog, &VoltmeterTestDialog::setBtnClicked, chipsWidget, &ChipsWidget::onClickedSetBtn);
+    connect(chipsWidget, &ChipsWidget::setBtnClickedFinished, dialog, &VoltmeterTestDialog::onSetBtnResult);
+    trackTestWindow(&MainWindow::voltmeterTestDialog, dialog);
     dialog->open();
 }
 

@@ -44,10 +44,11 @@ QStringList storedBlock(int cid, int first, int last)
 // "name|text|checked|enabled" of an item, with its options after a further "|" when it has some.
 QString itemText(const EditItem* item)
 {
-    QString text = QStringLiteral("%1|%2|%3|%4")
-                       .arg(item->name(), item->text())
-                       .arg(item->isCheckable() ? (item->isChecked() ? "on" : "off") : "-")
-                       .arg(item->isOptionMode() ? item->comboBox()->isEnabled() : item->lineEdit()->isEnabled());
+    QString text =
+        QStringLiteral("%1|%2|%3|%4")
+            .arg(item->name(), item->text())
+            .arg(item->isCheckable() ? (item->isChecked() ? "on" : "off") : "-")
+            .arg(item->isOptionMode() ? item->comboBox()->isEnabled() : item->lineEdit()->isEnabled());
     QStringList options;
     for (int i = 0; i < item->count(); ++i)
         options.append(item->itemText(i));
@@ -76,13 +77,13 @@ void seed(int cid, int eid, int enable, int data, const QString& text = QString(
     TestTableStore::save(row);
 }
 
-const QStringList kVoltmeterDefaultRows{
-    "fdf0=1,0,IDLE", "fdf1=0,1000,ms", "fdf2=1,0,CH1", "fdf3=0,1,",  "fdf4=1,500,ms", "fdf5=1,0,",
-    "fdf6=0,100,ms", "fdf7=1,0,",      "fdf8=1,100,ms", "fdf9=1,2,MHz", "fdfa=1,0,dBm", "fdfb=0,1,mA"};
+const QStringList kVoltmeterDefaultRows{"fdf0=1,0,IDLE", "fdf1=0,1000,ms", "fdf2=1,0,CH1",  "fdf3=0,1,",
+                                        "fdf4=1,500,ms", "fdf5=1,0,",      "fdf6=0,100,ms", "fdf7=1,0,",
+                                        "fdf8=1,100,ms", "fdf9=1,2,MHz",   "fdfa=1,0,dBm",  "fdfb=0,1,mA"};
 
 const QStringList kSensitivityDefaultRows{
-    "fce0=1,1,", "fce1=1,1,", "fcf0=1,0,", "fcf1=0,100,", "fcf2=0,100,", "fcf3=0,100,", "fcf4=0,100,",
-    "fcf5=1,1,", "fcf6=0,100,", "fcf7=1,0,", "fcf8=1,0,", "fcf9=1,0,", "fcfa=1,0,", "fcfb=1,0,"};
+    "fce0=1,1,", "fce1=1,1,",   "fcf0=1,0,", "fcf1=0,100,", "fcf2=0,100,", "fcf3=0,100,", "fcf4=0,100,",
+    "fcf5=1,1,", "fcf6=0,100,", "fcf7=1,0,", "fcf8=1,0,",   "fcf9=1,0,",   "fcfa=1,0,",   "fcfb=1,0,"};
 
 QStringList sensitivityBlock(int cid)
 {
@@ -125,20 +126,21 @@ void TstSupplySensitivityConfig::voltmeterFirstOpening()
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Voltmeter Config"));
     QCOMPARE(dialog.sizeHint(), QSize(568, 300));
     // The defaults were stored before the items were built, so the first form shows them.
-    QCOMPARE(itemTexts(dialog), (QStringList{
-                                    "fdf0= IDLE           :|IDLE|on|1|IDLE",
-                                    "fdf1= Delay      Ms  :|1000|off|0",
-                                    "fdf2= Voltmeter Chn :|CH1|-|1|CH1,CH2,CH3",
-                                    "fdf3= Beep      Count:|1|off|0",
-                                    "fdf4= Delay      Ms  :|500|on|1",
-                                    "fdf5= ZAVIX  Config :|Start Once Set|on|1|Start Once Set,Start Everyone Set",
-                                    "fdf6= Delay      Ms :|100|off|0",
-                                    "fdf7= Work Mode:|Tx Carrier|-|1|Tx Carrier,Rx",
-                                    "fdf8= Delay      Ms  :|100|on|1",
-                                    "fdf9= Freq       Unit:|MHz|on|1|Hz,KHz,MHz",
-                                    "fdfa= Power      Unit:|dBm|on|1|dBm",
-                                    "fdfb= Current    Unit:|mA|off|0|uA,mA,A",
-                                }));
+    QCOMPARE(itemTexts(dialog),
+             (QStringList{
+                 "fdf0= IDLE           :|IDLE|on|1|IDLE",
+                 "fdf1= Delay      Ms  :|1000|off|0",
+                 "fdf2= Voltmeter Chn :|CH1|-|1|CH1,CH2,CH3",
+                 "fdf3= Beep      Count:|1|off|0",
+                 "fdf4= Delay      Ms  :|500|on|1",
+                 "fdf5= ZAVIX  Config :|Start Once Set|on|1|Start Once Set,Start Everyone Set",
+                 "fdf6= Delay      Ms :|100|off|0",
+                 "fdf7= Work Mode:|Tx Carrier|-|1|Tx Carrier,Rx",
+                 "fdf8= Delay      Ms  :|100|on|1",
+                 "fdf9= Freq       Unit:|MHz|on|1|Hz,KHz,MHz",
+                 "fdfa= Power      Unit:|dBm|on|1|dBm",
+                 "fdfb= Current    Unit:|mA|off|0|uA,mA,A",
+             }));
     // A second opening writes nothing more.
     seed(chip.cid, 0xFDF4, 0, 700, "ms");
     VoltmeterConfigDialog again(chip, nullptr);
@@ -273,7 +275,8 @@ void TstSupplySensitivityConfig::sensitivityCancelKeepsDefaults()
     for (auto it = items.cbegin(); it != items.cend(); ++it)
         if (it.value()->isCheckable())
             checks.append(it.value()->isChecked() ? "on" : "off");
-    QCOMPARE(checks, (QStringList{"on", "off", "off", "off", "off", "on", "off", "on", "on", "on", "on", "on"}));
+    QCOMPARE(checks,
+             (QStringList{"on", "off", "off", "off", "off", "on", "off", "on", "on", "on", "on", "on"}));
 }
 
 void TstSupplySensitivityConfig::sensitivityCountsAndTexts()
