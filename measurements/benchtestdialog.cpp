@@ -118,12 +118,30 @@ QList<QStringList> BenchTestDialog::resultRows() const
 
 void BenchTestDialog::onClickedExportBtn()
 {
+    BusyGuard busy(this);
     auto* dialog = new ExportExcelDialog(this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    if (dialog->exportExcel(resultRows(), QString(), QStringLiteral("Sheet1")))
+    if (dialog->exportExcel(resultRows(), QString(), QStringLiteral("Sheet1")) && !closing)
         dialog->exec();
-    else
+    // A window closed meanwhile leaves the dialog to its parent, whose export thread still reports to it.
+    if (!closing)
         delete dialog;
+}
+
+BenchTestDialog::BusyGuard::BusyGuard(BenchTestDialog* window) : window(window)
+{
+    ++window->busy;
+}
+
+BenchTestDialog::BusyGuard::~BusyGuard()
+{
+    --window->busy;
+    window->closeWhenIdle();
+}
+
+void BenchTestDialog::closeWhenIdle()
+{
+    if (closing && busy == 0 && !inRun)
+        close();
 }
 
 void BenchTestDialog::onSetBtnResult(int, bool ok)
@@ -173,17 +191,20 @@ void BenchTestDialog::toggleRun()
         setIdle();
     else
         startBtn->setProgress(0);
-    if (closing)
-        close();
+    closeWhenIdle();
 }
 
 void BenchTestDialog::closeEvent(QCloseEvent* event)
 {
-    if (inRun) {
-        // The run is still on the stack: stop it, and close when it has returned.
+    if (inRun || busy > 0) {
+        // A run or a modal child is still on the stack: stop it, and close when it has returned.
         closing = true;
         if (running)
             setIdle();
+        const QList<QDialog*> children = findChildren<QDialog*>();
+        for (QDialog* child : children)
+            if (child->isVisible())
+                child->reject();
         event->ignore();
         return;
     }

@@ -70,6 +70,21 @@ protected:
     // The run must end now: the window is closing or its page host has gone.
     bool mustAbort() const { return closing; }
 
+    // Held while a slot waits in a modal child window (settings, file choice, export, a message):
+    // a close meanwhile rejects the child and takes effect once the slot has returned, so the
+    // window is not deleted under the waiting slot.
+    class BusyGuard
+    {
+    public:
+        explicit BusyGuard(BenchTestDialog* window);
+        ~BusyGuard();
+        BusyGuard(const BusyGuard&) = delete;
+        BusyGuard& operator=(const BusyGuard&) = delete;
+
+    private:
+        BenchTestDialog* window;
+    };
+
     EditItem* createRuleItem(int eid, const QString& name, const QString& defaultText, int base);
     void saveRuleItem(EditItem* cell, int base);
     // "0x" and at least two upper-case hex digits.
@@ -89,6 +104,9 @@ protected:
 private:
     void setIdle();
 
+    void closeWhenIdle();
+
     bool closing = false;
     bool inRun = false;
+    int busy = 0;
 };

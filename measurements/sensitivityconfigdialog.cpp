@@ -31,10 +31,11 @@ TestConfigDialog::Policy SensitivityConfigDialog::sensitivityPolicy()
     p.fixedEnable = 1;
     p.checkStateToAll = true;
     p.dataFromText = true;
-    p.defaults = {row(ConfigCount, 1, 1),   row(RegCount, 1, 1),    row(StartMode, 1, 0),  row(StartDelay, 0, 100),
-                  row(ConfigDelay, 0, 100), row(RegDelay, 0, 100),  row(RxDelay, 0, 100),  row(TriggerCount, 1, 1),
-                  row(SignalDelay, 0, 100), row(TotalBits, 1, 0),   row(ErrorBits, 1, 0),  row(Bert, 1, 0),
-                  row(SignalOutput, 1, 0),  row(EndMode, 1, 0)};
+    p.defaults = {row(ConfigCount, 1, 1),  row(RegCount, 1, 1),      row(StartMode, 1, 0),
+                  row(StartDelay, 0, 100), row(ConfigDelay, 0, 100), row(RegDelay, 0, 100),
+                  row(RxDelay, 0, 100),    row(TriggerCount, 1, 1),  row(SignalDelay, 0, 100),
+                  row(TotalBits, 1, 0),    row(ErrorBits, 1, 0),     row(Bert, 1, 0),
+                  row(SignalOutput, 1, 0), row(EndMode, 1, 0)};
     return p;
 }
 
@@ -83,9 +84,12 @@ QWidget* SensitivityConfigDialog::createCountBox()
 {
     auto* box = new QGroupBox(tr("Config"), this);
     auto* layout = new QVBoxLayout(box);
-    const QStringList counts{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
-    layout->addWidget(createItem(ConfigCount, tr("Config Count"), counts, false, QStringLiteral("1"), Qt::Vertical));
-    layout->addWidget(createItem(RegCount, tr("Reg Count"), counts, false, QStringLiteral("1"), Qt::Vertical));
+    const QStringList counts{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
+                             QStringLiteral("3")};
+    layout->addWidget(
+        createItem(ConfigCount, tr("Config Count"), counts, false, QStringLiteral("1"), Qt::Vertical));
+    layout->addWidget(
+        createItem(RegCount, tr("Reg Count"), counts, false, QStringLiteral("1"), Qt::Vertical));
     layout->addStretch();
     return box;
 }
@@ -109,20 +113,28 @@ QWidget* SensitivityConfigDialog::createStepBox()
         QList<QWidget*> items;
     };
     const QList<Step> steps{
-        {true, tr("Start"), 50,
+        {true,
+         tr("Start"),
+         50,
          {item(StartMode, QStringLiteral(" Work     Mode  :"), {QStringLiteral("IDLE")}, zero),
           item(StartDelay, delay, {}, hundred)}},
         {false, tr("ZAVIX Config"), 30, {item(ConfigDelay, delay, {}, hundred)}},
         {true, tr("Reg Config"), 30, {item(RegDelay, delay, {}, hundred)}},
         {true, tr("IDLE -> RX"), 30, {item(RxDelay, delay, {}, hundred)}},
-        {false, tr("Signal Config"), 50,
+        {false,
+         tr("Signal Config"),
+         50,
          {item(TriggerCount, QStringLiteral(" Trigger  Count :"), {}, QStringLiteral("1")),
           item(SignalDelay, delay, {}, hundred)}},
-        {false, tr("Result"), 70,
+        {false,
+         tr("Result"),
+         70,
          {item(TotalBits, QStringLiteral(" Total   Bits :"), {tr("Total Bits")}, zero),
           item(ErrorBits, QStringLiteral(" Error   Bits :"), {tr("Error Bits")}, zero),
           item(Bert, QStringLiteral(" BERT          :"), {tr("Bert")}, zero)}},
-        {false, tr("End"), 50,
+        {false,
+         tr("End"),
+         50,
          {item(SignalOutput, QStringLiteral(" Signal Output :"), {tr("Disable")}, zero),
           item(EndMode, QStringLiteral(" Work  Mode :"), {tr("IDLE")}, zero)}},
     };

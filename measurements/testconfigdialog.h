@@ -21,7 +21,7 @@ public:
         int marker = 0;              // the Eid whose absence writes the defaults
         int fixedEnable = 49;        // `enable` stored for an item without check box
         bool checkStateToAll = true; // the stored check state is applied to every item, or to checkable ones
-        bool dataFromText = false;   // `data` is the text read as a number first, the option index only when it is none
+        bool dataFromText = false;   // `data` is the text as a number first, the option index only when it is none
         QVector<S_TestTable> defaults; // cid is filled in when they are written
     };
 

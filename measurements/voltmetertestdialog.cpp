@@ -165,8 +165,9 @@ void VoltmeterTestDialog::saveVoltageRow()
 
 void VoltmeterTestDialog::onClickedConfigBtn()
 {
+    BusyGuard busy(this);
     VoltmeterConfigDialog dialog(chip, this);
-    if (dialog.exec() != QDialog::Accepted)
+    if (dialog.exec() != QDialog::Accepted || mustAbort())
         return;
     QWidget* old = tabs->widget(kVoltageTab);
     tabs->removeTab(kVoltageTab);

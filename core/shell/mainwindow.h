@@ -9,6 +9,7 @@ class ChipsWidget;
 class Device;
 class PowerTestDialog;
 class VoltmeterTestDialog;
+class SensitivityTestDialog;
 class RegisterDialog;
 class RegisterRealTimeDialog;
 class TaviToolsDialog;
@@ -35,6 +36,7 @@ public:
     TaviToolsDialog* openTaviToolsDialog() const;
     PowerTestDialog* openPowerTestDialog() const;
     VoltmeterTestDialog* openVoltmeterTestDialog() const;
+    SensitivityTestDialog* openSensitivityTestDialog() const;
 
 signals:
     void closed();
@@ -55,6 +57,7 @@ public slots:
     void onTxPowerParamTestAction();
     void onPowerAutoTestAction();
     void onVoltmeterAutoTestAction();
+    void onSensitivityAutoTestAction();
     void onTaviToolsAction();
     void onAboutHelpAction();
     void onDocumentHelpAction();
@@ -88,4 +91,5 @@ private:
     QPointer<TaviToolsDialog> taviToolsDialog;
     QPointer<PowerTestDialog> powerTestDialog;
     QPointer<VoltmeterTestDialog> voltmeterTestDialog;
+    QPointer<SensitivityTestDialog> sensitivityTestDialog;
 };

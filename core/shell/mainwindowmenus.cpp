@@ -15,6 +15,7 @@
 #include "networkconfigdialog.h"
 #include "powerparamdialog.h"
 #include "powertestdialog.h"
+#include "sensitivitytestdialog.h"
 #include "printwidget.h"
 #include "registerdialog.h"
 #include "registerrealtimedialog.h"
@@ -106,6 +107,7 @@ void MainWindow::createMenus(const S_ChipsTable& chip)
             QMenu* autoTest = test->addMenu(tr("Auto Test"));
             autoTest->addAction(tr("Power Test"), this, &MainWindow::onPowerAutoTestAction);
             autoTest->addAction(tr("Voltmeter Test"), this, &MainWindow::onVoltmeterAutoTestAction);
+            autoTest->addAction(tr("Sensitivity Test"), this, &MainWindow::onSensitivityAutoTestAction);
         }
 
         QMenu* tools = bar->addMenu(tr("Tools"));
@@ -355,6 +357,25 @@ void MainWindow::onVoltmeterAutoTestAction()
     connect(dialog, &VoltmeterTestDialog::setBtnClicked, chipsWidget, &ChipsWidget::onClickedSetBtn);
     connect(chipsWidget, &ChipsWidget::setBtnClickedFinished, dialog, &VoltmeterTestDialog::onSetBtnResult);
     trackTestWindow(&MainWindow::voltmeterTestDialog, dialog);
+    dialog->open();
+}
+
+SensitivityTestDialog* MainWindow::openSensitivityTestDialog() const
+{
+    return sensitivityTestDialog;
+}
+
+void MainWindow::onSensitivityAutoTestAction()
+{
+    if (sensitivityTestDialog) {
+        sensitivityTestDialog->activateWindow();
+        return;
+    }
+    if (!chipsWidget)
+        return;
+    // No page configuration here: only closing and finishing are wired.
+    auto* dialog = new SensitivityTestDialog(chipsWidget->chipInfo(), testInstruments(), nullptr);
+    trackTestWindow(&MainWindow::sensitivityTestDialog, dialog);
     dialog->open();
 }
 

@@ -180,6 +180,7 @@ private slots:
     void endsOnTheWayKeepingRows();
     void pageHostClosedMidRun();
     void configRebuildsTheVoltageRow();
+    void pageHostClosedWhileSettingsOpen();
 
 private:
     VoltmeterTestDialog* openFromMenu();
@@ -652,6 +653,24 @@ void TstVoltmeterTest::configRebuildsTheVoltageRow()
     QVERIFY(TestTableStore::find(kCid, 0xFDF2, channel));
     QCOMPARE(channel.data, 2);
     QCOMPARE(channel.dataString, QStringLiteral("CH3"));
+}
+
+void TstVoltmeterTest::pageHostClosedWhileSettingsOpen()
+{
+    QPointer<VoltmeterTestDialog> dialog = openFromMenu();
+    QPointer<MainWindow> w = window;
+    bool settingsOpen = false;
+    QTimer::singleShot(0, this, [w, &settingsOpen] {
+        settingsOpen = qobject_cast<VoltmeterConfigDialog*>(QApplication::activeModalWidget()) != nullptr;
+        delete w.data();
+    });
+    findPushButton(dialog.data(), QStringLiteral("Config"))->click();
+    // The settings window was answered Rejected, nothing was rebuilt, and the window went afterwards.
+    QVERIFY(settingsOpen);
+    QVERIFY(!w);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->voltageItems().size(), 4);
+    QTRY_VERIFY(dialog.isNull());
 }
 
 QTEST_MAIN(TstVoltmeterTest)
