@@ -246,6 +246,8 @@ void TstSensitivityTest::firstOpeningAndOneWindow()
     QVERIFY(dialog->regTableRows().isEmpty());
     QCOMPARE(tableRows(dialog->signalTableRows()), kSignalRows);
     QCOMPARE(rowText(0xFCE0), QStringLiteral("-"));
+    // Before any start the export gets one empty header row.
+    QCOMPARE(dialog->resultRows(), QList<QStringList>{QStringList()});
     QCOMPARE(openFromMenu(), dialog.data());
     dialog->close();
     QVERIFY(!window->openSensitivityTestDialog());

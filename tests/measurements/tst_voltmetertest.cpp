@@ -172,8 +172,8 @@ private slots:
     void sweepSteps();
     void menuOpensOneWindow();
     void sweepFramesCommandsTableChartsAndExport();
-    void pageConfigurationOnceOrEveryPoint_data();
-    void pageConfigurationOnceOrEveryPoint();
+    void stepChain_data();
+    void stepChain();
     void refusedBeforeTheFirstPoint_data();
     void refusedBeforeTheFirstPoint();
     void endsOnTheWayKeepingRows_data();
@@ -419,39 +419,56 @@ void TstVoltmeterTest::sweepFramesCommandsTableChartsAndExport()
     QVERIFY(!cells.contains(QStringLiteral("E1")));
 }
 
-void TstVoltmeterTest::pageConfigurationOnceOrEveryPoint_data()
+void TstVoltmeterTest::stepChain_data()
 {
     QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("idle");
+    QTest::addColumn<bool>("beeps");
+    QTest::addColumn<bool>("rx");
     QTest::addColumn<int>("setFrames");
-    QTest::newRow("off") << 0 << 0;
-    QTest::newRow("Start Once Set") << 1 << 1;
-    QTest::newRow("Start Everyone Set") << 2 << 3;
+    QTest::newRow("no page configuration") << 0 << true << true << false << 0;
+    QTest::newRow("Start Once Set") << 1 << true << true << false << 1;
+    QTest::newRow("Start Everyone Set") << 2 << true << true << false << 3;
+    QTest::newRow("Rx, no IDLE, no beeps") << 0 << false << false << true << 0;
+    QTest::newRow("Rx, Start Everyone Set") << 2 << true << false << true << 3;
 }
 
-void TstVoltmeterTest::pageConfigurationOnceOrEveryPoint()
+void TstVoltmeterTest::stepChain()
 {
     QFETCH(int, mode);
+    QFETCH(bool, idle);
+    QFETCH(bool, beeps);
+    QFETCH(bool, rx);
     QFETCH(int, setFrames);
     seedSettings(mode);
+    TestTableStore::save(testRow(0xFDF0, idle ? 1 : 0, 0, "IDLE"));
+    TestTableStore::save(testRow(0xFDF3, beeps ? 1 : 0, 2));
+    TestTableStore::save(testRow(0xFDF7, 49, rx ? 1 : 0, rx ? "Rx" : "Tx Carrier"));
     VoltmeterTestDialog* dialog = openFromMenu();
     QSignalSpy asked(dialog, &VoltmeterTestDialog::setBtnClicked);
     dialog->startButton()->click();
     QCOMPARE(boxTexts(*prompter), QStringList());
     QCOMPARE(dialog->resultModel()->rowCount(), 3);
     QCOMPARE(asked.count(), setFrames);
-    // A page Set carries the operation item (oid 9, value 2) after its items; it comes between
-    // IDLE and the work mode.
-    const QStringList frames = framesSince(*fixture.board, framesBefore);
-    int sets = 0;
-    for (const QString& frame : frames)
-        sets += frame.contains(QLatin1String(" 9:02")) ? 1 : 0;
-    QCOMPARE(sets, setFrames);
-    QCOMPARE(frames.size(), 6 + setFrames);
-    if (setFrames > 0) {
-        QCOMPARE(frames.at(0), QStringLiteral("2|c:04"));
-        QVERIFY(frames.at(1).contains(QLatin1String(" 9:02")));
-        QCOMPARE(frames.at(2), QStringLiteral("2|c:0a"));
+    // A page Set carries the operation item (oid 9, value 2) after its items; it comes after IDLE
+    // and before the work mode.
+    QStringList expected;
+    for (int point = 0; point < 3; ++point) {
+        if (idle)
+            expected.append(QStringLiteral("2|c:04"));
+        if (mode == 2 || (mode == 1 && point == 0))
+            expected.append(QStringLiteral("Set"));
+        expected.append(rx ? QStringLiteral("2|c:0d") : QStringLiteral("2|c:0a"));
     }
+    QStringList frames = framesSince(*fixture.board, framesBefore);
+    for (QString& frame : frames)
+        if (frame.contains(QLatin1String(" 9:02")))
+            frame = QStringLiteral("Set");
+    QCOMPARE(frames, expected);
+    QStringList commands;
+    for (const char* volts : {"2.000", "2.100", "2.200"})
+        commands += beeps ? supplyCommands(volts) : supplyCommands(volts).mid(0, 2);
+    QCOMPARE(supply->commands(), commands);
 }
 
 void TstVoltmeterTest::refusedBeforeTheFirstPoint_data()
@@ -473,6 +490,8 @@ void TstVoltmeterTest::refusedBeforeTheFirstPoint_data()
     QTest::newRow("analyzer missing")
         << "analyzer" << QStringList{"Tips: N9020A is not connect, please try again later!"} << kHeader
         << all;
+    QTest::newRow("board link missing with the page configuration")
+        << "serial" << QStringList{"Tips: Serial is not connect, please try again later!"} << kHeader << all;
     // With only the current measured, the analyzer is not needed.
     QTest::newRow("only current, analyzer missing")
         << "current" << QStringList() << QStringList{"Voltage(V)", "I(mA)"}
@@ -492,6 +511,11 @@ void TstVoltmeterTest::refusedBeforeTheFirstPoint()
     if (what == QLatin1String("analyzer") || what == QLatin1String("current")) {
         N9020A::instance()->manualConnect(analyzerSim->host(), analyzerSim->port(), 1000);
         QTRY_VERIFY(!N9020A::instance()->isConnected());
+    }
+    if (what == QLatin1String("serial")) {
+        seedSettings(1);
+        SerialManager::instance()->disconnectPort();
+        QTRY_VERIFY(!SerialManager::instance()->isConnected());
     }
     if (what == QLatin1String("current")) {
         TestTableStore::save(testRow(0xFDF9, 0, 2, "MHz"));
