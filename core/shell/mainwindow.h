@@ -10,6 +10,8 @@ class CommunicationDialog;
 class DeviationTestDialog;
 class Device;
 class PowerTestDialog;
+class VoltmeterTestDialog;
+class SensitivityTestDialog;
 class RegisterDialog;
 class RegisterRealTimeDialog;
 class SelfTestDialog;
@@ -39,6 +41,8 @@ public:
     CommunicationDialog* openCommunicationDialog() const;
     SelfTestDialog* openSelfTestDialog() const;
     DeviationTestDialog* openDeviationTestDialog() const;
+    VoltmeterTestDialog* openVoltmeterTestDialog() const;
+    SensitivityTestDialog* openSensitivityTestDialog() const;
 
 signals:
     void closed();
@@ -61,6 +65,8 @@ public slots:
     void onCommunicationTestAction();
     void onSelfAutoTestAction();
     void onDeviationAutoTestAction();
+    void onVoltmeterAutoTestAction();
+    void onSensitivityAutoTestAction();
     void onTaviToolsAction();
     void onAboutHelpAction();
     void onDocumentHelpAction();
@@ -97,4 +103,6 @@ private:
     QPointer<CommunicationDialog> communicationDialog;
     QPointer<SelfTestDialog> selfTestDialog;
     QPointer<DeviationTestDialog> deviationTestDialog;
+    QPointer<VoltmeterTestDialog> voltmeterTestDialog;
+    QPointer<SensitivityTestDialog> sensitivityTestDialog;
 };

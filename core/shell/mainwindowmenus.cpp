@@ -17,6 +17,7 @@
 #include "networkconfigdialog.h"
 #include "powerparamdialog.h"
 #include "powertestdialog.h"
+#include "sensitivitytestdialog.h"
 #include "printwidget.h"
 #include "registerdialog.h"
 #include "registerrealtimedialog.h"
@@ -29,6 +30,7 @@
 #include "updatedialog.h"
 #include "usbconfigdialog.h"
 #include "voltmeter.h"
+#include "voltmetertestdialog.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -108,6 +110,8 @@ void MainWindow::createMenus(const S_ChipsTable& chip)
             QMenu* autoTest = test->addMenu(tr("Auto Test"));
             autoTest->addAction(tr("Self Test"), this, &MainWindow::onSelfAutoTestAction);
             autoTest->addAction(tr("Power Test"), this, &MainWindow::onPowerAutoTestAction);
+            autoTest->addAction(tr("Voltmeter Test"), this, &MainWindow::onVoltmeterAutoTestAction);
+            autoTest->addAction(tr("Sensitivity Test"), this, &MainWindow::onSensitivityAutoTestAction);
             autoTest->addAction(tr("FM Deviation Test"), this, &MainWindow::onDeviationAutoTestAction);
         }
         if (config.communication)
@@ -405,6 +409,45 @@ void MainWindow::onDeviationAutoTestAction()
     connect(dialog, &DeviationTestDialog::setBtnClicked, chipsWidget, &ChipsWidget::onClickedSetBtn);
     connect(chipsWidget, &ChipsWidget::setBtnClickedFinished, dialog, &DeviationTestDialog::onSetBtnResult);
     trackTestWindow(&MainWindow::deviationTestDialog, dialog);
+    dialog->open();
+}
+
+VoltmeterTestDialog* MainWindow::openVoltmeterTestDialog() const
+{
+    return voltmeterTestDialog;
+}
+
+void MainWindow::onVoltmeterAutoTestAction()
+{
+    if (voltmeterTestDialog) {
+        voltmeterTestDialog->activateWindow();
+        return;
+    }
+    if (!chipsWidget)
+        return;
+    auto* dialog = new VoltmeterTestDialog(chipsWidget->chipInfo(), testInstruments(), nullptr);
+    connect(dialog, &VoltmeterTestDialog::setBtnClicked, chipsWidget, &ChipsWidget::onClickedSetBtn);
+    connect(chipsWidget, &ChipsWidget::setBtnClickedFinished, dialog, &VoltmeterTestDialog::onSetBtnResult);
+    trackTestWindow(&MainWindow::voltmeterTestDialog, dialog);
+    dialog->open();
+}
+
+SensitivityTestDialog* MainWindow::openSensitivityTestDialog() const
+{
+    return sensitivityTestDialog;
+}
+
+void MainWindow::onSensitivityAutoTestAction()
+{
+    if (sensitivityTestDialog) {
+        sensitivityTestDialog->activateWindow();
+        return;
+    }
+    if (!chipsWidget)
+        return;
+    // No page configuration here: only closing and finishing are wired.
+    auto* dialog = new SensitivityTestDialog(chipsWidget->chipInfo(), testInstruments(), nullptr);
+    trackTestWindow(&MainWindow::sensitivityTestDialog, dialog);
     dialog->open();
 }
 
