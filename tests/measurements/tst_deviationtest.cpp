@@ -181,7 +181,7 @@ QStringList TstDeviationTest::pointFrames() const
 
 void TstDeviationTest::menuOpensOneWindow()
 {
-    QCOMPARE(autoTestEntries(window), (QStringList{"Self Test", "Power Test", "FM Deviation Test"}));
+    QCOMPARE(autoTestEntries(window), (QStringList{"Self Test", "Power Test", "Voltmeter Test", "Sensitivity Test", "FM Deviation Test"}));
     QPointer<DeviationTestDialog> first = openFromMenu();
     QVERIFY(first);
     QVERIFY(first->isVisible());

@@ -173,7 +173,7 @@ SelfTestDialog* TstSelfTest::openFromMenu()
 
 void TstSelfTest::menuOpensOneWindow()
 {
-    QCOMPARE(autoTestEntries(window), (QStringList{"Self Test", "Power Test", "FM Deviation Test"}));
+    QCOMPARE(autoTestEntries(window), (QStringList{"Self Test", "Power Test", "Voltmeter Test", "Sensitivity Test", "FM Deviation Test"}));
     QPointer<SelfTestDialog> first = openFromMenu();
     QVERIFY(first);
     QVERIFY(first->isVisible());
