@@ -48,5 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const S_Config config = manager.config();
     (void)config;
     manager.setChip(QStringLiteral("WZ410"));
+    // An input that does not parse leaves a kept copy of the damaged file; clear them so a long run
+    // does not fill the folder.
+    QDir dataDir(dir.path() + QStringLiteral("/data"));
+    const QStringList kept = dataDir.entryList({QStringLiteral("config.xml.damaged-*")}, QDir::Files);
+    for (const QString& name : kept)
+        dataDir.remove(name);
     return 0;
 }
