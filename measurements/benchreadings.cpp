@@ -2,6 +2,7 @@
 
 #include "ammeter.h"
 #include "n9020a.h"
+#include "scpinumber.h"
 
 #include <QString>
 
@@ -11,14 +12,11 @@ namespace {
 
 constexpr int kQueryTimeoutMs = 1000;
 
+// The instruments' own codes for "no value" (9.91E37 and the like) must not reach a result row as
+// a reading, so the answers are read the way the instrument drivers read them.
 bool number(const QString& answer, float& value)
 {
-    bool ok = false;
-    const double v = answer.trimmed().toDouble(&ok);
-    if (!ok || qIsNaN(v) || qIsInf(v))
-        return false;
-    value = float(v);
-    return true;
+    return ScpiNumber::parseFloat(answer, &value);
 }
 
 bool marker(const char* axis, float& value)
