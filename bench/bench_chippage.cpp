@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -209,10 +210,34 @@ const PageCase kPages[] = {
 
 using Clock = std::chrono::steady_clock;
 
-double secondsSince(Clock::time_point start)
+// Times one step: the wall time is the figure, the process CPU time (std::clock) goes into the
+// "cpu_ms" counter, which says more than the wall time while other jobs load the machine.
+class StepTimer
 {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+public:
+    explicit StepTimer(benchmark::State& state) : state(state) {}
+    ~StepTimer()
+    {
+        state.counters["cpu_ms"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
+    }
+    void start()
+    {
+        wall = Clock::now();
+        cpu = std::clock();
+    }
+    void stop()
+    {
+        const std::clock_t cpuEnd = std::clock();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - wall).count());
+        cpuMs += 1000.0 * double(cpuEnd - cpu) / CLOCKS_PER_SEC;
+    }
+
+private:
+    benchmark::State& state;
+    Clock::time_point wall;
+    std::clock_t cpu = 0;
+    double cpuMs = 0;
+};
 
 // What a running event loop would do between two user actions; never part of a figure.
 void settle()
@@ -276,10 +301,11 @@ void pageOpen(benchmark::State& state, const S_ChipsTable& chip)
 {
     keptHost.reset();
     settle();
+    StepTimer timer(state);
     for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
+        timer.start();
         auto host = std::make_unique<ChipsWidget>(chip);
-        state.SetIterationTime(secondsSince(start));
+        timer.stop();
         benchmark::DoNotOptimize(host->editItems().size());
         host.reset();
         settle();
@@ -299,11 +325,12 @@ void pageItemChange(benchmark::State& state, const S_ChipsTable& chip, const Pag
     const QString second = QString::fromLatin1(page.second);
     AssemblyCounter assemblies(host);
     int counted = 0;
+    StepTimer timer(state);
     for (auto _ : state) {
         const QString next = valueOf(item) == first ? second : first;
-        const Clock::time_point start = Clock::now();
+        timer.start();
         applyValue(item, next);
-        state.SetIterationTime(secondsSince(start));
+        timer.stop();
         counted += assemblies.take();
         settle();
         if (valueOf(item) != next || counted == 0) {
@@ -328,15 +355,16 @@ void packetFormatSwitch(benchmark::State& state, const S_ChipsTable& chip)
     }
     AssemblyCounter assemblies(host);
     int counted = 0;
+    StepTimer timer(state);
     for (auto _ : state) {
         if (format->currentIndex() != from) {
             format->setCurrentIndex(from);
             settle();
             assemblies.take();
         }
-        const Clock::time_point start = Clock::now();
+        timer.start();
         format->setCurrentIndex(target);
-        state.SetIterationTime(secondsSince(start));
+        timer.stop();
         counted += assemblies.take();
         settle();
     }
@@ -439,15 +467,19 @@ public:
                 continue;
             Median& median = medians[key(run.run_name.function_name, run.run_name.args)];
             median.ms = run.GetAdjustedRealTime();
-            const auto counter = run.counters.find("assemblies");
-            if (counter != run.counters.end())
-                median.assemblies = counter->second.value;
+            const auto assemblies = run.counters.find("assemblies");
+            if (assemblies != run.counters.end())
+                median.assemblies = assemblies->second.value;
+            const auto cpu = run.counters.find("cpu_ms");
+            if (cpu != run.counters.end())
+                median.cpuMs = cpu->second.value;
         }
     }
 
     struct Median
     {
         double ms = -1;
+        double cpuMs = -1;
         double assemblies = -1;
     };
 
@@ -470,26 +502,26 @@ std::string loadAverage()
     return file.readLine().trimmed().toStdString();
 }
 
-void printFigure(double ms, double goal)
+void printFigure(const MedianReporter::Median& median, double goal)
 {
-    if (ms < 0)
-        std::printf(" %9s %6s", "-", "");
+    if (median.ms < 0)
+        std::printf(" %9s %8s %6s", "-", "", "");
     else
-        std::printf(" %9.3f %5.1fx", ms, ms / goal);
+        std::printf(" %9.3f %8.3f %5.1fx", median.ms, median.cpuMs, median.ms / goal);
 }
 
 void printSummary(const MedianReporter& reporter, const Registered& registered, const std::string& loadBefore)
 {
     std::printf("\nMedians per page (load average before: %s, after: %s)\n", loadBefore.c_str(),
                 loadAverage().c_str());
-    std::printf("%-7s %-12s %9s %6s %9s %6s %10s\n", "page", "family", "open ms", "/goal", "change ms",
-                "/goal", "assemblies");
+    std::printf("%-7s %-12s %9s %8s %6s %9s %8s %6s %10s\n", "page", "family", "open ms", "cpu ms", "/goal",
+                "change ms", "cpu ms", "/goal", "assemblies");
     for (const auto& entry : registered.pages) {
         const std::string& name = entry.second;
         std::printf("%-7s %-12s", name.c_str(), entry.first.family);
-        printFigure(reporter.median(openName(name)).ms, kOpenGoalMs);
+        printFigure(reporter.median(openName(name)), kOpenGoalMs);
         const MedianReporter::Median change = reporter.median(changeName(name));
-        printFigure(change.ms, kChangeGoalMs);
+        printFigure(change, kChangeGoalMs);
         if (change.assemblies >= 0)
             std::printf(" %10.0f", change.assemblies);
         std::printf("\n");
@@ -501,11 +533,11 @@ void printSummary(const MedianReporter& reporter, const Registered& registered, 
     const std::string name = registered.designA.name.toStdString();
     std::printf("\nPacket-format switch on %s, the largest design-A page (goal <= %.0f ms)\n", name.c_str(),
                 kSwitchGoalMs);
-    std::printf("%-8s %9s %6s %10s\n", "switch", "ms", "/goal", "assemblies");
+    std::printf("%-8s %9s %8s %6s %10s\n", "switch", "ms", "cpu ms", "/goal", "assemblies");
     for (int target = 0; target < kPacketFormats; ++target) {
         const MedianReporter::Median median = reporter.median(switchName(name), "to:" + std::to_string(target));
         std::printf("%d -> %d  ", target == 4 ? 1 : 4, target);
-        printFigure(median.ms, kSwitchGoalMs);
+        printFigure(median, kSwitchGoalMs);
         if (median.assemblies >= 0)
             std::printf(" %10.0f", median.assemblies);
         std::printf("\n");
