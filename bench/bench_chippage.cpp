@@ -331,9 +331,10 @@ void pageItemChange(benchmark::State& state, const S_ChipsTable& chip, const Pag
         timer.start();
         applyValue(item, next);
         timer.stop();
-        counted += assemblies.take();
+        const int stepAssemblies = assemblies.take();
+        counted += stepAssemblies;
         settle();
-        if (valueOf(item) != next || counted == 0) {
+        if (valueOf(item) != next || stepAssemblies == 0) {
             state.SkipWithError("the change did not reach the page host");
             return;
         }
