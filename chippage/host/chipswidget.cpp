@@ -153,6 +153,10 @@ void ChipsWidget::buildPage()
                     chip.name.toUtf8().constData(), "buildPage", groups.isEmpty() ? "groups" : "items",
                     chip.cid);
 
+    // The replays below report every item they touch; nobody can listen to the host yet and each
+    // assembly starts from scratch, so one assembly after them gives the same page (a design-A or
+    // design-B page would otherwise assemble some 50 times while it opens).
+    building = true;
     page->createExtraWidgets();
     page->emitPacketIndexes();
 
@@ -160,6 +164,7 @@ void ChipsWidget::buildPage()
     for (const TabEntry& tab : qAsConst(shownTabs))
         linkGids.append(tab.gid);
     page->refreshItemLinks(linkGids);
+    building = false;
 
     onEditItemChanged();
 }
@@ -249,6 +254,8 @@ S_RegData ChipsWidget::assembleConfig()
 
 void ChipsWidget::onEditItemChanged()
 {
+    if (building)
+        return;
     const S_RegData assembled = assembleConfig();
     onBtnStatusChanged(assembled.valid != 0, 0);
     crcLabel->setText(QStringLiteral(" CRC : ") + crcText(assembled.crc));

@@ -87,4 +87,6 @@ private:
     QVector<int> fixedGids;
     // Selectors whose tab switch is being replayed; a replay that selects again is a cycle.
     QVector<int> tabSwitchesInProgress;
+    // Set while the constructor replays the items: their reports wait for the one assembly at its end.
+    bool building = false;
 };
