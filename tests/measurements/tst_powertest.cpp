@@ -276,6 +276,8 @@ void TstPowerTest::rulesRunFramesTableAndExport()
         remaining.append(dialog->remainingText());
         times.append(dialog->remainingTimeText());
     });
+    fixture.analyzerSim->clearLog();
+    fixture.ammeterSim->clearLog();
     runAndWait(dialog);
     QCOMPARE(boxTexts(*prompter), QStringList());
     QCOMPARE(completed, (QStringList{"0", "1", "2", "3", "4", "5"}));
@@ -293,6 +295,22 @@ void TstPowerTest::rulesRunFramesTableAndExport()
         expectedRows.append(pointRow(p[0], p[1]));
     }
     QCOMPARE(framesSince(*fixture.board, framesBefore), frames);
+    // The simulators' stamps (what bench_powertest reads): each board request answered after it
+    // arrived and before the next one arrived; of the instruments' commands, exactly the queries
+    // answered, each after it arrived.
+    const QVector<SimFrame> received = fixture.board->frames().mid(framesBefore);
+    for (int i = 0; i < received.size(); ++i) {
+        QVERIFY(received[i].arrived != std::chrono::steady_clock::time_point());
+        QVERIFY(received[i].arrived <= received[i].answered);
+        if (i + 1 < received.size())
+            QVERIFY(received[i].answered <= received[i + 1].arrived);
+    }
+    const QVector<SimExchange> commands = fixture.analyzerSim->exchanges() + fixture.ammeterSim->exchanges();
+    QCOMPARE(commands.size(), 6 * 6);
+    for (const SimExchange& e : commands) {
+        QCOMPARE(e.isAnswered(), e.command.endsWith(QLatin1Char('?')));
+        QVERIFY(!e.isAnswered() || e.arrived <= e.answered);
+    }
     QCOMPARE(headerOf(dialog->resultModel()), kHeader);
     QCOMPARE(rowsOf(dialog->resultModel()), expectedRows);
     QCOMPARE(dialog->totalText(), QStringLiteral("6"));
