@@ -5,6 +5,7 @@
 #include "exportexceldialog.h"
 #include "mainwindow.h"
 #include "scriptedprompter.h"
+#include "testtablerow.h"
 #include "testtablestore.h"
 #include "xlsxoracle.h"
 
@@ -25,13 +26,7 @@ namespace benchtest {
 
 inline S_TestTable row(int cid, int eid, int enable, int data, const QString& text = QString())
 {
-    S_TestTable r;
-    r.cid = cid;
-    r.eid = eid;
-    r.enable = enable;
-    r.data = data;
-    r.dataString = text;
-    return r;
+    return testTableRow(cid, eid, enable, data, text);
 }
 
 // Triggers Test > Auto Test > `entry`; false when the menu has no such entry.

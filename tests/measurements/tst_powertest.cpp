@@ -3,9 +3,6 @@
 // the frames the board receives, the result table, the status line and the workbook export as
 // openpyxl reads it; the same with rows loaded from a workbook written by openpyxl; and the runs
 // that end or are refused.
-#include "ammeter.h"
-#include "ammetersimulator.h"
-#include "boardfixture.h"
 #include "chipswidget.h"
 #include "configmanager.h"
 #include "edititem.h"
@@ -13,14 +10,13 @@
 #include "mainwindow.h"
 #include "modalanswerer.h"
 #include "n9020a.h"
+#include "powerbenchfixture.h"
 #include "powerconfigdialog.h"
 #include "powertestdialog.h"
 #include "progressbutton.h"
 #include "scpisimulator.h"
 #include "scriptedprompter.h"
-#include "serialmanager.h"
 #include "testtablestore.h"
-#include "voltmeter.h"
 #include "xlsxoracle.h"
 #include "zavixresources.h"
 
@@ -44,30 +40,17 @@ constexpr int kCid = 101;
 
 S_TestTable testRow(int eid, int enable, int data, const QString& text = QString())
 {
-    S_TestTable r;
-    r.cid = kCid;
-    r.eid = eid;
-    r.enable = enable;
-    r.data = data;
-    r.dataString = text;
-    return r;
+    return testTableRow(kCid, eid, enable, data, text);
 }
 
-// Two rule rows (1A: 0..1, 1B: 0x10..0x12), IDLE on, every delay off, Tx Carrier, frequency in
-// MHz, power in dBm, current in mA; the chip configuration step as given (0 off, 1 once, 2 every).
+// Two rule rows (1A: 0..1, 1B: 0x10..0x12), every wait off (100 ms, unchecked); the chip
+// configuration step as given (0 off, 1 once, 2 every).
 void seedSettings(int configMode)
 {
-    const QVector<S_TestTable> rows{
-        testRow(0xFEE0, 49, 1),        testRow(0xFEF0, 1, 0),           testRow(0xFEF1, 0, 100),
-        testRow(0xFEF2, configMode != 0, configMode == 2 ? 1 : 0),      testRow(0xFEF3, 0, 100),
-        testRow(0xFEF4, 0, 100),       testRow(0xFEF5, 49, 0),          testRow(0xFEF6, 0, 100),
-        testRow(0xFEF7, 1, 2, "MHz"),  testRow(0xFEF8, 1, 0, "dBm"),    testRow(0xFEF9, 1, 1, "mA"),
-        testRow(0xFE01, 1, 0x1A),      testRow(0xFE02, 1, 0),           testRow(0xFE03, 1, 1),
-        testRow(0xFE04, 1, 0),         testRow(0xFE05, 1, 1),           testRow(0xFE11, 1, 0x1B),
-        testRow(0xFE12, 1, 0),         testRow(0xFE13, 1, 1),           testRow(0xFE14, 1, 0x10),
-        testRow(0xFE15, 1, 0x12)};
-    for (const S_TestTable& row : rows)
-        TestTableStore::save(row);
+    PowerBenchFixture::Settings settings;
+    settings.rules = {{0x1A, 0, 1}, {0x1B, 0x10, 0x12}};
+    settings.configMode = configMode;
+    PowerBenchFixture::storeSettings(kCid, settings);
 }
 
 QStringList headerOf(const QStandardItemModel* model)
@@ -170,9 +153,7 @@ private:
     void runAndWait(PowerTestDialog* dialog);
     QString exportTable(PowerTestDialog* dialog, const QString& name);
 
-    BoardFixture fixture;
-    std::unique_ptr<AmmeterSimulator> ammeterSim;
-    std::unique_ptr<ScpiSimulator> analyzerSim;
+    PowerBenchFixture fixture;
     std::unique_ptr<ScriptedPrompter> prompter;
     QPointer<MainWindow> window;
     int framesBefore = 0;
@@ -189,30 +170,11 @@ void TstPowerTest::initTestCase()
     qputenv("XDG_CONFIG_HOME", fixture.folder.filePath(QStringLiteral("xdg")).toLocal8Bit());
     *ConfigManager::instance() = ConfigManager();
     QVERIFY(ConfigManager::instance()->config().autoTest);
-
-    const QString ammeterLink = fixture.folder.filePath(QStringLiteral("ammeter"));
-    qputenv("ZAVIX_SERIAL_PORTS", (fixture.board->linkPath() + QLatin1Char(':') + ammeterLink).toLocal8Bit());
-    ammeterSim = std::make_unique<AmmeterSimulator>();
-    QVERIFY(ammeterSim->start(ammeterLink));
-    ammeterSim->setRange("200mA");
-    ammeterSim->setReading("12.3");
-    QVERIFY(Ammeter::instance()->manualConnect(ammeterLink, 1000));
-
-    analyzerSim = std::make_unique<ScpiSimulator>("ACME,N9020A,MY0001,A.1");
-    QVERIFY(analyzerSim->start());
-    analyzerSim->setAnswer(":CALC:MARK1:X?", "433920000");
-    analyzerSim->setAnswer(":CALC:MARK1:Y?", "-12.5");
 }
 
 void TstPowerTest::cleanupTestCase()
 {
-    SerialManager::instance()->shutdown(3000);
-    N9020A::instance()->shutdown(3000);
-    Ammeter::instance()->shutdown(3000);
-    Voltmeter::instance()->shutdown(3000);
-    ammeterSim.reset();
-    analyzerSim.reset();
-    fixture.board.reset();
+    fixture.stop();
 }
 
 void TstPowerTest::init()
@@ -220,10 +182,8 @@ void TstPowerTest::init()
     prompter = std::make_unique<ScriptedPrompter>();
     seedSettings(0);
     fixture.board->clearReplyCodes();
-    analyzerSim->setMode(ScpiSimulator::Normal);
-    N9020A* analyzer = N9020A::instance();
-    if (!analyzer->isConnected())
-        QVERIFY(analyzer->manualConnect(analyzerSim->host(), analyzerSim->port(), 1000));
+    fixture.analyzerSim->setMode(ScpiSimulator::Normal);
+    QVERIFY(fixture.connectAnalyzer());
     window = new MainWindow(QStringLiteral("ZX101"));
     window->show();
     QVERIFY(fixture.connectBoard());
@@ -316,6 +276,8 @@ void TstPowerTest::rulesRunFramesTableAndExport()
         remaining.append(dialog->remainingText());
         times.append(dialog->remainingTimeText());
     });
+    fixture.analyzerSim->clearLog();
+    fixture.ammeterSim->clearLog();
     runAndWait(dialog);
     QCOMPARE(boxTexts(*prompter), QStringList());
     QCOMPARE(completed, (QStringList{"0", "1", "2", "3", "4", "5"}));
@@ -333,6 +295,22 @@ void TstPowerTest::rulesRunFramesTableAndExport()
         expectedRows.append(pointRow(p[0], p[1]));
     }
     QCOMPARE(framesSince(*fixture.board, framesBefore), frames);
+    // The simulators' stamps (what bench_powertest reads): each board request answered after it
+    // arrived and before the next one arrived; of the instruments' commands, exactly the queries
+    // answered, each after it arrived.
+    const QVector<SimFrame> received = fixture.board->frames().mid(framesBefore);
+    for (int i = 0; i < received.size(); ++i) {
+        QVERIFY(received[i].arrived != std::chrono::steady_clock::time_point());
+        QVERIFY(received[i].arrived <= received[i].answered);
+        if (i + 1 < received.size())
+            QVERIFY(received[i].answered <= received[i + 1].arrived);
+    }
+    const QVector<SimExchange> commands = fixture.analyzerSim->exchanges() + fixture.ammeterSim->exchanges();
+    QCOMPARE(commands.size(), 6 * 6);
+    for (const SimExchange& e : commands) {
+        QCOMPARE(e.isAnswered(), e.command.endsWith(QLatin1Char('?')));
+        QVERIFY(!e.isAnswered() || e.arrived <= e.answered);
+    }
     QCOMPARE(headerOf(dialog->resultModel()), kHeader);
     QCOMPARE(rowsOf(dialog->resultModel()), expectedRows);
     QCOMPARE(dialog->totalText(), QStringLiteral("6"));
@@ -461,7 +439,8 @@ void TstPowerTest::refusedRuleRows()
 void TstPowerTest::analyzerNotConnected()
 {
     N9020A* analyzer = N9020A::instance();
-    analyzer->manualConnect(analyzerSim->host(), analyzerSim->port(), 1000); // the same entry disconnects
+    // The same entry disconnects.
+    analyzer->manualConnect(fixture.analyzerSim->host(), fixture.analyzerSim->port(), 1000);
     QTRY_VERIFY(!analyzer->isConnected());
     PowerTestDialog* dialog = openFromMenu();
     runAndWait(dialog);
@@ -474,7 +453,7 @@ void TstPowerTest::analyzerNotConnected()
 void TstPowerTest::analyzerStopsAnsweringMidRun()
 {
     PowerTestDialog* dialog = openFromMenu();
-    ScpiSimulator* sim = analyzerSim.get();
+    ScpiSimulator* sim = fixture.analyzerSim.get();
     // Silent once the first row is in.
     connect(dialog->resultModel(), &QStandardItemModel::rowsInserted, sim,
             [sim] { sim->setMode(ScpiSimulator::Silent); });
@@ -532,7 +511,7 @@ void TstPowerTest::stopMidPointFinishesThePoint()
     if (inWait)
         TestTableStore::save(testRow(0xFEF6, 1, 300));
     else
-        analyzerSim->setMode(ScpiSimulator::Late, 200); // each answer takes 200 ms
+        fixture.analyzerSim->setMode(ScpiSimulator::Late, 200); // each answer takes 200 ms
     PowerTestDialog* dialog = openFromMenu();
     BoardSimulator* board = fixture.board.get();
     const int before = framesBefore;
@@ -555,7 +534,7 @@ void TstPowerTest::pageHostClosedMidRun()
     BoardSimulator* board = fixture.board.get();
     const int before = framesBefore;
     QPointer<MainWindow> w = window;
-    analyzerSim->setMode(ScpiSimulator::Late, 200);
+    fixture.analyzerSim->setMode(ScpiSimulator::Late, 200);
     // The main window goes (and its page host with it) while the first readings are asked.
     WhenReady closeHost([board, before] { return board->frameCount() >= before + 3; },
                         [w] { delete w.data(); });

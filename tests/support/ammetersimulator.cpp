@@ -96,7 +96,13 @@ void AmmeterSimulator::setStrayBytes(const QByteArray& bytes, int intervalMs)
 QStringList AmmeterSimulator::commands() const
 {
     QMutexLocker lock(&m_mutex);
-    return m_commands;
+    return simCommands(m_exchanges);
+}
+
+QVector<SimExchange> AmmeterSimulator::exchanges() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_exchanges;
 }
 
 QByteArray AmmeterSimulator::received() const
@@ -108,7 +114,8 @@ QByteArray AmmeterSimulator::received() const
 void AmmeterSimulator::clearLog()
 {
     QMutexLocker lock(&m_mutex);
-    m_commands.clear();
+    m_exchanges.clear();
+    ++m_logGeneration;
     m_received.clear();
 }
 
@@ -116,6 +123,7 @@ void AmmeterSimulator::run()
 {
     using Clock = std::chrono::steady_clock;
     QByteArray pending;
+    Clock::time_point pendingSince; // when the first byte of `pending` was read
     Clock::time_point nextStray = Clock::now();
     while (!m_stop) {
         QByteArray stray;
@@ -138,17 +146,28 @@ void AmmeterSimulator::run()
         const ssize_t n = ::read(m_master, chunk, sizeof chunk);
         if (n <= 0)
             continue;
+        const Clock::time_point now = Clock::now();
+        if (pending.isEmpty())
+            pendingSince = now;
         pending.append(chunk, int(n));
         QByteArray reply;
         int delay = 0;
+        QVector<int> answered; // indices of the exchanges this reply answers
+        quint64 generation;
         {
             QMutexLocker lock(&m_mutex);
+            generation = m_logGeneration;
             m_received.append(chunk, int(n));
             int lf;
             while ((lf = pending.indexOf('\n')) >= 0) {
                 const QByteArray command = pending.left(lf).trimmed();
                 pending.remove(0, lf + 1);
-                m_commands << QString::fromUtf8(command);
+                SimExchange exchange;
+                exchange.command = QString::fromUtf8(command);
+                exchange.arrived = pendingSince;
+                m_exchanges.append(exchange);
+                // What follows the line came with this read.
+                pendingSince = now;
                 if (m_ignore > 0) {
                     --m_ignore;
                     continue;
@@ -156,12 +175,15 @@ void AmmeterSimulator::run()
                 if (m_mode == Silent)
                     continue;
                 delay = m_mode == Late ? m_delay : 0;
+                const int before = reply.size();
                 if (command == "*IDN?")
                     reply += m_identity + "\r\n";
                 else if (command.compare("FUNCtion:RANGe:VALue?", Qt::CaseInsensitive) == 0)
                     reply += m_range + "\r\n";
                 else if (command.compare("READ?", Qt::CaseInsensitive) == 0)
                     reply += m_reading + "\r\n";
+                if (reply.size() > before)
+                    answered.append(m_exchanges.size() - 1);
             }
         }
         if (reply.isEmpty())
@@ -175,5 +197,10 @@ void AmmeterSimulator::run()
                 break;
             written += w;
         }
+        const Clock::time_point sent = Clock::now();
+        QMutexLocker lock(&m_mutex);
+        if (generation == m_logGeneration)
+            for (int i : qAsConst(answered))
+                m_exchanges[i].answered = sent;
     }
 }

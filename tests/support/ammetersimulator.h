@@ -1,9 +1,12 @@
 #pragma once
 
+#include "simexchange.h"
+
 #include <QByteArray>
 #include <QMutex>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <atomic>
 #include <thread>
@@ -15,7 +18,8 @@
 // Lines are commands; "*IDN?" is answered with the identity, "FUNCtion:RANGe:VALue?" with the
 // range text, "READ?" with the reading, each followed by "\r\n". This simulator's convention for
 // the range answer: "B" marks a range already in the reading's unit (factor 1); a range in the
-// base unit (e.g. "2A") makes the driver scale by 1000.
+// base unit (e.g. "2A") makes the driver scale by 1000. Every command is recorded with when it
+// arrived and when its answer was written (exchanges()).
 class AmmeterSimulator
 {
 public:
@@ -41,6 +45,7 @@ public:
     void setStrayBytes(const QByteArray& bytes, int intervalMs);
 
     QStringList commands() const;
+    QVector<SimExchange> exchanges() const;
     QByteArray received() const;
     void clearLog();
 
@@ -56,7 +61,8 @@ private:
     int m_ignore = 0;
     QByteArray m_stray;
     int m_strayInterval = 0;
-    QStringList m_commands;
+    QVector<SimExchange> m_exchanges;
+    quint64 m_logGeneration = 0; // counts the clearLog() calls
     QByteArray m_received;
 
     int m_master = -1;

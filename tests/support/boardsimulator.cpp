@@ -308,15 +308,15 @@ void BoardSimulator::handleInput(const QByteArray& bytes, Clock::time_point arri
     inputBuffer.append(bytes);
     QByteArray raw;
     while (simTakeFrame(inputBuffer, raw)) {
-        const SimFrame frame = simParseFrame(raw);
+        SimFrame frame = simParseFrame(raw);
+        frame.arrived = frameStart;
         {
             std::lock_guard<std::mutex> lock(mutex);
             received.append(frame);
         }
-        const Clock::time_point start = frameStart;
         frameStart = arrived;
         if (frame.valid)
-            answer(frame, start);
+            answer(frame, frame.arrived);
         if (stopping.load())
             return;
     }
@@ -368,6 +368,7 @@ QByteArray BoardSimulator::buildAnswer(const SimFrame& request)
 void BoardSimulator::answer(const SimFrame& request, Clock::time_point firstByte)
 {
     QByteArray bytes;
+    int index;
     int delay;
     int pieces;
     int gap;
@@ -380,7 +381,7 @@ void BoardSimulator::answer(const SimFrame& request, Clock::time_point firstByte
             lastRaw = request.raw;
             repeats = 1;
         }
-        const int index = received.size() - 1;
+        index = received.size() - 1;
         if (fault == Fault::Silence || repeats < answerOnTry || (silentFrom >= 0 && index >= silentFrom))
             return;
         bytes = buildAnswer(request);
@@ -404,6 +405,10 @@ void BoardSimulator::answer(const SimFrame& request, Clock::time_point firstByte
         if (off > 0 && gap > 0 && !sleepUnlessStopped(std::chrono::milliseconds(gap)))
             return;
         writePaced(bytes.mid(off, pieceSize), pace);
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        received[index].answered = Clock::now();
     }
     answers.fetch_add(1);
 }

@@ -17,7 +17,9 @@
 // The program opens linkPath() (a symbolic link to the terminal's slave side, placed wherever the
 // test wants it, e.g. in its temporary folder) like any serial port. The simulator reads the
 // master side in a thread of its own, answers every sound request frame with exactly one answer
-// frame, and records every frame it received. All knobs may be turned from any thread at any time.
+// frame, and records every frame it received, with when it arrived and when its answer had been
+// written (SimFrame::arrived, SimFrame::answered). All knobs may be turned from any thread at any
+// time.
 //
 // Answers: command 1 reads — oid 1 gives the board state, oid 9 the capability mask, 0x1000+a the
 // register memory, any other oid what a write stored under it; command 2 writes store each item's

@@ -71,7 +71,13 @@ void ScpiSimulator::setMode(Mode mode, int delayMs)
 QStringList ScpiSimulator::commands() const
 {
     QMutexLocker lock(&m_mutex);
-    return m_commands;
+    return simCommands(m_exchanges);
+}
+
+QVector<SimExchange> ScpiSimulator::exchanges() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_exchanges;
 }
 
 QByteArray ScpiSimulator::received() const
@@ -89,7 +95,8 @@ int ScpiSimulator::connectionCount() const
 void ScpiSimulator::clearLog()
 {
     QMutexLocker lock(&m_mutex);
-    m_commands.clear();
+    m_exchanges.clear();
+    ++m_logGeneration;
     m_received.clear();
 }
 
@@ -112,7 +119,7 @@ void ScpiSimulator::onNewConnection()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         socket->setParent(m_context);
-        m_lines.insert(socket, QByteArray());
+        m_lines.insert(socket, Pending());
         {
             QMutexLocker lock(&m_mutex);
             ++m_connections;
@@ -127,24 +134,37 @@ void ScpiSimulator::onNewConnection()
 
 void ScpiSimulator::onReadyRead(QTcpSocket* socket)
 {
+    const auto now = std::chrono::steady_clock::now();
     const QByteArray data = socket->readAll();
-    QByteArray& pending = m_lines[socket];
-    pending += data;
+    Pending& pending = m_lines[socket];
+    if (pending.bytes.isEmpty())
+        pending.since = now;
+    pending.bytes += data;
     QByteArray reply;
+    int first = -1; // the queries answered together lie at the end of the log, from here
+    int queries = 0;
+    quint64 generation;
     {
         QMutexLocker lock(&m_mutex);
+        generation = m_logGeneration;
         m_received += data;
         int lf;
-        while ((lf = pending.indexOf('\n')) >= 0) {
-            const QByteArray line = pending.left(lf);
-            pending.remove(0, lf + 1);
+        while ((lf = pending.bytes.indexOf('\n')) >= 0) {
+            const QByteArray line = pending.bytes.left(lf);
+            pending.bytes.remove(0, lf + 1);
             for (const QByteArray& part : line.split(';')) {
                 const QByteArray command = part.trimmed();
                 if (command.isEmpty())
                     continue;
-                m_commands << QString::fromUtf8(command);
+                SimExchange exchange;
+                exchange.command = QString::fromUtf8(command);
+                exchange.arrived = pending.since;
+                m_exchanges.append(exchange);
                 if (!command.endsWith('?'))
                     continue;
+                if (first < 0)
+                    first = m_exchanges.size() - 1;
+                queries = m_exchanges.size() - first;
                 if (command.toUpper() == "*IDN?")
                     reply += m_identity + '\n';
                 else if (m_sources.contains(command.toUpper()))
@@ -152,13 +172,27 @@ void ScpiSimulator::onReadyRead(QTcpSocket* socket)
                 else
                     reply += m_answers.value(command.toUpper(), QByteArray("0")) + '\n';
             }
+            // What follows the line came with this read.
+            pending.since = now;
         }
     }
     if (!reply.isEmpty())
-        answer(socket, reply);
+        answer(socket, reply, generation, first, queries);
 }
 
-void ScpiSimulator::answer(QTcpSocket* socket, const QByteArray& text)
+void ScpiSimulator::stampAnswered(quint64 generation, int first, int count)
+{
+    const auto now = std::chrono::steady_clock::now();
+    QMutexLocker lock(&m_mutex);
+    if (generation != m_logGeneration)
+        return;
+    for (int i = first; i < first + count && i < m_exchanges.size(); ++i)
+        if (m_exchanges[i].command.endsWith(QLatin1Char('?')))
+            m_exchanges[i].answered = now;
+}
+
+void ScpiSimulator::answer(QTcpSocket* socket, const QByteArray& text, quint64 generation, int first,
+                           int count)
 {
     Mode mode;
     int delay;
@@ -168,25 +202,34 @@ void ScpiSimulator::answer(QTcpSocket* socket, const QByteArray& text)
         delay = m_delay;
     }
     QPointer<QTcpSocket> guard(socket);
+    // Each write is flushed at once, so that the stamp is when the answer was handed to the line.
     switch (mode) {
     case Normal:
         socket->write(text);
+        socket->flush();
+        stampAnswered(generation, first, count);
         break;
     case Silent:
         break;
     case Late:
-        QTimer::singleShot(delay, m_context, [guard, text] {
-            if (guard)
-                guard->write(text);
+        QTimer::singleShot(delay, m_context, [this, guard, text, generation, first, count] {
+            if (!guard)
+                return;
+            guard->write(text);
+            guard->flush();
+            stampAnswered(generation, first, count);
         });
         break;
     case Partial: {
         const int half = text.size() / 2;
         socket->write(text.left(half));
         socket->flush();
-        QTimer::singleShot(delay, m_context, [guard, text, half] {
-            if (guard)
-                guard->write(text.mid(half));
+        QTimer::singleShot(delay, m_context, [this, guard, text, half, generation, first, count] {
+            if (!guard)
+                return;
+            guard->write(text.mid(half));
+            guard->flush();
+            stampAnswered(generation, first, count);
         });
         break;
     }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "simexchange.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QMutex>
 #include <QObject>
 #include <QStringList>
+#include <QVector>
 
 #include <functional>
 
@@ -18,7 +21,8 @@ class QTcpSocket;
 //
 // Input is cut into commands at line feeds and ';', each trimmed. Only commands ending in '?' are
 // answered, one line each: "*IDN?" with the identity, others with the answer set for them
-// (case-insensitive), "0" otherwise. Every command is recorded, every received byte too.
+// (case-insensitive), "0" otherwise. Every command is recorded with when it arrived and when its
+// answer was written (exchanges()), every received byte too.
 class ScpiSimulator : public QObject
 {
     Q_OBJECT
@@ -45,6 +49,7 @@ public:
     void setMode(Mode mode, int delayMs = 0);
 
     QStringList commands() const;
+    QVector<SimExchange> exchanges() const;
     QByteArray received() const;
     int connectionCount() const;
     void clearLog();
@@ -53,8 +58,18 @@ public:
 
 private:
     void onNewConnection();
+    // Bytes of a client not yet cut into commands, and when the first of them was read.
+    struct Pending
+    {
+        QByteArray bytes;
+        std::chrono::steady_clock::time_point since;
+    };
+
     void onReadyRead(QTcpSocket* socket);
-    void answer(QTcpSocket* socket, const QByteArray& text);
+    // Writes the answer to the `count` exchanges from index `first` of the log as it was in
+    // `generation`.
+    void answer(QTcpSocket* socket, const QByteArray& text, quint64 generation, int first, int count);
+    void stampAnswered(quint64 generation, int first, int count);
 
     mutable QMutex m_mutex;
     QByteArray m_identity;
@@ -62,14 +77,15 @@ private:
     QHash<QByteArray, std::function<QByteArray()>> m_sources;
     Mode m_mode = Normal;
     int m_delay = 0;
-    QStringList m_commands;
+    QVector<SimExchange> m_exchanges;
+    quint64 m_logGeneration = 0; // counts the clearLog() calls
     QByteArray m_received;
     int m_connections = 0;
 
     QThread* m_thread = nullptr;
     QObject* m_context = nullptr; // lives in m_thread; owns the server and the sockets
     QTcpServer* m_server = nullptr;
-    QHash<QTcpSocket*, QByteArray> m_lines;
+    QHash<QTcpSocket*, Pending> m_lines;
     quint16 m_port = 0;
 };
 Q_DECLARE_METATYPE(ScpiSimulator::Mode)

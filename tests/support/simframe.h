@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QVector>
 
+#include <chrono>
+
 // The board side's own reading of the Tavi frame layout, kept apart from the program's codec so
 // that each checks the other: 0xBB, cmd, L (big-endian, item bytes + 2), items (wire length
 // = data + 5, oid, reply, data), CRC-16/MCRF4XX over cmd..last item byte (high byte first), 0x55.
@@ -24,6 +26,11 @@ struct SimFrame
     QByteArray raw;
     // False when the CRC did not match or the items did not fill the frame exactly.
     bool valid = false;
+    // Set by the board simulator on what it records: when the frame's first byte was read and when
+    // its answer had been written out (monotonic clock). `answered` stays at the clock's epoch for
+    // a frame left unanswered.
+    std::chrono::steady_clock::time_point arrived;
+    std::chrono::steady_clock::time_point answered;
 
     // The first item with this oid, or nullptr.
     const SimItem* item(int oid) const;
