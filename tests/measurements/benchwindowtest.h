@@ -5,10 +5,12 @@
 #include "exportexceldialog.h"
 #include "mainwindow.h"
 #include "scriptedprompter.h"
+#include "serialmanager.h"
 #include "testtablestore.h"
 #include "xlsxoracle.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonObject>
@@ -20,8 +22,13 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 
 namespace benchtest {
+
+// How long a fixture's instrument connect may take: setup, not what a test checks, so a loaded
+// machine must not fail it. A connect that works returns as soon as it is made.
+constexpr int kFixtureConnectMs = 10000;
 
 inline S_TestTable row(int cid, int eid, int enable, int data, const QString& text = QString())
 {
@@ -82,6 +89,61 @@ inline QList<QStringList> rowsOf(const QStandardItemModel* model)
     }
     return rows;
 }
+
+// Runs `action` once, from the run's own event loops, at a point fixed by the run's board requests
+// rather than by time: the n-th request (counted from construction) the program hands to the
+// board link.
+// WhileWaiting: in the event loop that waits for that request's answer, before the answer is
+//   taken (a high-priority event, so it comes first even when the answer is already queued).
+// Afterwards: in the first event loop the run enters once it has taken that answer: a timed wait,
+//   an instrument query or its next board request.
+class OnBoardRequest : public QObject
+{
+public:
+    enum When
+    {
+        WhileWaiting,
+        Afterwards
+    };
+
+    OnBoardRequest(int n, When when, std::function<void()> action)
+        : n(n), when(when), action(std::move(action))
+    {
+        connect(SerialManager::instance(), &SerialManager::writtenTavi, this, [this] {
+            if (++handed == this->n)
+                QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
+        });
+    }
+
+    bool done = false;
+    // The n-th request still waited for its answer when the action ran.
+    bool requestPending = false;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != QEvent::User)
+            return QObject::event(e);
+        const bool pending = handed == n && SerialManager::instance()->isBusy();
+        if (when == Afterwards && pending) {
+            // Not yet: look again after the events queued behind this one, the answer among them.
+            QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::LowEventPriority);
+            return true;
+        }
+        if (!done) {
+            done = true;
+            requestPending = pending;
+            action();
+        }
+        return true;
+    }
+
+private:
+    int n;
+    When when;
+    std::function<void()> action;
+    int handed = 0;
+};
 
 inline QStringList boxTexts(const ScriptedPrompter& prompter)
 {

@@ -145,7 +145,7 @@ void TstDeviationTest::init()
     analyzerSim->setMode(ScpiSimulator::Normal);
     N9020A* analyzer = N9020A::instance();
     if (!analyzer->isConnected())
-        QVERIFY(analyzer->manualConnect(analyzerSim->host(), analyzerSim->port(), 1000));
+        QVERIFY(analyzer->manualConnect(analyzerSim->host(), analyzerSim->port(), benchtest::kFixtureConnectMs));
     window = new MainWindow(QStringLiteral("ZX103"));
     window->show();
     QVERIFY(fixture.connectBoard());

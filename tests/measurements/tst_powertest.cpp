@@ -4,6 +4,7 @@
 // openpyxl reads it; the same with rows loaded from a workbook written by openpyxl; and the runs
 // that end or are refused.
 #include "ammeter.h"
+#include "benchwindowtest.h"
 #include "ammetersimulator.h"
 #include "boardfixture.h"
 #include "chipswidget.h"
@@ -98,30 +99,6 @@ QStringList boxTexts(const ScriptedPrompter& prompter)
     return texts;
 }
 
-// Calls `action` once, from the run's nested event loops, when `ready` first holds.
-class WhenReady : public QObject
-{
-public:
-    WhenReady(std::function<bool()> ready, std::function<void()> action)
-        : ready(std::move(ready)), action(std::move(action))
-    {
-        timer.setInterval(2);
-        connect(&timer, &QTimer::timeout, this, [this] {
-            if (!done && this->ready()) {
-                done = true;
-                this->action();
-            }
-        });
-        timer.start();
-    }
-    bool done = false;
-
-private:
-    std::function<bool()> ready;
-    std::function<void()> action;
-    QTimer timer;
-};
-
 const QStringList kHeader{"Reg1A", "Reg1B", "Freq(MHz)", "Power(dBm)", "I(mA)"};
 
 QStringList pointRow(int a, int b)
@@ -196,7 +173,7 @@ void TstPowerTest::initTestCase()
     QVERIFY(ammeterSim->start(ammeterLink));
     ammeterSim->setRange("200mA");
     ammeterSim->setReading("12.3");
-    QVERIFY(Ammeter::instance()->manualConnect(ammeterLink, 1000));
+    QVERIFY(Ammeter::instance()->manualConnect(ammeterLink, benchtest::kFixtureConnectMs));
 
     analyzerSim = std::make_unique<ScpiSimulator>("ACME,N9020A,MY0001,A.1");
     QVERIFY(analyzerSim->start());
@@ -223,7 +200,7 @@ void TstPowerTest::init()
     analyzerSim->setMode(ScpiSimulator::Normal);
     N9020A* analyzer = N9020A::instance();
     if (!analyzer->isConnected())
-        QVERIFY(analyzer->manualConnect(analyzerSim->host(), analyzerSim->port(), 1000));
+        QVERIFY(analyzer->manualConnect(analyzerSim->host(), analyzerSim->port(), benchtest::kFixtureConnectMs));
     window = new MainWindow(QStringLiteral("ZX101"));
     window->show();
     QVERIFY(fixture.connectBoard());
@@ -531,16 +508,20 @@ void TstPowerTest::stopMidPointFinishesThePoint()
     QFETCH(bool, inWait);
     if (inWait)
         TestTableStore::save(testRow(0xFEF6, 1, 300));
-    else
-        analyzerSim->setMode(ScpiSimulator::Late, 200); // each answer takes 200 ms
     PowerTestDialog* dialog = openFromMenu();
-    BoardSimulator* board = fixture.board.get();
-    const int before = framesBefore;
-    // Stop once the first point's Tx Carrier has gone out.
-    WhenReady stop([board, before] { return board->frameCount() >= before + 3; },
-                   [dialog] { dialog->startButton()->click(); });
+    // Stop once the first point's Tx Carrier has been answered: in the wait that follows it, or
+    // (without the wait) while the first reading is asked.
+    bool analyzerAsked = false;
+    bool boardAsked = false;
+    benchtest::OnBoardRequest stop(3, benchtest::OnBoardRequest::Afterwards, [&] {
+        analyzerAsked = N9020A::instance()->isBusy();
+        boardAsked = SerialManager::instance()->isBusy();
+        dialog->startButton()->click();
+    });
     runAndWait(dialog);
     QVERIFY(stop.done);
+    QVERIFY(!boardAsked);
+    QCOMPARE(analyzerAsked, !inWait);
     QCOMPARE(boxTexts(*prompter), QStringList());
     QCOMPARE(framesSince(*fixture.board, framesBefore), pointFrames(0, 0x10));
     QCOMPARE(rowsOf(dialog->resultModel()), QList<QStringList>{pointRow(0, 0x10)});
@@ -552,15 +533,17 @@ void TstPowerTest::stopMidPointFinishesThePoint()
 void TstPowerTest::pageHostClosedMidRun()
 {
     QPointer<PowerTestDialog> dialog = openFromMenu();
-    BoardSimulator* board = fixture.board.get();
     const int before = framesBefore;
     QPointer<MainWindow> w = window;
-    analyzerSim->setMode(ScpiSimulator::Late, 200);
-    // The main window goes (and its page host with it) while the first readings are asked.
-    WhenReady closeHost([board, before] { return board->frameCount() >= before + 3; },
-                        [w] { delete w.data(); });
+    // The main window goes (and its page host with it) while the first reading is asked.
+    bool analyzerAsked = false;
+    benchtest::OnBoardRequest closeHost(3, benchtest::OnBoardRequest::Afterwards, [&analyzerAsked, w] {
+        analyzerAsked = N9020A::instance()->isBusy();
+        delete w.data();
+    });
     dialog->startButton()->click();
     QVERIFY(closeHost.done);
+    QVERIFY(analyzerAsked);
     QVERIFY(!w);
     // The run ended within its point, without a row or a message, and the window closed itself.
     QCOMPARE(framesSince(*fixture.board, before), pointFrames(0, 0x10));

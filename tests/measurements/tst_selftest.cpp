@@ -116,7 +116,7 @@ void TstSelfTest::initTestCase()
     QVERIFY(ammeterSim->start(ammeterLink));
     ammeterSim->setRange("200mA");
     ammeterSim->setReading("12.3");
-    QVERIFY(Ammeter::instance()->manualConnect(ammeterLink, 1000));
+    QVERIFY(Ammeter::instance()->manualConnect(ammeterLink, benchtest::kFixtureConnectMs));
 
     analyzerSim = std::make_unique<ScpiSimulator>("ACME,N9020A,MY0001,A.1");
     QVERIFY(analyzerSim->start());
@@ -143,7 +143,7 @@ void TstSelfTest::init()
     fixture.board->setSilentFrom(-1);
     N9020A* analyzer = N9020A::instance();
     if (!analyzer->isConnected())
-        QVERIFY(analyzer->manualConnect(analyzerSim->host(), analyzerSim->port(), 1000));
+        QVERIFY(analyzer->manualConnect(analyzerSim->host(), analyzerSim->port(), benchtest::kFixtureConnectMs));
     window = new MainWindow(QStringLiteral("ZX103"));
     window->show();
     QVERIFY(fixture.connectBoard());

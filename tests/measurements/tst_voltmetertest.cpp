@@ -6,6 +6,7 @@
 #undef QT_NO_FOREACH // the plot library's header uses the keyword
 
 #include "ammeter.h"
+#include "benchwindowtest.h"
 #include "ammetersimulator.h"
 #include "boardfixture.h"
 #include "configmanager.h"
@@ -111,30 +112,6 @@ QStringList boxTexts(const ScriptedPrompter& prompter)
     return texts;
 }
 
-// Calls `action` once, from the run's nested event loops, when `ready` first holds.
-class WhenReady : public QObject
-{
-public:
-    WhenReady(std::function<bool()> ready, std::function<void()> action)
-        : ready(std::move(ready)), action(std::move(action))
-    {
-        timer.setInterval(2);
-        connect(&timer, &QTimer::timeout, this, [this] {
-            if (!done && this->ready()) {
-                done = true;
-                this->action();
-            }
-        });
-        timer.start();
-    }
-    bool done = false;
-
-private:
-    std::function<bool()> ready;
-    std::function<void()> action;
-    QTimer timer;
-};
-
 const QStringList kHeader{"Voltage(V)", "Freq(MHz)", "Power(dBm)", "I(mA)"};
 
 QStringList pointRow(const QString& volts)
@@ -214,7 +191,7 @@ void TstVoltmeterTest::initTestCase()
     QVERIFY(ammeterSim->start(ammeterLink));
     ammeterSim->setRange("200mA");
     ammeterSim->setReading("12.3");
-    QVERIFY(Ammeter::instance()->manualConnect(ammeterLink, 1000));
+    QVERIFY(Ammeter::instance()->manualConnect(ammeterLink, benchtest::kFixtureConnectMs));
 
     analyzerSim = std::make_unique<ScpiSimulator>("ACME,N9020A,MY0001,A.1");
     QVERIFY(analyzerSim->start());
@@ -242,14 +219,15 @@ void TstVoltmeterTest::init()
     prompter = std::make_unique<ScriptedPrompter>();
     seedSettings(0);
     fixture.board->clearReplyCodes();
+    fixture.board->clearQueuedAnswers();
     fixture.board->setSilentFrom(-1);
     analyzerSim->setMode(ScpiSimulator::Normal);
     N9020A* analyzer = N9020A::instance();
     if (!analyzer->isConnected())
-        QVERIFY(analyzer->manualConnect(analyzerSim->host(), analyzerSim->port(), 1000));
+        QVERIFY(analyzer->manualConnect(analyzerSim->host(), analyzerSim->port(), benchtest::kFixtureConnectMs));
     supply->setFailWrites(false);
     if (!Voltmeter::instance()->isConnected())
-        QVERIFY(Voltmeter::instance()->manualConnect(kSupply, 1000));
+        QVERIFY(Voltmeter::instance()->manualConnect(kSupply, benchtest::kFixtureConnectMs));
     supply->clearLog();
     window = new MainWindow(QStringLiteral("ZX101"));
     window->show();
@@ -568,40 +546,46 @@ void TstVoltmeterTest::endsOnTheWayKeepingRows()
     QFETCH(QStringList, messages);
     QFETCH(int, rows);
     QFETCH(int, progress);
-    // 50 ms after IDLE and after the beeps: each point has waits in which the change below lands
-    // before the step it is meant for.
-    TestTableStore::save(testRow(0xFDF1, 1, 50, "ms"));
-    TestTableStore::save(testRow(0xFDF4, 1, 50, "ms"));
     VoltmeterTestDialog* dialog = openFromMenu();
     BoardSimulator* board = fixture.board.get();
-    const int before = framesBefore;
     FakeVisaInstrument* fake = supply.get();
     ScpiSimulator* analyzer = analyzerSim.get();
-    std::function<bool()> ready;
-    std::function<void()> action;
+    // Each change is made at an event of the run: the first row arriving (after the first point's
+    // readings, before the second point's supply command), a request the board counts, or the
+    // second point's IDLE request handed to the link.
+    bool acted = false;
+    std::unique_ptr<benchtest::OnBoardRequest> stop;
     if (what == QLatin1String("refuse")) {
-        // The second voltage is set: the board refuses the work mode that follows the beeps.
-        ready = [fake] { return fake->commands().size() >= 5; };
-        action = [board] { board->setReplyCode(0x000C, 1); };
+        // The fourth work mode (the second point's Tx Carrier) is refused.
+        for (int reply : {0, 0, 0, 1})
+            board->queueAnswer(0x000C, reply);
+        acted = true;
     } else if (what == QLatin1String("silent")) {
         // From the second point's IDLE on.
-        board->setSilentFrom(before + 2);
+        board->setSilentFrom(framesBefore + 2);
+        acted = true;
     } else if (what == QLatin1String("supply")) {
-        // The first point's work mode is out.
-        ready = [board, before] { return board->frameCount() >= before + 2; };
-        action = [fake] { fake->setFailWrites(true); };
+        connect(dialog->resultModel(), &QStandardItemModel::rowsInserted, this, [fake, &acted] {
+            fake->setFailWrites(true);
+            acted = true;
+        });
     } else if (what == QLatin1String("analyzer")) {
-        ready = [board, before] { return board->frameCount() >= before + 3; };
-        action = [analyzer] { analyzer->setMode(ScpiSimulator::Silent); };
+        connect(dialog->resultModel(), &QStandardItemModel::rowsInserted, this, [analyzer, &acted] {
+            analyzer->setMode(ScpiSimulator::Silent);
+            acted = true;
+        });
     } else {
-        ready = [board, before] { return board->frameCount() >= before + 3; };
-        action = [dialog] { dialog->startButton()->click(); };
+        stop = std::make_unique<benchtest::OnBoardRequest>(3, benchtest::OnBoardRequest::WhileWaiting,
+                                                           [dialog] { dialog->startButton()->click(); });
     }
-    WhenReady act(
-        ready ? ready : [] { return false; }, action ? action : [] {});
     dialog->startButton()->click();
     QVERIFY(!dialog->isRunning());
-    QVERIFY(act.done || what == QLatin1String("silent"));
+    if (stop) {
+        QVERIFY(stop->done);
+        QVERIFY(stop->requestPending);
+    } else {
+        QVERIFY(acted);
+    }
     QCOMPARE(boxTexts(*prompter), messages);
     const QList<QStringList> expected = QList<QStringList>{pointRow("2"), pointRow("2.1")}.mid(0, rows);
     QCOMPARE(rowsOf(dialog->resultModel()), expected);
@@ -624,13 +608,12 @@ void TstVoltmeterTest::pageHostClosedMidRun()
     // A wait after IDLE, in which the page host goes away.
     TestTableStore::save(testRow(0xFDF1, 1, 50, "ms"));
     QPointer<VoltmeterTestDialog> dialog = openFromMenu();
-    BoardSimulator* board = fixture.board.get();
     const int before = framesBefore;
     QPointer<MainWindow> w = window;
-    WhenReady closeHost([board, before] { return board->frameCount() >= before + 1; },
-                        [w] { delete w.data(); });
+    benchtest::OnBoardRequest closeHost(1, benchtest::OnBoardRequest::Afterwards, [w] { delete w.data(); });
     dialog->startButton()->click();
     QVERIFY(closeHost.done);
+    QVERIFY(!closeHost.requestPending);
     QVERIFY(!w);
     // The run ended within its first point, measured nothing more and the window closed itself.
     QCOMPARE(fixture.board->frameCount(), before + 1);
