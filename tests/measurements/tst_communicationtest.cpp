@@ -33,6 +33,8 @@
 #include <functional>
 #include <memory>
 
+using benchtest::boxTexts;
+
 namespace {
 
 constexpr int kOidOperation = 0x0009;
@@ -68,14 +70,6 @@ QStringList logLines(const QTextBrowser* log)
         lines.append(match.hasMatch() ? line.mid(match.capturedLength()) : QStringLiteral("?") + line);
     }
     return lines;
-}
-
-QStringList boxTexts(const ScriptedPrompter& prompter)
-{
-    QStringList texts;
-    for (const ScriptedPrompter::BoxAsk& ask : prompter.boxAsks)
-        texts.append(ask.title + QStringLiteral(": ") + ask.text);
-    return texts;
 }
 
 QStringList repeated(const QString& text, int times)

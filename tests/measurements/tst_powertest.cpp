@@ -39,19 +39,15 @@
 #include <functional>
 #include <memory>
 
+using namespace benchtest;
+
 namespace {
 
 constexpr int kCid = 101;
 
 S_TestTable testRow(int eid, int enable, int data, const QString& text = QString())
 {
-    S_TestTable r;
-    r.cid = kCid;
-    r.eid = eid;
-    r.enable = enable;
-    r.data = data;
-    r.dataString = text;
-    return r;
+    return row(kCid, eid, enable, data, text);
 }
 
 // Two rule rows (1A: 0..1, 1B: 0x10..0x12), IDLE on, every delay off, Tx Carrier, frequency in
@@ -67,36 +63,8 @@ void seedSettings(int configMode)
         testRow(0xFE04, 1, 0),         testRow(0xFE05, 1, 1),           testRow(0xFE11, 1, 0x1B),
         testRow(0xFE12, 1, 0),         testRow(0xFE13, 1, 1),           testRow(0xFE14, 1, 0x10),
         testRow(0xFE15, 1, 0x12)};
-    for (const S_TestTable& row : rows)
-        TestTableStore::save(row);
-}
-
-QStringList headerOf(const QStandardItemModel* model)
-{
-    QStringList texts;
-    for (int c = 0; c < model->columnCount(); ++c)
-        texts.append(model->headerData(c, Qt::Horizontal).toString());
-    return texts;
-}
-
-QList<QStringList> rowsOf(const QStandardItemModel* model)
-{
-    QList<QStringList> rows;
-    for (int r = 0; r < model->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < model->columnCount(); ++c)
-            cells.append(model->index(r, c).data().toString());
-        rows.append(cells);
-    }
-    return rows;
-}
-
-QStringList boxTexts(const ScriptedPrompter& prompter)
-{
-    QStringList texts;
-    for (const ScriptedPrompter::BoxAsk& ask : prompter.boxAsks)
-        texts.append(ask.title + QStringLiteral(": ") + ask.text);
-    return texts;
+    for (const S_TestTable& r : rows)
+        TestTableStore::save(r);
 }
 
 const QStringList kHeader{"Reg1A", "Reg1B", "Freq(MHz)", "Power(dBm)", "I(mA)"};
@@ -145,7 +113,6 @@ private slots:
 private:
     PowerTestDialog* openFromMenu();
     void runAndWait(PowerTestDialog* dialog);
-    QString exportTable(PowerTestDialog* dialog, const QString& name);
 
     BoardFixture fixture;
     std::unique_ptr<AmmeterSimulator> ammeterSim;
@@ -159,24 +126,11 @@ void TstPowerTest::initTestCase()
 {
     initZavixResources();
     QVERIFY(fixture.start());
-    QVERIFY(fixture.folder.writeFile(QStringLiteral("server.ini"), "[server]\nlanHost=\npublicPingHost=\n"));
-    QVERIFY(fixture.folder.writeAdmin(QStringLiteral("admin"), QStringLiteral("161803")));
-    QVERIFY(fixture.folder.writeConfig(configXml(QStringLiteral("<test>true</test><autoTest>true</autoTest>"),
-                                                 QString(), QStringLiteral("<user>admin</user><pwd>161803</pwd>"))));
-    qputenv("XDG_CONFIG_HOME", fixture.folder.filePath(QStringLiteral("xdg")).toLocal8Bit());
-    *ConfigManager::instance() = ConfigManager();
-    QVERIFY(ConfigManager::instance()->config().autoTest);
-
-    const QString ammeterLink = fixture.folder.filePath(QStringLiteral("ammeter"));
-    qputenv("ZAVIX_SERIAL_PORTS", (fixture.board->linkPath() + QLatin1Char(':') + ammeterLink).toLocal8Bit());
-    ammeterSim = std::make_unique<AmmeterSimulator>();
-    QVERIFY(ammeterSim->start(ammeterLink));
-    ammeterSim->setRange("200mA");
-    ammeterSim->setReading("12.3");
-    QVERIFY(Ammeter::instance()->manualConnect(ammeterLink, benchtest::kFixtureConnectMs));
-
-    analyzerSim = std::make_unique<ScpiSimulator>("ACME,N9020A,MY0001,A.1");
-    QVERIFY(analyzerSim->start());
+    prepareBenchFolder(fixture);
+    startAmmeter(fixture, ammeterSim);
+    startAnalyzer(analyzerSim);
+    if (QTest::currentTestFailed())
+        return;
     analyzerSim->setAnswer(":CALC:MARK1:X?", "433920000");
     analyzerSim->setAnswer(":CALC:MARK1:Y?", "-12.5");
 }
@@ -197,38 +151,20 @@ void TstPowerTest::init()
     prompter = std::make_unique<ScriptedPrompter>();
     seedSettings(0);
     fixture.board->clearReplyCodes();
-    analyzerSim->setMode(ScpiSimulator::Normal);
-    N9020A* analyzer = N9020A::instance();
-    if (!analyzer->isConnected())
-        QVERIFY(analyzer->manualConnect(analyzerSim->host(), analyzerSim->port(), benchtest::kFixtureConnectMs));
-    window = new MainWindow(QStringLiteral("ZX101"));
-    window->show();
-    QVERIFY(fixture.connectBoard());
-    framesBefore = fixture.board->frameCount();
+    connectAnalyzer(*analyzerSim);
+    openMainWindow(fixture, window, QStringLiteral("ZX101"), framesBefore);
 }
 
 void TstPowerTest::cleanup()
 {
-    delete window.data();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeMainWindow(window);
     prompter.reset();
 }
 
 PowerTestDialog* TstPowerTest::openFromMenu()
 {
-    QAction* entry = nullptr;
-    for (QAction* top : window->menuBar()->actions()) {
-        if (top->text() != QLatin1String("Test"))
-            continue;
-        for (QAction* a : top->menu()->actions())
-            if (a->text() == QLatin1String("Auto Test") && a->menu())
-                for (QAction* b : a->menu()->actions())
-                    if (b->text() == QLatin1String("Power Test"))
-                        entry = b;
-    }
-    if (!entry)
+    if (!triggerAutoTest(window, QStringLiteral("Power Test")))
         return nullptr;
-    entry->trigger();
     return window->openPowerTestDialog();
 }
 
@@ -237,29 +173,6 @@ void TstPowerTest::runAndWait(PowerTestDialog* dialog)
 {
     dialog->startButton()->click();
     QVERIFY(!dialog->isRunning());
-}
-
-QString TstPowerTest::exportTable(PowerTestDialog* dialog, const QString& name)
-{
-    const QString path = fixture.folder.filePath(name);
-    QTimer answer;
-    answer.setInterval(20);
-    connect(&answer, &QTimer::timeout, this, [&path] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* files = qobject_cast<QFileDialog*>(modal)) {
-            files->setDirectory(QFileInfo(path).absolutePath());
-            if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                name->setText(QFileInfo(path).fileName());
-            QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
-        } else if (auto* progress = qobject_cast<ExportExcelDialog*>(modal)) {
-            const QList<QPushButton*> buttons = progress->findChildren<QPushButton*>();
-            if (std::all_of(buttons.cbegin(), buttons.cend(), [](QPushButton* b) { return b->isEnabled(); }))
-                progress->close();
-        }
-    });
-    answer.start();
-    dialog->onClickedExportBtn();
-    return path;
 }
 
 void TstPowerTest::menuOpensOneWindow()
@@ -326,19 +239,10 @@ void TstPowerTest::rulesRunFramesTableAndExport()
     QCOMPARE(max.data, 0x12);
     QCOMPARE(max.dataString, QStringLiteral("0x12"));
 
-    const QString path = exportTable(dialog, QStringLiteral("power.xlsx"));
     QString error;
-    const QJsonObject sheet = XlsxOracle::sheet(XlsxOracle::dump(path, &error), QStringLiteral("Sheet1"));
-    QVERIFY2(!sheet.isEmpty(), qPrintable(error));
-    const QJsonObject cells = sheet.value(QStringLiteral("cells")).toObject();
-    QList<QStringList> table{kHeader};
-    table += expectedRows;
-    for (int r = 0; r < table.size(); ++r)
-        for (int c = 0; c < table[r].size(); ++c) {
-            const QString ref = QString(QChar('A' + c)) + QString::number(r + 1);
-            QCOMPARE(cells.value(ref).toObject().value(QStringLiteral("v")).toVariant().toString(), table[r][c]);
-        }
-    QVERIFY(!cells.contains(QStringLiteral("A8")));
+    const QJsonObject cells = exportAndRead(dialog, fixture.folder.filePath(QStringLiteral("power.xlsx")), &error);
+    QVERIFY2(!cells.isEmpty(), qPrintable(error));
+    QCOMPARE(sheetRows(cells, kHeader.size()), QList<QStringList>{kHeader} + expectedRows);
 }
 
 void TstPowerTest::chipConfigurationOnceOrEveryPoint_data()
@@ -513,7 +417,7 @@ void TstPowerTest::stopMidPointFinishesThePoint()
     // (without the wait) while the first reading is asked.
     bool analyzerAsked = false;
     bool boardAsked = false;
-    benchtest::OnBoardRequest stop(3, benchtest::OnBoardRequest::Afterwards, [&] {
+    OnBoardRequest stop(3, OnBoardRequest::Afterwards, [&] {
         analyzerAsked = N9020A::instance()->isBusy();
         boardAsked = SerialManager::instance()->isBusy();
         dialog->startButton()->click();
@@ -537,7 +441,7 @@ void TstPowerTest::pageHostClosedMidRun()
     QPointer<MainWindow> w = window;
     // The main window goes (and its page host with it) while the first reading is asked.
     bool analyzerAsked = false;
-    benchtest::OnBoardRequest closeHost(3, benchtest::OnBoardRequest::Afterwards, [&analyzerAsked, w] {
+    OnBoardRequest closeHost(3, OnBoardRequest::Afterwards, [&analyzerAsked, w] {
         analyzerAsked = N9020A::instance()->isBusy();
         delete w.data();
     });
@@ -611,11 +515,10 @@ void TstPowerTest::customRowsFromWorkbook()
     QCOMPARE(dialog->completedText(), QStringLiteral("4"));
 
     // The export keeps the columns: an empty register cell stays an empty cell.
-    const QString path = exportTable(dialog, QStringLiteral("custom-result.xlsx"));
     QString error;
-    const QJsonObject sheet = XlsxOracle::sheet(XlsxOracle::dump(path, &error), QStringLiteral("Sheet1"));
-    QVERIFY2(!sheet.isEmpty(), qPrintable(error));
-    const QJsonObject cells = sheet.value(QStringLiteral("cells")).toObject();
+    const QJsonObject cells =
+        exportAndRead(dialog, fixture.folder.filePath(QStringLiteral("custom-result.xlsx")), &error);
+    QVERIFY2(!cells.isEmpty(), qPrintable(error));
     auto text = [&cells](const char* ref) {
         return cells.value(QLatin1String(ref)).toObject().value(QStringLiteral("v")).toVariant().toString();
     };

@@ -43,6 +43,8 @@
 #include <functional>
 #include <memory>
 
+using namespace benchtest;
+
 namespace {
 
 constexpr int kCid = 101;
@@ -50,13 +52,7 @@ const QString kSupply = QStringLiteral("USB0::0x1234::0x5678::SN000001::INSTR");
 
 S_TestTable testRow(int eid, int enable, int data, const QString& text = QString())
 {
-    S_TestTable r;
-    r.cid = kCid;
-    r.eid = eid;
-    r.enable = enable;
-    r.data = data;
-    r.dataString = text;
-    return r;
+    return row(kCid, eid, enable, data, text);
 }
 
 // Sweep 2.0 to 2.2 by 0.1 on CH2; IDLE on, two beeps, every delay off, Tx Carrier, frequency in
@@ -72,28 +68,8 @@ void seedSettings(int configMode)
         testRow(0xFDF6, 0, 100, "ms"),  testRow(0xFDF7, 49, 0),
         testRow(0xFDF8, 0, 100, "ms"),  testRow(0xFDF9, 1, 2, "MHz"),
         testRow(0xFDFA, 1, 0, "dBm"),   testRow(0xFDFB, 1, 1, "mA")};
-    for (const S_TestTable& row : rows)
-        TestTableStore::save(row);
-}
-
-QStringList headerOf(const QStandardItemModel* model)
-{
-    QStringList texts;
-    for (int c = 0; c < model->columnCount(); ++c)
-        texts.append(model->headerData(c, Qt::Horizontal).toString());
-    return texts;
-}
-
-QList<QStringList> rowsOf(const QStandardItemModel* model)
-{
-    QList<QStringList> rows;
-    for (int r = 0; r < model->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < model->columnCount(); ++c)
-            cells.append(model->index(r, c).data().toString());
-        rows.append(cells);
-    }
-    return rows;
+    for (const S_TestTable& r : rows)
+        TestTableStore::save(r);
 }
 
 QStringList tabTexts(const QTabWidget* tabs)
@@ -101,14 +77,6 @@ QStringList tabTexts(const QTabWidget* tabs)
     QStringList texts;
     for (int i = 0; i < tabs->count(); ++i)
         texts.append(tabs->tabText(i));
-    return texts;
-}
-
-QStringList boxTexts(const ScriptedPrompter& prompter)
-{
-    QStringList texts;
-    for (const ScriptedPrompter::BoxAsk& ask : prompter.boxAsks)
-        texts.append(ask.title + QStringLiteral(": ") + ask.text);
     return texts;
 }
 
@@ -161,7 +129,6 @@ private slots:
 
 private:
     VoltmeterTestDialog* openFromMenu();
-    QString exportTable(VoltmeterTestDialog* dialog, const QString& name);
 
     BoardFixture fixture;
     std::unique_ptr<AmmeterSimulator> ammeterSim;
@@ -176,25 +143,11 @@ void TstVoltmeterTest::initTestCase()
 {
     initZavixResources();
     QVERIFY(fixture.start());
-    QVERIFY(fixture.folder.writeFile(QStringLiteral("server.ini"), "[server]\nlanHost=\npublicPingHost=\n"));
-    QVERIFY(fixture.folder.writeAdmin(QStringLiteral("admin"), QStringLiteral("161803")));
-    QVERIFY(fixture.folder.writeConfig(configXml(QStringLiteral("<test>true</test><autoTest>true</autoTest>"),
-                                                 QString(),
-                                                 QStringLiteral("<user>admin</user><pwd>161803</pwd>"))));
-    qputenv("XDG_CONFIG_HOME", fixture.folder.filePath(QStringLiteral("xdg")).toLocal8Bit());
-    *ConfigManager::instance() = ConfigManager();
-    QVERIFY(ConfigManager::instance()->config().autoTest);
-
-    const QString ammeterLink = fixture.folder.filePath(QStringLiteral("ammeter"));
-    qputenv("ZAVIX_SERIAL_PORTS", (fixture.board->linkPath() + QLatin1Char(':') + ammeterLink).toLocal8Bit());
-    ammeterSim = std::make_unique<AmmeterSimulator>();
-    QVERIFY(ammeterSim->start(ammeterLink));
-    ammeterSim->setRange("200mA");
-    ammeterSim->setReading("12.3");
-    QVERIFY(Ammeter::instance()->manualConnect(ammeterLink, benchtest::kFixtureConnectMs));
-
-    analyzerSim = std::make_unique<ScpiSimulator>("ACME,N9020A,MY0001,A.1");
-    QVERIFY(analyzerSim->start());
+    prepareBenchFolder(fixture);
+    startAmmeter(fixture, ammeterSim);
+    startAnalyzer(analyzerSim);
+    if (QTest::currentTestFailed())
+        return;
     analyzerSim->setAnswer(":CALC:MARK1:X?", "433920000");
     analyzerSim->setAnswer(":CALC:MARK1:Y?", "-12.5");
 
@@ -221,66 +174,25 @@ void TstVoltmeterTest::init()
     fixture.board->clearReplyCodes();
     fixture.board->clearQueuedAnswers();
     fixture.board->setSilentFrom(-1);
-    analyzerSim->setMode(ScpiSimulator::Normal);
-    N9020A* analyzer = N9020A::instance();
-    if (!analyzer->isConnected())
-        QVERIFY(analyzer->manualConnect(analyzerSim->host(), analyzerSim->port(), benchtest::kFixtureConnectMs));
+    connectAnalyzer(*analyzerSim);
     supply->setFailWrites(false);
     if (!Voltmeter::instance()->isConnected())
-        QVERIFY(Voltmeter::instance()->manualConnect(kSupply, benchtest::kFixtureConnectMs));
+        QVERIFY(Voltmeter::instance()->manualConnect(kSupply, kFixtureConnectMs));
     supply->clearLog();
-    window = new MainWindow(QStringLiteral("ZX101"));
-    window->show();
-    QVERIFY(fixture.connectBoard());
-    framesBefore = fixture.board->frameCount();
+    openMainWindow(fixture, window, QStringLiteral("ZX101"), framesBefore);
 }
 
 void TstVoltmeterTest::cleanup()
 {
-    delete window.data();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeMainWindow(window);
     prompter.reset();
 }
 
 VoltmeterTestDialog* TstVoltmeterTest::openFromMenu()
 {
-    QAction* entry = nullptr;
-    for (QAction* top : window->menuBar()->actions()) {
-        if (top->text() != QLatin1String("Test"))
-            continue;
-        for (QAction* a : top->menu()->actions())
-            if (a->text() == QLatin1String("Auto Test") && a->menu())
-                for (QAction* b : a->menu()->actions())
-                    if (b->text() == QLatin1String("Voltmeter Test"))
-                        entry = b;
-    }
-    if (!entry)
+    if (!triggerAutoTest(window, QStringLiteral("Voltmeter Test")))
         return nullptr;
-    entry->trigger();
     return window->openVoltmeterTestDialog();
-}
-
-QString TstVoltmeterTest::exportTable(VoltmeterTestDialog* dialog, const QString& name)
-{
-    const QString path = fixture.folder.filePath(name);
-    QTimer answer;
-    answer.setInterval(20);
-    connect(&answer, &QTimer::timeout, this, [&path] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* files = qobject_cast<QFileDialog*>(modal)) {
-            files->setDirectory(QFileInfo(path).absolutePath());
-            if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                name->setText(QFileInfo(path).fileName());
-            QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
-        } else if (auto* progress = qobject_cast<ExportExcelDialog*>(modal)) {
-            const QList<QPushButton*> buttons = progress->findChildren<QPushButton*>();
-            if (std::all_of(buttons.cbegin(), buttons.cend(), [](QPushButton* b) { return b->isEnabled(); }))
-                progress->close();
-        }
-    });
-    answer.start();
-    dialog->onClickedExportBtn();
-    return path;
 }
 
 void TstVoltmeterTest::sweepSteps_data()
@@ -380,20 +292,10 @@ void TstVoltmeterTest::sweepFramesCommandsTableChartsAndExport()
     QVERIFY(TestTableStore::find(kCid, 0xFD00, stored));
     QCOMPARE(stored.data, 330);
 
-    const QString path = exportTable(dialog, QStringLiteral("voltage.xlsx"));
     QString error;
-    const QJsonObject sheet = XlsxOracle::sheet(XlsxOracle::dump(path, &error), QStringLiteral("Sheet1"));
-    QVERIFY2(!sheet.isEmpty(), qPrintable(error));
-    const QJsonObject cells = sheet.value(QStringLiteral("cells")).toObject();
-    QList<QStringList> table{kHeader};
-    table += expected;
-    for (int r = 0; r < table.size(); ++r)
-        for (int c = 0; c < table[r].size(); ++c) {
-            const QString ref = QString(QChar('A' + c)) + QString::number(r + 1);
-            QCOMPARE(cells.value(ref).toObject().value(QStringLiteral("v")).toVariant().toString(),
-                     table[r][c]);
-        }
-    QVERIFY(!cells.contains(QStringLiteral("A5")));
+    const QJsonObject cells = exportAndRead(dialog, fixture.folder.filePath(QStringLiteral("voltage.xlsx")), &error);
+    QVERIFY2(!cells.isEmpty(), qPrintable(error));
+    QCOMPARE(sheetRows(cells, kHeader.size()), QList<QStringList>{kHeader} + expected);
     QVERIFY(!cells.contains(QStringLiteral("E1")));
 }
 
@@ -554,7 +456,7 @@ void TstVoltmeterTest::endsOnTheWayKeepingRows()
     // readings, before the second point's supply command), a request the board counts, or the
     // second point's IDLE request handed to the link.
     bool acted = false;
-    std::unique_ptr<benchtest::OnBoardRequest> stop;
+    std::unique_ptr<OnBoardRequest> stop;
     if (what == QLatin1String("refuse")) {
         // The fourth work mode (the second point's Tx Carrier) is refused.
         for (int reply : {0, 0, 0, 1})
@@ -575,7 +477,7 @@ void TstVoltmeterTest::endsOnTheWayKeepingRows()
             acted = true;
         });
     } else {
-        stop = std::make_unique<benchtest::OnBoardRequest>(3, benchtest::OnBoardRequest::WhileWaiting,
+        stop = std::make_unique<OnBoardRequest>(3, OnBoardRequest::WhileWaiting,
                                                            [dialog] { dialog->startButton()->click(); });
     }
     dialog->startButton()->click();
@@ -610,7 +512,7 @@ void TstVoltmeterTest::pageHostClosedMidRun()
     QPointer<VoltmeterTestDialog> dialog = openFromMenu();
     const int before = framesBefore;
     QPointer<MainWindow> w = window;
-    benchtest::OnBoardRequest closeHost(1, benchtest::OnBoardRequest::Afterwards, [w] { delete w.data(); });
+    OnBoardRequest closeHost(1, OnBoardRequest::Afterwards, [w] { delete w.data(); });
     dialog->startButton()->click();
     QVERIFY(closeHost.done);
     QVERIFY(!closeHost.requestPending);
