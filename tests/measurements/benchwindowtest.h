@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -90,6 +91,10 @@ inline void openMainWindow(BoardFixture& fixture, QPointer<MainWindow>& window, 
 {
     window = new MainWindow(part);
     window->show();
+    // The new page host drops the board link on the link's own thread, which a loaded machine may
+    // not get to for a while.
+    SerialManager* link = SerialManager::instance();
+    QVERIFY(QTest::qWaitFor([link] { return !link->isConnected(); }, kFixtureConnectMs));
     QVERIFY(fixture.connectBoard());
     framesBefore = fixture.board->frameCount();
 }
