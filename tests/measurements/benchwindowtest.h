@@ -1,28 +1,111 @@
 #pragma once
 
-// What the end-to-end tests of the bench test windows share: the Test > Auto Test entries of a
-// main window, the result table as texts, the recorded "Tips" boxes and the workbook export.
+// What the end-to-end tests of the bench test windows share: the simulated bench (application
+// folder, instruments, a main window with the board connected), the Test > Auto Test entries of a
+// main window, triggers tied to the run's events, the result table as texts, the recorded "Tips"
+// boxes and the workbook export.
+#include "ammeter.h"
+#include "ammetersimulator.h"
+#include "boardfixture.h"
+#include "configmanager.h"
 #include "exportexceldialog.h"
 #include "mainwindow.h"
+#include "n9020a.h"
+#include "scpisimulator.h"
 #include "scriptedprompter.h"
 #include "testtablerow.h"
+#include "serialmanager.h"
 #include "testtablestore.h"
 #include "xlsxoracle.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 namespace benchtest {
+
+// How long a fixture's instrument connect may take: setup, not what a test checks, so a loaded
+// machine must not fail it. A connect that works returns as soon as it is made.
+constexpr int kFixtureConnectMs = 10000;
+
+// The application folder of a bench test: no update server, the administrator, Test > Auto Test
+// in the menu, user settings inside the folder.
+inline void prepareBenchFolder(BoardFixture& fixture)
+{
+    QVERIFY(fixture.folder.writeFile(QStringLiteral("server.ini"), "[server]\nlanHost=\npublicPingHost=\n"));
+    QVERIFY(fixture.folder.writeAdmin(QStringLiteral("admin"), QStringLiteral("161803")));
+    QVERIFY(fixture.folder.writeConfig(configXml(QStringLiteral("<test>true</test><autoTest>true</autoTest>"),
+                                                 QString(),
+                                                 QStringLiteral("<user>admin</user><pwd>161803</pwd>"))));
+    qputenv("XDG_CONFIG_HOME", fixture.folder.filePath(QStringLiteral("xdg")).toLocal8Bit());
+    *ConfigManager::instance() = ConfigManager();
+    QVERIFY(ConfigManager::instance()->config().autoTest);
+}
+
+// The ammeter simulator (range 200mA, reading 12.3) on a pseudo-terminal in the folder, listed
+// beside the board's link and connected.
+inline void startAmmeter(BoardFixture& fixture, std::unique_ptr<AmmeterSimulator>& sim)
+{
+    const QString link = fixture.folder.filePath(QStringLiteral("ammeter"));
+    qputenv("ZAVIX_SERIAL_PORTS", (fixture.board->linkPath() + QLatin1Char(':') + link).toLocal8Bit());
+    sim = std::make_unique<AmmeterSimulator>();
+    QVERIFY(sim->start(link));
+    sim->setRange("200mA");
+    sim->setReading("12.3");
+    QVERIFY(Ammeter::instance()->manualConnect(link, kFixtureConnectMs));
+}
+
+// The analyzer simulator on loopback; the caller sets its marker answers.
+inline void startAnalyzer(std::unique_ptr<ScpiSimulator>& sim)
+{
+    sim = std::make_unique<ScpiSimulator>("ACME,N9020A,MY0001,A.1");
+    QVERIFY(sim->start());
+}
+
+// Before each test: the analyzer answers at once and is connected (a test may have dropped it).
+inline void connectAnalyzer(ScpiSimulator& sim)
+{
+    sim.setMode(ScpiSimulator::Normal);
+    N9020A* analyzer = N9020A::instance();
+    if (!analyzer->isConnected())
+        QVERIFY(analyzer->manualConnect(sim.host(), sim.port(), kFixtureConnectMs));
+}
+
+// Before each test: a main window on the chip `part`, shown, with the board connected; `framesBefore`
+// is the board's frame count from then on.
+inline void openMainWindow(BoardFixture& fixture, QPointer<MainWindow>& window, const QString& part,
+                           int& framesBefore)
+{
+    window = new MainWindow(part);
+    window->show();
+    // The new page host drops the board link on the link's own thread, which a loaded machine may
+    // not get to for a while.
+    SerialManager* link = SerialManager::instance();
+    QVERIFY(QTest::qWaitFor([link] { return !link->isConnected(); }, kFixtureConnectMs));
+    QVERIFY(fixture.connectBoard());
+    framesBefore = fixture.board->frameCount();
+}
+
+// After each test: the main window gone, and with it any test window it closes.
+inline void closeMainWindow(QPointer<MainWindow>& window)
+{
+    delete window.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 inline S_TestTable row(int cid, int eid, int enable, int data, const QString& text = QString())
 {
@@ -78,6 +161,61 @@ inline QList<QStringList> rowsOf(const QStandardItemModel* model)
     return rows;
 }
 
+// Runs `action` once, from the run's own event loops, at a point fixed by the run's board requests
+// rather than by time: the n-th request (counted from construction) the program hands to the
+// board link.
+// WhileWaiting: in the event loop that waits for that request's answer, before the answer is
+//   taken (a high-priority event, so it comes first even when the answer is already queued).
+// Afterwards: in the first event loop the run enters once it has taken that answer: a timed wait,
+//   an instrument query or its next board request.
+class OnBoardRequest : public QObject
+{
+public:
+    enum When
+    {
+        WhileWaiting,
+        Afterwards
+    };
+
+    OnBoardRequest(int n, When when, std::function<void()> action)
+        : n(n), when(when), action(std::move(action))
+    {
+        connect(SerialManager::instance(), &SerialManager::writtenTavi, this, [this] {
+            if (++handed == this->n)
+                QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
+        });
+    }
+
+    bool done = false;
+    // The n-th request still waited for its answer when the action ran.
+    bool requestPending = false;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != QEvent::User)
+            return QObject::event(e);
+        const bool pending = handed == n && SerialManager::instance()->isBusy();
+        if (when == Afterwards && pending) {
+            // Not yet: look again after the events queued behind this one, the answer among them.
+            QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::LowEventPriority);
+            return true;
+        }
+        if (!done) {
+            done = true;
+            requestPending = pending;
+            action();
+        }
+        return true;
+    }
+
+private:
+    int n;
+    When when;
+    std::function<void()> action;
+    int handed = 0;
+};
+
 inline QStringList boxTexts(const ScriptedPrompter& prompter)
 {
     QStringList texts;
@@ -87,8 +225,8 @@ inline QStringList boxTexts(const ScriptedPrompter& prompter)
 }
 
 // Exports through the window's Export slot into `path`, answering the file dialog and closing the
-// progress window once the export has finished; returns the sheet's cells as the oracle reads them.
-template <typename Dialog> QJsonObject exportAndRead(Dialog* dialog, const QString& path, QString* error)
+// progress window once the export has finished.
+template <typename Dialog> void exportTo(Dialog* dialog, const QString& path)
 {
     QTimer answer;
     answer.setInterval(20);
@@ -107,6 +245,12 @@ template <typename Dialog> QJsonObject exportAndRead(Dialog* dialog, const QStri
     });
     answer.start();
     dialog->onClickedExportBtn();
+}
+
+// The same, returning the sheet's cells as the oracle reads them.
+template <typename Dialog> QJsonObject exportAndRead(Dialog* dialog, const QString& path, QString* error)
+{
+    exportTo(dialog, path);
     const QJsonObject sheet = XlsxOracle::sheet(XlsxOracle::dump(path, error), QStringLiteral("Sheet1"));
     return sheet.value(QStringLiteral("cells")).toObject();
 }

@@ -5,6 +5,7 @@
 // while the board is still answering, or are closed.
 #undef QT_NO_FOREACH // the plot library's header uses the keyword
 
+#include "benchwindowtest.h"
 #include "boardfixture.h"
 #include "chipswidget.h"
 #include "communicationdialog.h"
@@ -31,6 +32,8 @@
 
 #include <functional>
 #include <memory>
+
+using benchtest::boxTexts;
 
 namespace {
 
@@ -69,14 +72,6 @@ QStringList logLines(const QTextBrowser* log)
     return lines;
 }
 
-QStringList boxTexts(const ScriptedPrompter& prompter)
-{
-    QStringList texts;
-    for (const ScriptedPrompter::BoxAsk& ask : prompter.boxAsks)
-        texts.append(ask.title + QStringLiteral(": ") + ask.text);
-    return texts;
-}
-
 QStringList repeated(const QString& text, int times)
 {
     QStringList texts;
@@ -98,36 +93,6 @@ bool isSetFrame(const QString& frame)
 {
     return frame.startsWith(QLatin1String("2|")) && frame.contains(QLatin1String(" 9:02"));
 }
-
-// A board exchange is waiting for its answer (the window's step is on the stack).
-bool waitingForBoard()
-{
-    return SerialManager::instance()->isBusy();
-}
-
-// Calls `action` once, from whatever event loop runs, when `ready` first holds.
-class WhenReady : public QObject
-{
-public:
-    WhenReady(std::function<bool()> ready, std::function<void()> action)
-        : ready(std::move(ready)), action(std::move(action))
-    {
-        timer.setInterval(1);
-        connect(&timer, &QTimer::timeout, this, [this] {
-            if (!done && this->ready()) {
-                done = true;
-                this->action();
-            }
-        });
-        timer.start();
-    }
-    bool done = false;
-
-private:
-    std::function<bool()> ready;
-    std::function<void()> action;
-    QTimer timer;
-};
 
 } // namespace
 
@@ -880,21 +845,18 @@ void TstCommunicationTest::stopWhileAStepWaits()
     dialog->item(0x1002)->setChecked(false);
     dialog->item(0x1001)->setText(QStringLiteral("0"));
     dialog->tabWidget()->setCurrentIndex(1);
-    fixture.board->setAnswerDelay(100);
-    BoardSimulator* board = fixture.board.get();
-    const int before = framesBefore;
     QPushButton* start = dialog->receiveStartButton();
     QString textWhileWaiting;
     bool enabledWhileWaiting = true;
-    // A poll has arrived and is not yet answered.
-    WhenReady stop([board, before] { return board->frameCount() >= before + 2 && waitingForBoard(); },
-                   [&] {
-                       start->click();
-                       textWhileWaiting = start->text();
-                       enabledWhileWaiting = start->isEnabled();
-                   });
+    // The first poll (after the Rx mode) has gone out and is not yet answered.
+    benchtest::OnBoardRequest stop(2, benchtest::OnBoardRequest::WhileWaiting, [&] {
+        start->click();
+        textWhileWaiting = start->text();
+        enabledWhileWaiting = start->isEnabled();
+    });
     start->click();
     QTRY_VERIFY(stop.done);
+    QVERIFY(stop.requestPending);
     QCOMPARE(textWhileWaiting, QStringLiteral("Stoping ..."));
     QVERIFY(!enabledWhileWaiting);
     QTRY_COMPARE(start->text(), QStringLiteral("Start"));
@@ -926,9 +888,7 @@ void TstCommunicationTest::closeDuringRunningLoop()
     dialog->item(1)->setChecked(false);
     dialog->item(0)->setText(QStringLiteral("2"));
     QPushButton* start = dialog->transmitStartButton();
-    BoardSimulator* board = fixture.board.get();
-    const int before = framesBefore;
-    std::unique_ptr<WhenReady> closer;
+    std::unique_ptr<benchtest::OnBoardRequest> closer;
     bool aliveAfterClose = false;
     bool flagClearedAtOnce = false;
     if (how == QLatin1String("close")) {
@@ -938,12 +898,11 @@ void TstCommunicationTest::closeDuringRunningLoop()
         flagClearedAtOnce = !dialog->isTransmitting();
         aliveAfterClose = dialog->isVisible();
     } else {
-        board->setAnswerDelay(80);
         QPointer<MainWindow> w = window;
         const bool host = how == QLatin1String("host waiting");
-        closer = std::make_unique<WhenReady>(
-            [board, before] { return board->frameCount() >= before + 2 && waitingForBoard(); },
-            [&, host, w] {
+        // While the second transmission waits for the board.
+        closer = std::make_unique<benchtest::OnBoardRequest>(
+            2, benchtest::OnBoardRequest::WhileWaiting, [&, host, w] {
                 if (host)
                     delete w.data();
                 else
@@ -954,6 +913,7 @@ void TstCommunicationTest::closeDuringRunningLoop()
             });
         start->click();
         QTRY_VERIFY(closer->done);
+        QVERIFY(closer->requestPending);
     }
     QVERIFY(flagClearedAtOnce);
     QVERIFY(aliveAfterClose);

@@ -109,16 +109,11 @@ void TstDeviationTest::initTestCase()
     initZavixResources();
     QVERIFY(fixture.start(
         {QStringLiteral("data/base.sql"), QStringLiteral("tests/support/fixtures/benchpage.sql")}));
-    QVERIFY(fixture.folder.writeFile(QStringLiteral("server.ini"), "[server]\nlanHost=\npublicPingHost=\n"));
-    QVERIFY(fixture.folder.writeAdmin(QStringLiteral("admin"), QStringLiteral("161803")));
-    QVERIFY(fixture.folder.writeConfig(configXml(QStringLiteral("<test>true</test><autoTest>true</autoTest>"),
-                                                 QString(),
-                                                 QStringLiteral("<user>admin</user><pwd>161803</pwd>"))));
-    qputenv("XDG_CONFIG_HOME", fixture.folder.filePath(QStringLiteral("xdg")).toLocal8Bit());
-    *ConfigManager::instance() = ConfigManager();
+    prepareBenchFolder(fixture);
 
-    analyzerSim = std::make_unique<ScpiSimulator>("ACME,N9020A,MY0001,A.1");
-    QVERIFY(analyzerSim->start());
+    startAnalyzer(analyzerSim);
+    if (QTest::currentTestFailed())
+        return;
     BoardSimulator* board = fixture.board.get();
     analyzerSim->setAnswerSource(":CALC:MARK1:X?", [board] {
         return board->itemData(TaviProtocol::Oid::Data) == QByteArray(1, char(0xFF))
@@ -142,14 +137,10 @@ void TstDeviationTest::init()
     seedSettings();
     fixture.board->clearReplyCodes();
     fixture.board->setSilentFrom(-1);
-    analyzerSim->setMode(ScpiSimulator::Normal);
-    N9020A* analyzer = N9020A::instance();
-    if (!analyzer->isConnected())
-        QVERIFY(analyzer->manualConnect(analyzerSim->host(), analyzerSim->port(), 1000));
-    window = new MainWindow(QStringLiteral("ZX103"));
-    window->show();
-    QVERIFY(fixture.connectBoard());
-    framesBefore = fixture.board->frameCount();
+    connectAnalyzer(*analyzerSim);
+    openMainWindow(fixture, window, QStringLiteral("ZX103"), framesBefore);
+    if (QTest::currentTestFailed())
+        return;
     handshakes.clear();
     ChipsWidget* host = window->pageHost();
     connect(host, &ChipsWidget::setBtnClickedFinished, this, [this, host] {
@@ -161,8 +152,7 @@ void TstDeviationTest::init()
 
 void TstDeviationTest::cleanup()
 {
-    delete window.data();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeMainWindow(window);
     prompter.reset();
 }
 

@@ -3,6 +3,7 @@
 // the frames the board receives, the result table, the status line and the workbook export as
 // openpyxl reads it; the same with rows loaded from a workbook written by openpyxl; and the runs
 // that end or are refused.
+#include "benchwindowtest.h"
 #include "chipswidget.h"
 #include "configmanager.h"
 #include "edititem.h"
@@ -34,6 +35,8 @@
 #include <functional>
 #include <memory>
 
+using namespace benchtest;
+
 namespace {
 
 constexpr int kCid = 101;
@@ -52,58 +55,6 @@ void seedSettings(int configMode)
     settings.configMode = configMode;
     PowerBenchFixture::storeSettings(kCid, settings);
 }
-
-QStringList headerOf(const QStandardItemModel* model)
-{
-    QStringList texts;
-    for (int c = 0; c < model->columnCount(); ++c)
-        texts.append(model->headerData(c, Qt::Horizontal).toString());
-    return texts;
-}
-
-QList<QStringList> rowsOf(const QStandardItemModel* model)
-{
-    QList<QStringList> rows;
-    for (int r = 0; r < model->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < model->columnCount(); ++c)
-            cells.append(model->index(r, c).data().toString());
-        rows.append(cells);
-    }
-    return rows;
-}
-
-QStringList boxTexts(const ScriptedPrompter& prompter)
-{
-    QStringList texts;
-    for (const ScriptedPrompter::BoxAsk& ask : prompter.boxAsks)
-        texts.append(ask.title + QStringLiteral(": ") + ask.text);
-    return texts;
-}
-
-// Calls `action` once, from the run's nested event loops, when `ready` first holds.
-class WhenReady : public QObject
-{
-public:
-    WhenReady(std::function<bool()> ready, std::function<void()> action)
-        : ready(std::move(ready)), action(std::move(action))
-    {
-        timer.setInterval(2);
-        connect(&timer, &QTimer::timeout, this, [this] {
-            if (!done && this->ready()) {
-                done = true;
-                this->action();
-            }
-        });
-        timer.start();
-    }
-    bool done = false;
-
-private:
-    std::function<bool()> ready;
-    std::function<void()> action;
-    QTimer timer;
-};
 
 const QStringList kHeader{"Reg1A", "Reg1B", "Freq(MHz)", "Power(dBm)", "I(mA)"};
 
@@ -151,7 +102,6 @@ private slots:
 private:
     PowerTestDialog* openFromMenu();
     void runAndWait(PowerTestDialog* dialog);
-    QString exportTable(PowerTestDialog* dialog, const QString& name);
 
     PowerBenchFixture fixture;
     std::unique_ptr<ScriptedPrompter> prompter;
@@ -163,13 +113,7 @@ void TstPowerTest::initTestCase()
 {
     initZavixResources();
     QVERIFY(fixture.start());
-    QVERIFY(fixture.folder.writeFile(QStringLiteral("server.ini"), "[server]\nlanHost=\npublicPingHost=\n"));
-    QVERIFY(fixture.folder.writeAdmin(QStringLiteral("admin"), QStringLiteral("161803")));
-    QVERIFY(fixture.folder.writeConfig(configXml(QStringLiteral("<test>true</test><autoTest>true</autoTest>"),
-                                                 QString(), QStringLiteral("<user>admin</user><pwd>161803</pwd>"))));
-    qputenv("XDG_CONFIG_HOME", fixture.folder.filePath(QStringLiteral("xdg")).toLocal8Bit());
-    *ConfigManager::instance() = ConfigManager();
-    QVERIFY(ConfigManager::instance()->config().autoTest);
+    prepareBenchFolder(fixture);
 }
 
 void TstPowerTest::cleanupTestCase()
@@ -184,34 +128,19 @@ void TstPowerTest::init()
     fixture.board->clearReplyCodes();
     fixture.analyzerSim->setMode(ScpiSimulator::Normal);
     QVERIFY(fixture.connectAnalyzer());
-    window = new MainWindow(QStringLiteral("ZX101"));
-    window->show();
-    QVERIFY(fixture.connectBoard());
-    framesBefore = fixture.board->frameCount();
+    openMainWindow(fixture, window, QStringLiteral("ZX101"), framesBefore);
 }
 
 void TstPowerTest::cleanup()
 {
-    delete window.data();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeMainWindow(window);
     prompter.reset();
 }
 
 PowerTestDialog* TstPowerTest::openFromMenu()
 {
-    QAction* entry = nullptr;
-    for (QAction* top : window->menuBar()->actions()) {
-        if (top->text() != QLatin1String("Test"))
-            continue;
-        for (QAction* a : top->menu()->actions())
-            if (a->text() == QLatin1String("Auto Test") && a->menu())
-                for (QAction* b : a->menu()->actions())
-                    if (b->text() == QLatin1String("Power Test"))
-                        entry = b;
-    }
-    if (!entry)
+    if (!triggerAutoTest(window, QStringLiteral("Power Test")))
         return nullptr;
-    entry->trigger();
     return window->openPowerTestDialog();
 }
 
@@ -220,29 +149,6 @@ void TstPowerTest::runAndWait(PowerTestDialog* dialog)
 {
     dialog->startButton()->click();
     QVERIFY(!dialog->isRunning());
-}
-
-QString TstPowerTest::exportTable(PowerTestDialog* dialog, const QString& name)
-{
-    const QString path = fixture.folder.filePath(name);
-    QTimer answer;
-    answer.setInterval(20);
-    connect(&answer, &QTimer::timeout, this, [&path] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* files = qobject_cast<QFileDialog*>(modal)) {
-            files->setDirectory(QFileInfo(path).absolutePath());
-            if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                name->setText(QFileInfo(path).fileName());
-            QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
-        } else if (auto* progress = qobject_cast<ExportExcelDialog*>(modal)) {
-            const QList<QPushButton*> buttons = progress->findChildren<QPushButton*>();
-            if (std::all_of(buttons.cbegin(), buttons.cend(), [](QPushButton* b) { return b->isEnabled(); }))
-                progress->close();
-        }
-    });
-    answer.start();
-    dialog->onClickedExportBtn();
-    return path;
 }
 
 void TstPowerTest::menuOpensOneWindow()
@@ -327,19 +233,10 @@ void TstPowerTest::rulesRunFramesTableAndExport()
     QCOMPARE(max.data, 0x12);
     QCOMPARE(max.dataString, QStringLiteral("0x12"));
 
-    const QString path = exportTable(dialog, QStringLiteral("power.xlsx"));
     QString error;
-    const QJsonObject sheet = XlsxOracle::sheet(XlsxOracle::dump(path, &error), QStringLiteral("Sheet1"));
-    QVERIFY2(!sheet.isEmpty(), qPrintable(error));
-    const QJsonObject cells = sheet.value(QStringLiteral("cells")).toObject();
-    QList<QStringList> table{kHeader};
-    table += expectedRows;
-    for (int r = 0; r < table.size(); ++r)
-        for (int c = 0; c < table[r].size(); ++c) {
-            const QString ref = QString(QChar('A' + c)) + QString::number(r + 1);
-            QCOMPARE(cells.value(ref).toObject().value(QStringLiteral("v")).toVariant().toString(), table[r][c]);
-        }
-    QVERIFY(!cells.contains(QStringLiteral("A8")));
+    const QJsonObject cells = exportAndRead(dialog, fixture.folder.filePath(QStringLiteral("power.xlsx")), &error);
+    QVERIFY2(!cells.isEmpty(), qPrintable(error));
+    QCOMPARE(sheetRows(cells, kHeader.size()), QList<QStringList>{kHeader} + expectedRows);
 }
 
 void TstPowerTest::chipConfigurationOnceOrEveryPoint_data()
@@ -510,16 +407,20 @@ void TstPowerTest::stopMidPointFinishesThePoint()
     QFETCH(bool, inWait);
     if (inWait)
         TestTableStore::save(testRow(0xFEF6, 1, 300));
-    else
-        fixture.analyzerSim->setMode(ScpiSimulator::Late, 200); // each answer takes 200 ms
     PowerTestDialog* dialog = openFromMenu();
-    BoardSimulator* board = fixture.board.get();
-    const int before = framesBefore;
-    // Stop once the first point's Tx Carrier has gone out.
-    WhenReady stop([board, before] { return board->frameCount() >= before + 3; },
-                   [dialog] { dialog->startButton()->click(); });
+    // Stop once the first point's Tx Carrier has been answered: in the wait that follows it, or
+    // (without the wait) while the first reading is asked.
+    bool analyzerAsked = false;
+    bool boardAsked = false;
+    OnBoardRequest stop(3, OnBoardRequest::Afterwards, [&] {
+        analyzerAsked = N9020A::instance()->isBusy();
+        boardAsked = SerialManager::instance()->isBusy();
+        dialog->startButton()->click();
+    });
     runAndWait(dialog);
     QVERIFY(stop.done);
+    QVERIFY(!boardAsked);
+    QCOMPARE(analyzerAsked, !inWait);
     QCOMPARE(boxTexts(*prompter), QStringList());
     QCOMPARE(framesSince(*fixture.board, framesBefore), pointFrames(0, 0x10));
     QCOMPARE(rowsOf(dialog->resultModel()), QList<QStringList>{pointRow(0, 0x10)});
@@ -531,15 +432,17 @@ void TstPowerTest::stopMidPointFinishesThePoint()
 void TstPowerTest::pageHostClosedMidRun()
 {
     QPointer<PowerTestDialog> dialog = openFromMenu();
-    BoardSimulator* board = fixture.board.get();
     const int before = framesBefore;
     QPointer<MainWindow> w = window;
-    fixture.analyzerSim->setMode(ScpiSimulator::Late, 200);
-    // The main window goes (and its page host with it) while the first readings are asked.
-    WhenReady closeHost([board, before] { return board->frameCount() >= before + 3; },
-                        [w] { delete w.data(); });
+    // The main window goes (and its page host with it) while the first reading is asked.
+    bool analyzerAsked = false;
+    OnBoardRequest closeHost(3, OnBoardRequest::Afterwards, [&analyzerAsked, w] {
+        analyzerAsked = N9020A::instance()->isBusy();
+        delete w.data();
+    });
     dialog->startButton()->click();
     QVERIFY(closeHost.done);
+    QVERIFY(analyzerAsked);
     QVERIFY(!w);
     // The run ended within its point, without a row or a message, and the window closed itself.
     QCOMPARE(framesSince(*fixture.board, before), pointFrames(0, 0x10));
@@ -607,11 +510,10 @@ void TstPowerTest::customRowsFromWorkbook()
     QCOMPARE(dialog->completedText(), QStringLiteral("4"));
 
     // The export keeps the columns: an empty register cell stays an empty cell.
-    const QString path = exportTable(dialog, QStringLiteral("custom-result.xlsx"));
     QString error;
-    const QJsonObject sheet = XlsxOracle::sheet(XlsxOracle::dump(path, &error), QStringLiteral("Sheet1"));
-    QVERIFY2(!sheet.isEmpty(), qPrintable(error));
-    const QJsonObject cells = sheet.value(QStringLiteral("cells")).toObject();
+    const QJsonObject cells =
+        exportAndRead(dialog, fixture.folder.filePath(QStringLiteral("custom-result.xlsx")), &error);
+    QVERIFY2(!cells.isEmpty(), qPrintable(error));
     auto text = [&cells](const char* ref) {
         return cells.value(QLatin1String(ref)).toObject().value(QStringLiteral("v")).toVariant().toString();
     };

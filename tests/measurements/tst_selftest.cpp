@@ -102,24 +102,12 @@ void TstSelfTest::initTestCase()
     initZavixResources();
     QVERIFY(fixture.start(
         {QStringLiteral("data/base.sql"), QStringLiteral("tests/support/fixtures/benchpage.sql")}));
-    QVERIFY(fixture.folder.writeFile(QStringLiteral("server.ini"), "[server]\nlanHost=\npublicPingHost=\n"));
-    QVERIFY(fixture.folder.writeAdmin(QStringLiteral("admin"), QStringLiteral("161803")));
-    QVERIFY(fixture.folder.writeConfig(configXml(QStringLiteral("<test>true</test><autoTest>true</autoTest>"),
-                                                 QString(),
-                                                 QStringLiteral("<user>admin</user><pwd>161803</pwd>"))));
-    qputenv("XDG_CONFIG_HOME", fixture.folder.filePath(QStringLiteral("xdg")).toLocal8Bit());
-    *ConfigManager::instance() = ConfigManager();
+    prepareBenchFolder(fixture);
 
-    const QString ammeterLink = fixture.folder.filePath(QStringLiteral("ammeter"));
-    qputenv("ZAVIX_SERIAL_PORTS", (fixture.board->linkPath() + QLatin1Char(':') + ammeterLink).toLocal8Bit());
-    ammeterSim = std::make_unique<AmmeterSimulator>();
-    QVERIFY(ammeterSim->start(ammeterLink));
-    ammeterSim->setRange("200mA");
-    ammeterSim->setReading("12.3");
-    QVERIFY(Ammeter::instance()->manualConnect(ammeterLink, 1000));
-
-    analyzerSim = std::make_unique<ScpiSimulator>("ACME,N9020A,MY0001,A.1");
-    QVERIFY(analyzerSim->start());
+    startAmmeter(fixture, ammeterSim);
+    startAnalyzer(analyzerSim);
+    if (QTest::currentTestFailed())
+        return;
     analyzerSim->setAnswer(":CALC:MARK1:X?", "433900000");
     analyzerSim->setAnswer(":CALC:MARK1:Y?", "-12.5");
 }
@@ -141,13 +129,10 @@ void TstSelfTest::init()
     seedSettings();
     fixture.board->clearReplyCodes();
     fixture.board->setSilentFrom(-1);
-    N9020A* analyzer = N9020A::instance();
-    if (!analyzer->isConnected())
-        QVERIFY(analyzer->manualConnect(analyzerSim->host(), analyzerSim->port(), 1000));
-    window = new MainWindow(QStringLiteral("ZX103"));
-    window->show();
-    QVERIFY(fixture.connectBoard());
-    framesBefore = fixture.board->frameCount();
+    connectAnalyzer(*analyzerSim);
+    openMainWindow(fixture, window, QStringLiteral("ZX103"), framesBefore);
+    if (QTest::currentTestFailed())
+        return;
     handshakes.clear();
     ChipsWidget* host = window->pageHost();
     connect(host, &ChipsWidget::setBtnClickedFinished, this, [this, host] {
@@ -159,8 +144,7 @@ void TstSelfTest::init()
 
 void TstSelfTest::cleanup()
 {
-    delete window.data();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeMainWindow(window);
     prompter.reset();
 }
 

@@ -3,6 +3,7 @@
 // tables built from the stored counts and cells, the cells Start stores, the result headings, the
 // generator commands and the message of each outcome, the rebuilt page after the settings window,
 // and the headings exported and read back by openpyxl. The board is never addressed.
+#include "benchwindowtest.h"
 #include "boardfixture.h"
 #include "configmanager.h"
 #include "edititem.h"
@@ -33,6 +34,8 @@
 
 #include <memory>
 
+using benchtest::headerOf;
+
 namespace {
 
 constexpr int kCid = 101;
@@ -54,14 +57,6 @@ QString rowText(int eid)
     if (!TestTableStore::find(kCid, eid, row))
         return QStringLiteral("-");
     return QStringLiteral("%1,%2,%3").arg(row.enable).arg(row.data).arg(row.dataString);
-}
-
-QStringList headerOf(const QStandardItemModel* model)
-{
-    QStringList texts;
-    for (int c = 0; c < model->columnCount(); ++c)
-        texts.append(model->headerData(c, Qt::Horizontal).toString());
-    return texts;
 }
 
 QStringList boxTexts(const ScriptedPrompter& prompter)
@@ -130,14 +125,9 @@ void TstSensitivityTest::initTestCase()
 {
     initZavixResources();
     QVERIFY(fixture.start());
-    QVERIFY(fixture.folder.writeFile(QStringLiteral("server.ini"), "[server]\nlanHost=\npublicPingHost=\n"));
-    QVERIFY(fixture.folder.writeAdmin(QStringLiteral("admin"), QStringLiteral("161803")));
-    QVERIFY(fixture.folder.writeConfig(configXml(QStringLiteral("<test>true</test><autoTest>true</autoTest>"),
-                                                 QString(),
-                                                 QStringLiteral("<user>admin</user><pwd>161803</pwd>"))));
-    qputenv("XDG_CONFIG_HOME", fixture.folder.filePath(QStringLiteral("xdg")).toLocal8Bit());
-    *ConfigManager::instance() = ConfigManager();
-    QVERIFY(ConfigManager::instance()->config().autoTest);
+    benchtest::prepareBenchFolder(fixture);
+    if (QTest::currentTestFailed())
+        return;
     generatorSim = std::make_unique<ScpiSimulator>("ACME,SG9000,1,2");
     QVERIFY(generatorSim->start());
 }
@@ -158,57 +148,26 @@ void TstSensitivityTest::init()
         fixture.folder.runSql(QStringLiteral("DELETE FROM testTable WHERE eid >= 64512 AND eid < 64768;")));
     SignalGenerator::instance()->disconnectDevice();
     generatorSim->clearLog();
-    window = new MainWindow(QStringLiteral("ZX101"));
-    window->show();
-    QVERIFY(fixture.connectBoard());
-    framesBefore = fixture.board->frameCount();
+    benchtest::openMainWindow(fixture, window, QStringLiteral("ZX101"), framesBefore);
 }
 
 void TstSensitivityTest::cleanup()
 {
-    delete window.data();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    benchtest::closeMainWindow(window);
     prompter.reset();
 }
 
 SensitivityTestDialog* TstSensitivityTest::openFromMenu()
 {
-    QAction* entry = nullptr;
-    for (QAction* top : window->menuBar()->actions()) {
-        if (top->text() != QLatin1String("Test"))
-            continue;
-        for (QAction* a : top->menu()->actions())
-            if (a->text() == QLatin1String("Auto Test") && a->menu())
-                for (QAction* b : a->menu()->actions())
-                    if (b->text() == QLatin1String("Sensitivity Test"))
-                        entry = b;
-    }
-    if (!entry)
+    if (!benchtest::triggerAutoTest(window, QStringLiteral("Sensitivity Test")))
         return nullptr;
-    entry->trigger();
     return window->openSensitivityTestDialog();
 }
 
 QString TstSensitivityTest::exportTable(SensitivityTestDialog* dialog, const QString& name)
 {
     const QString path = fixture.folder.filePath(name);
-    QTimer answer;
-    answer.setInterval(20);
-    connect(&answer, &QTimer::timeout, this, [&path] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* files = qobject_cast<QFileDialog*>(modal)) {
-            files->setDirectory(QFileInfo(path).absolutePath());
-            if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                name->setText(QFileInfo(path).fileName());
-            QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
-        } else if (auto* progress = qobject_cast<ExportExcelDialog*>(modal)) {
-            const QList<QPushButton*> buttons = progress->findChildren<QPushButton*>();
-            if (std::all_of(buttons.cbegin(), buttons.cend(), [](QPushButton* b) { return b->isEnabled(); }))
-                progress->close();
-        }
-    });
-    answer.start();
-    dialog->onClickedExportBtn();
+    benchtest::exportTo(dialog, path);
     return path;
 }
 

@@ -6,6 +6,7 @@
 #undef QT_NO_FOREACH // the plot library's header uses the keyword
 
 #include "ammeter.h"
+#include "benchwindowtest.h"
 #include "ammetersimulator.h"
 #include "boardfixture.h"
 #include "configmanager.h"
@@ -42,6 +43,8 @@
 #include <functional>
 #include <memory>
 
+using namespace benchtest;
+
 namespace {
 
 constexpr int kCid = 101;
@@ -49,13 +52,7 @@ const QString kSupply = QStringLiteral("USB0::0x1234::0x5678::SN000001::INSTR");
 
 S_TestTable testRow(int eid, int enable, int data, const QString& text = QString())
 {
-    S_TestTable r;
-    r.cid = kCid;
-    r.eid = eid;
-    r.enable = enable;
-    r.data = data;
-    r.dataString = text;
-    return r;
+    return row(kCid, eid, enable, data, text);
 }
 
 // Sweep 2.0 to 2.2 by 0.1 on CH2; IDLE on, two beeps, every delay off, Tx Carrier, frequency in
@@ -71,28 +68,8 @@ void seedSettings(int configMode)
         testRow(0xFDF6, 0, 100, "ms"),  testRow(0xFDF7, 49, 0),
         testRow(0xFDF8, 0, 100, "ms"),  testRow(0xFDF9, 1, 2, "MHz"),
         testRow(0xFDFA, 1, 0, "dBm"),   testRow(0xFDFB, 1, 1, "mA")};
-    for (const S_TestTable& row : rows)
-        TestTableStore::save(row);
-}
-
-QStringList headerOf(const QStandardItemModel* model)
-{
-    QStringList texts;
-    for (int c = 0; c < model->columnCount(); ++c)
-        texts.append(model->headerData(c, Qt::Horizontal).toString());
-    return texts;
-}
-
-QList<QStringList> rowsOf(const QStandardItemModel* model)
-{
-    QList<QStringList> rows;
-    for (int r = 0; r < model->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < model->columnCount(); ++c)
-            cells.append(model->index(r, c).data().toString());
-        rows.append(cells);
-    }
-    return rows;
+    for (const S_TestTable& r : rows)
+        TestTableStore::save(r);
 }
 
 QStringList tabTexts(const QTabWidget* tabs)
@@ -102,38 +79,6 @@ QStringList tabTexts(const QTabWidget* tabs)
         texts.append(tabs->tabText(i));
     return texts;
 }
-
-QStringList boxTexts(const ScriptedPrompter& prompter)
-{
-    QStringList texts;
-    for (const ScriptedPrompter::BoxAsk& ask : prompter.boxAsks)
-        texts.append(ask.title + QStringLiteral(": ") + ask.text);
-    return texts;
-}
-
-// Calls `action` once, from the run's nested event loops, when `ready` first holds.
-class WhenReady : public QObject
-{
-public:
-    WhenReady(std::function<bool()> ready, std::function<void()> action)
-        : ready(std::move(ready)), action(std::move(action))
-    {
-        timer.setInterval(2);
-        connect(&timer, &QTimer::timeout, this, [this] {
-            if (!done && this->ready()) {
-                done = true;
-                this->action();
-            }
-        });
-        timer.start();
-    }
-    bool done = false;
-
-private:
-    std::function<bool()> ready;
-    std::function<void()> action;
-    QTimer timer;
-};
 
 const QStringList kHeader{"Voltage(V)", "Freq(MHz)", "Power(dBm)", "I(mA)"};
 
@@ -184,7 +129,6 @@ private slots:
 
 private:
     VoltmeterTestDialog* openFromMenu();
-    QString exportTable(VoltmeterTestDialog* dialog, const QString& name);
 
     BoardFixture fixture;
     std::unique_ptr<AmmeterSimulator> ammeterSim;
@@ -199,25 +143,11 @@ void TstVoltmeterTest::initTestCase()
 {
     initZavixResources();
     QVERIFY(fixture.start());
-    QVERIFY(fixture.folder.writeFile(QStringLiteral("server.ini"), "[server]\nlanHost=\npublicPingHost=\n"));
-    QVERIFY(fixture.folder.writeAdmin(QStringLiteral("admin"), QStringLiteral("161803")));
-    QVERIFY(fixture.folder.writeConfig(configXml(QStringLiteral("<test>true</test><autoTest>true</autoTest>"),
-                                                 QString(),
-                                                 QStringLiteral("<user>admin</user><pwd>161803</pwd>"))));
-    qputenv("XDG_CONFIG_HOME", fixture.folder.filePath(QStringLiteral("xdg")).toLocal8Bit());
-    *ConfigManager::instance() = ConfigManager();
-    QVERIFY(ConfigManager::instance()->config().autoTest);
-
-    const QString ammeterLink = fixture.folder.filePath(QStringLiteral("ammeter"));
-    qputenv("ZAVIX_SERIAL_PORTS", (fixture.board->linkPath() + QLatin1Char(':') + ammeterLink).toLocal8Bit());
-    ammeterSim = std::make_unique<AmmeterSimulator>();
-    QVERIFY(ammeterSim->start(ammeterLink));
-    ammeterSim->setRange("200mA");
-    ammeterSim->setReading("12.3");
-    QVERIFY(Ammeter::instance()->manualConnect(ammeterLink, 1000));
-
-    analyzerSim = std::make_unique<ScpiSimulator>("ACME,N9020A,MY0001,A.1");
-    QVERIFY(analyzerSim->start());
+    prepareBenchFolder(fixture);
+    startAmmeter(fixture, ammeterSim);
+    startAnalyzer(analyzerSim);
+    if (QTest::currentTestFailed())
+        return;
     analyzerSim->setAnswer(":CALC:MARK1:X?", "433920000");
     analyzerSim->setAnswer(":CALC:MARK1:Y?", "-12.5");
 
@@ -242,67 +172,27 @@ void TstVoltmeterTest::init()
     prompter = std::make_unique<ScriptedPrompter>();
     seedSettings(0);
     fixture.board->clearReplyCodes();
+    fixture.board->clearQueuedAnswers();
     fixture.board->setSilentFrom(-1);
-    analyzerSim->setMode(ScpiSimulator::Normal);
-    N9020A* analyzer = N9020A::instance();
-    if (!analyzer->isConnected())
-        QVERIFY(analyzer->manualConnect(analyzerSim->host(), analyzerSim->port(), 1000));
+    connectAnalyzer(*analyzerSim);
     supply->setFailWrites(false);
     if (!Voltmeter::instance()->isConnected())
-        QVERIFY(Voltmeter::instance()->manualConnect(kSupply, 1000));
+        QVERIFY(Voltmeter::instance()->manualConnect(kSupply, kFixtureConnectMs));
     supply->clearLog();
-    window = new MainWindow(QStringLiteral("ZX101"));
-    window->show();
-    QVERIFY(fixture.connectBoard());
-    framesBefore = fixture.board->frameCount();
+    openMainWindow(fixture, window, QStringLiteral("ZX101"), framesBefore);
 }
 
 void TstVoltmeterTest::cleanup()
 {
-    delete window.data();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeMainWindow(window);
     prompter.reset();
 }
 
 VoltmeterTestDialog* TstVoltmeterTest::openFromMenu()
 {
-    QAction* entry = nullptr;
-    for (QAction* top : window->menuBar()->actions()) {
-        if (top->text() != QLatin1String("Test"))
-            continue;
-        for (QAction* a : top->menu()->actions())
-            if (a->text() == QLatin1String("Auto Test") && a->menu())
-                for (QAction* b : a->menu()->actions())
-                    if (b->text() == QLatin1String("Voltmeter Test"))
-                        entry = b;
-    }
-    if (!entry)
+    if (!triggerAutoTest(window, QStringLiteral("Voltmeter Test")))
         return nullptr;
-    entry->trigger();
     return window->openVoltmeterTestDialog();
-}
-
-QString TstVoltmeterTest::exportTable(VoltmeterTestDialog* dialog, const QString& name)
-{
-    const QString path = fixture.folder.filePath(name);
-    QTimer answer;
-    answer.setInterval(20);
-    connect(&answer, &QTimer::timeout, this, [&path] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* files = qobject_cast<QFileDialog*>(modal)) {
-            files->setDirectory(QFileInfo(path).absolutePath());
-            if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                name->setText(QFileInfo(path).fileName());
-            QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
-        } else if (auto* progress = qobject_cast<ExportExcelDialog*>(modal)) {
-            const QList<QPushButton*> buttons = progress->findChildren<QPushButton*>();
-            if (std::all_of(buttons.cbegin(), buttons.cend(), [](QPushButton* b) { return b->isEnabled(); }))
-                progress->close();
-        }
-    });
-    answer.start();
-    dialog->onClickedExportBtn();
-    return path;
 }
 
 void TstVoltmeterTest::sweepSteps_data()
@@ -402,20 +292,10 @@ void TstVoltmeterTest::sweepFramesCommandsTableChartsAndExport()
     QVERIFY(TestTableStore::find(kCid, 0xFD00, stored));
     QCOMPARE(stored.data, 330);
 
-    const QString path = exportTable(dialog, QStringLiteral("voltage.xlsx"));
     QString error;
-    const QJsonObject sheet = XlsxOracle::sheet(XlsxOracle::dump(path, &error), QStringLiteral("Sheet1"));
-    QVERIFY2(!sheet.isEmpty(), qPrintable(error));
-    const QJsonObject cells = sheet.value(QStringLiteral("cells")).toObject();
-    QList<QStringList> table{kHeader};
-    table += expected;
-    for (int r = 0; r < table.size(); ++r)
-        for (int c = 0; c < table[r].size(); ++c) {
-            const QString ref = QString(QChar('A' + c)) + QString::number(r + 1);
-            QCOMPARE(cells.value(ref).toObject().value(QStringLiteral("v")).toVariant().toString(),
-                     table[r][c]);
-        }
-    QVERIFY(!cells.contains(QStringLiteral("A5")));
+    const QJsonObject cells = exportAndRead(dialog, fixture.folder.filePath(QStringLiteral("voltage.xlsx")), &error);
+    QVERIFY2(!cells.isEmpty(), qPrintable(error));
+    QCOMPARE(sheetRows(cells, kHeader.size()), QList<QStringList>{kHeader} + expected);
     QVERIFY(!cells.contains(QStringLiteral("E1")));
 }
 
@@ -568,40 +448,46 @@ void TstVoltmeterTest::endsOnTheWayKeepingRows()
     QFETCH(QStringList, messages);
     QFETCH(int, rows);
     QFETCH(int, progress);
-    // 50 ms after IDLE and after the beeps: each point has waits in which the change below lands
-    // before the step it is meant for.
-    TestTableStore::save(testRow(0xFDF1, 1, 50, "ms"));
-    TestTableStore::save(testRow(0xFDF4, 1, 50, "ms"));
     VoltmeterTestDialog* dialog = openFromMenu();
     BoardSimulator* board = fixture.board.get();
-    const int before = framesBefore;
     FakeVisaInstrument* fake = supply.get();
     ScpiSimulator* analyzer = analyzerSim.get();
-    std::function<bool()> ready;
-    std::function<void()> action;
+    // Each change is made at an event of the run: the first row arriving (after the first point's
+    // readings, before the second point's supply command), a request the board counts, or the
+    // second point's IDLE request handed to the link.
+    bool acted = false;
+    std::unique_ptr<OnBoardRequest> stop;
     if (what == QLatin1String("refuse")) {
-        // The second voltage is set: the board refuses the work mode that follows the beeps.
-        ready = [fake] { return fake->commands().size() >= 5; };
-        action = [board] { board->setReplyCode(0x000C, 1); };
+        // The fourth work mode (the second point's Tx Carrier) is refused.
+        for (int reply : {0, 0, 0, 1})
+            board->queueAnswer(0x000C, reply);
+        acted = true;
     } else if (what == QLatin1String("silent")) {
         // From the second point's IDLE on.
-        board->setSilentFrom(before + 2);
+        board->setSilentFrom(framesBefore + 2);
+        acted = true;
     } else if (what == QLatin1String("supply")) {
-        // The first point's work mode is out.
-        ready = [board, before] { return board->frameCount() >= before + 2; };
-        action = [fake] { fake->setFailWrites(true); };
+        connect(dialog->resultModel(), &QStandardItemModel::rowsInserted, this, [fake, &acted] {
+            fake->setFailWrites(true);
+            acted = true;
+        });
     } else if (what == QLatin1String("analyzer")) {
-        ready = [board, before] { return board->frameCount() >= before + 3; };
-        action = [analyzer] { analyzer->setMode(ScpiSimulator::Silent); };
+        connect(dialog->resultModel(), &QStandardItemModel::rowsInserted, this, [analyzer, &acted] {
+            analyzer->setMode(ScpiSimulator::Silent);
+            acted = true;
+        });
     } else {
-        ready = [board, before] { return board->frameCount() >= before + 3; };
-        action = [dialog] { dialog->startButton()->click(); };
+        stop = std::make_unique<OnBoardRequest>(3, OnBoardRequest::WhileWaiting,
+                                                           [dialog] { dialog->startButton()->click(); });
     }
-    WhenReady act(
-        ready ? ready : [] { return false; }, action ? action : [] {});
     dialog->startButton()->click();
     QVERIFY(!dialog->isRunning());
-    QVERIFY(act.done || what == QLatin1String("silent"));
+    if (stop) {
+        QVERIFY(stop->done);
+        QVERIFY(stop->requestPending);
+    } else {
+        QVERIFY(acted);
+    }
     QCOMPARE(boxTexts(*prompter), messages);
     const QList<QStringList> expected = QList<QStringList>{pointRow("2"), pointRow("2.1")}.mid(0, rows);
     QCOMPARE(rowsOf(dialog->resultModel()), expected);
@@ -624,13 +510,12 @@ void TstVoltmeterTest::pageHostClosedMidRun()
     // A wait after IDLE, in which the page host goes away.
     TestTableStore::save(testRow(0xFDF1, 1, 50, "ms"));
     QPointer<VoltmeterTestDialog> dialog = openFromMenu();
-    BoardSimulator* board = fixture.board.get();
     const int before = framesBefore;
     QPointer<MainWindow> w = window;
-    WhenReady closeHost([board, before] { return board->frameCount() >= before + 1; },
-                        [w] { delete w.data(); });
+    OnBoardRequest closeHost(1, OnBoardRequest::Afterwards, [w] { delete w.data(); });
     dialog->startButton()->click();
     QVERIFY(closeHost.done);
+    QVERIFY(!closeHost.requestPending);
     QVERIFY(!w);
     // The run ended within its first point, measured nothing more and the window closed itself.
     QCOMPARE(fixture.board->frameCount(), before + 1);

@@ -21,6 +21,10 @@
 class PowerBenchFixture : public BoardFixture
 {
 public:
+    // Connecting is setup, not what a test checks: a loaded machine must not fail it, and a
+    // connect that works returns at once.
+    static constexpr int kConnectMs = 10000;
+
     // One rule row of the power test: a register stepped by 1 from min to max.
     struct Rule
     {
@@ -79,7 +83,7 @@ public:
             return false;
         ammeterSim->setRange("200mA");
         ammeterSim->setReading("12.3");
-        if (!Ammeter::instance()->manualConnect(ammeterLink, 1000))
+        if (!Ammeter::instance()->manualConnect(ammeterLink, kConnectMs))
             return false;
 
         analyzerSim = std::make_unique<ScpiSimulator>("ACME,N9020A,MY0001,A.1");
@@ -95,7 +99,7 @@ public:
     {
         N9020A* analyzer = N9020A::instance();
         return analyzer->isConnected() ||
-               analyzer->manualConnect(analyzerSim->host(), analyzerSim->port(), 1000);
+               analyzer->manualConnect(analyzerSim->host(), analyzerSim->port(), kConnectMs);
     }
 
     void stop()

@@ -12,6 +12,7 @@
 #include "findpushbutton.h"
 #include "modalanswerer.h"
 #include "scriptedprompter.h"
+#include "serialmanager.h"
 #include "utils.h"
 
 #include <QApplication>
@@ -748,9 +749,11 @@ void TstEncoderPages::closedBurnerSendsNothing()
     auto host = openHost(QStringLiteral("WZ471"));
     QVERIFY(host);
     ChipWidget* page = pageOf(*host);
+    // The new host dropped the board link; the link's own thread carries the drop out.
+    QTRY_VERIFY(!SerialManager::instance()->isConnected());
     ModalAnswerer answerer;
     const int before = fixture.board->frameCount();
-    // The new host dropped the board link: the dialog's button starts disabled.
+    // The dialog's button starts disabled.
     bool startedDisabled = false;
     BurnerDriver driver([&startedDisabled](BurnerDialog* dialog) {
         QPushButton* action = findPushButton(dialog, QStringLiteral("Set"));
