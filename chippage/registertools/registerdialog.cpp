@@ -1,5 +1,6 @@
 #include "registerdialog.h"
 
+#include "buttonrow.h"
 #include "dbmanager.h"
 #include "serialmanager.h"
 #include "taviprotocol.h"
@@ -110,14 +111,9 @@ RegisterDialog::RegisterDialog(S_ChipsTable chip, S_RegData data, QWidget* paren
         bitBoxes.insert(bit, box);
     }
     editorLayout->addLayout(bitGrid);
-    auto* buttonRow = new QHBoxLayout;
-    buttonRow->addStretch();
-    auto* readButton = new QPushButton(tr("Read"), editorBox);
-    connect(readButton, &QPushButton::clicked, this, &RegisterDialog::onClickedReadBtn);
-    buttonRow->addWidget(readButton);
-    auto* writeButton = new QPushButton(tr("Write"), editorBox);
-    connect(writeButton, &QPushButton::clicked, this, &RegisterDialog::onClickedWriteBtn);
-    buttonRow->addWidget(writeButton);
+    auto* buttonRow = new ButtonRow;
+    buttonRow->addButton(tr("Read"), editorBox, this, &RegisterDialog::onClickedReadBtn);
+    buttonRow->addButton(tr("Write"), editorBox, this, &RegisterDialog::onClickedWriteBtn);
     editorLayout->addLayout(buttonRow);
     editorLayout->addStretch();
 
@@ -504,14 +500,9 @@ void RegisterDialog::refreshRegList()
         connect(remove, &QPushButton::clicked, this, [this, address] { removeListRegister(address); });
         layout->addLayout(row);
     }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* reads = new QPushButton(tr("Reads"), listBox);
-    connect(reads, &QPushButton::clicked, this, &RegisterDialog::onClickedReadsBtn);
-    buttons->addWidget(reads);
-    auto* sets = new QPushButton(tr("Sets"), listBox);
-    connect(sets, &QPushButton::clicked, this, &RegisterDialog::onClickedSetsBtn);
-    buttons->addWidget(sets);
+    auto* buttons = new ButtonRow;
+    buttons->addButton(tr("Reads"), listBox, this, &RegisterDialog::onClickedReadsBtn);
+    buttons->addButton(tr("Sets"), listBox, this, &RegisterDialog::onClickedSetsBtn);
     layout->addLayout(buttons);
 }
 
