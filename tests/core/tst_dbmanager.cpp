@@ -1,5 +1,4 @@
 #include "appfolder.h"
-#include "configmanager.h"
 #include "dbmanager.h"
 #include "testappfolder.h"
 #include "warningrecorder.h"
@@ -295,10 +294,7 @@ void TestDbManager::initTestCase()
     // settings are read once per process: set them up before anything asks for them.
     folder = std::make_unique<TestAppFolder>();
     QVERIFY(folder->isValid());
-    QVERIFY(folder->writeAdmin(QStringLiteral("tester"), QStringLiteral("246810")));
-    QVERIFY(folder->writeConfig(configXml(QString(), QStringLiteral("<file>true</file>"),
-                                          QStringLiteral("<user>tester</user><pwd>246810</pwd>"))));
-    QVERIFY(ConfigManager::instance()->config().file);
+    QVERIFY(folder->enableFileLog(QStringLiteral("tester"), QStringLiteral("246810")));
 
     QFile fixture(sourceFilePath(QStringLiteral("tests/support/fixtures/dbmanager.sql")));
     QVERIFY(fixture.open(QIODevice::ReadOnly));
