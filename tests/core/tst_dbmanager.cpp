@@ -41,11 +41,16 @@ QString row(const S_GroupTable& r)
         {QString::number(r.cid), QString::number(r.gid), QString::number(r.type), r.title, r.tabText, r.c5});
 }
 
+QStringList textColumns(const S_ItemText& r)
+{
+    return {QString::number(r.enable), r.name, r.min, r.max, r.value, r.unit, r.remark};
+}
+
 QString row(const S_ItemsTable& r)
 {
-    return join({QString::number(r.cid), QString::number(r.gid), QString::number(r.eid),
-                 QString::number(r.oid), QString::number(r.row), QString::number(r.column),
-                 QString::number(r.enable), r.name, r.min, r.max, r.value, r.unit, r.remark});
+    return join(QStringList{QString::number(r.cid), QString::number(r.gid), QString::number(r.eid),
+                            QString::number(r.oid), QString::number(r.row), QString::number(r.column)} +
+                textColumns(r));
 }
 
 QString row(const S_OptionTable& r)
@@ -61,9 +66,9 @@ QString row(const S_TabLinkTable& r)
 
 QString row(const S_ItemsLinkTable& r)
 {
-    return join({QString::number(r.cid), QString::number(r.c1), QString::number(r.activeEid),
-                 QString::number(r.index), QString::number(r.eid), QString::number(r.oid),
-                 QString::number(r.enable), r.name, r.min, r.max, r.value, r.unit, r.remark});
+    return join(QStringList{QString::number(r.cid), QString::number(r.c1), QString::number(r.activeEid),
+                            QString::number(r.index), QString::number(r.eid), QString::number(r.oid)} +
+                textColumns(r));
 }
 
 QString row(const S_RegisterTable& r)
