@@ -2,6 +2,7 @@
 
 #include "buttonrow.h"
 #include "dbmanager.h"
+#include "registergridview.h"
 #include "serialmanager.h"
 #include "taviprotocol.h"
 #include "uiprompter.h"
@@ -12,7 +13,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -71,14 +71,8 @@ constexpr int kCellWidth = 105;
 RegisterDialog::RegisterDialog(S_ChipsTable chip, S_RegData data, QWidget* parent)
     : QDialog(parent), chipInfo(chip), regData(data)
 {
-    view = new QTableView(this);
     model = new QStandardItemModel(this);
-    view->setModel(model);
-    view->setContentsMargins(0, 0, 0, 0);
-    view->horizontalHeader()->hide();
-    view->verticalHeader()->hide();
-    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view = new RegisterGridView(model, this);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QTableView::clicked, this, &RegisterDialog::onClickedItem);
     connect(view, &QTableView::doubleClicked, this, &RegisterDialog::onDoubleClickedItem);
@@ -385,6 +379,14 @@ void RegisterDialog::copyBack(const QMap<quint8, quint8>& regs)
     }
 }
 
+void RegisterDialog::showExchanged(const QMap<quint8, quint8>& regs)
+{
+    copyBack(regs);
+    const QModelIndex selected = rememberedSelection();
+    refreshTable();
+    restoreSelection(selected);
+}
+
 QModelIndex RegisterDialog::rememberedSelection() const
 {
     return view->currentIndex();
@@ -404,10 +406,7 @@ void RegisterDialog::onClickedReadBtn()
     setEnabled(false);
     QMap<quint8, quint8> regs{{currentReg, 0}};
     if (readRegisters(regs)) {
-        copyBack(regs);
-        const QModelIndex selected = rememberedSelection();
-        refreshTable();
-        restoreSelection(selected);
+        showExchanged(regs);
     }
     setEnabled(true);
 }
@@ -420,10 +419,7 @@ void RegisterDialog::onClickedWriteBtn()
     const quint8 value = static_cast<quint8>(hexValue(regEdit->text()) & 0xFF);
     QMap<quint8, quint8> regs{{currentReg, value}};
     if (writeRegisters(regs)) {
-        copyBack(regs);
-        const QModelIndex selected = rememberedSelection();
-        refreshTable();
-        restoreSelection(selected);
+        showExchanged(regs);
     }
     setEnabled(true);
 }
@@ -583,10 +579,7 @@ void RegisterDialog::onClickedReadsBtn()
     for (auto it = listValues.constBegin(); it != listValues.constEnd(); ++it)
         regs.insert(static_cast<quint8>(it.key()), 0);
     if (readRegisters(regs)) {
-        copyBack(regs);
-        const QModelIndex selected = rememberedSelection();
-        refreshTable();
-        restoreSelection(selected);
+        showExchanged(regs);
         updateListValues();
     }
     setEnabled(true);
@@ -605,10 +598,7 @@ void RegisterDialog::onClickedSetsBtn()
     }
     setEnabled(false);
     if (writeRegisters(regs)) {
-        copyBack(regs);
-        const QModelIndex selected = rememberedSelection();
-        refreshTable();
-        restoreSelection(selected);
+        showExchanged(regs);
     }
     setEnabled(true);
 }

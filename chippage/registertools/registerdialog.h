@@ -81,6 +81,8 @@ private:
     void leaveExchange();
     QString regName(int address) const;
     void copyBack(const QMap<quint8, quint8>& regs);
+    // The registers of a finished exchange into the table, the selected cell kept.
+    void showExchanged(const QMap<quint8, quint8>& regs);
     QModelIndex rememberedSelection() const;
     void restoreSelection(const QModelIndex& index);
     // The value of a list row's edit: false (after a message) when it is not one hex byte.
