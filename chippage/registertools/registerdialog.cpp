@@ -252,13 +252,25 @@ void RegisterDialog::leaveExchange()
 
 bool RegisterDialog::readRegisters(QMap<quint8, quint8>& regs)
 {
+    return exchangeRegisters(TaviProtocol::registerReadRequest(regs.keys()), tr("Reg query value is failed: \n"),
+                             &regs);
+}
+
+bool RegisterDialog::writeRegisters(QMap<quint8, quint8> regs)
+{
+    return exchangeRegisters(TaviProtocol::registerWriteRequest(chipInfo.cid, regs),
+                             tr("Reg set value is failed: \n"), nullptr);
+}
+
+bool RegisterDialog::exchangeRegisters(const TaviPacket& request, const QString& failureText,
+                                       QMap<quint8, quint8>* readBack)
+{
     if (closing)
         return false;
     enterExchange();
-    // Also on the early returns: a dialog whose read failed must still be able to close.
+    // Also on the early returns: a dialog whose exchange failed must still be able to close.
     ScopeExit done([this] { leaveExchange(); });
 
-    const TaviPacket request = TaviProtocol::registerReadRequest(regs.keys());
     TaviPacket response;
     if (!SerialManager::instance()->writeReadTavi(request, response, 3, 3000))
         return false;
@@ -272,44 +284,12 @@ bool RegisterDialog::readRegisters(QMap<quint8, quint8>& regs)
             failures += regName(TaviProtocol::registerNumber(item.oid)) + QStringLiteral(", ");
             if (++failed % 5 == 0)
                 failures += QLatin1Char('\n');
-        } else {
-            regs.insert(TaviProtocol::registerAddress(item.oid), static_cast<quint8>(item.value() & 0xFF));
+        } else if (readBack) {
+            readBack->insert(TaviProtocol::registerAddress(item.oid), static_cast<quint8>(item.value() & 0xFF));
         }
     }
     if (!failures.isEmpty()) {
-        UiPrompter::instance()->information(this, tr("Tips:"), tr("Reg query value is failed: \n") + failures,
-                                            QMessageBox::Ok);
-        return false;
-    }
-    return true;
-}
-
-bool RegisterDialog::writeRegisters(QMap<quint8, quint8> regs)
-{
-    if (closing)
-        return false;
-    enterExchange();
-    ScopeExit done([this] { leaveExchange(); });
-
-    const TaviPacket request = TaviProtocol::registerWriteRequest(chipInfo.cid, regs);
-    TaviPacket response;
-    if (!SerialManager::instance()->writeReadTavi(request, response, 3, 3000))
-        return false;
-
-    QString failures;
-    int failed = 0;
-    const TaviItemList items = response.items();
-    for (int i = 0; i < items.size(); ++i) {
-        const TaviItem item = items.at(i);
-        if (item.reply == TaviProtocol::Result::Ok)
-            continue;
-        failures += regName(TaviProtocol::registerNumber(item.oid)) + QStringLiteral(", ");
-        if (++failed % 5 == 0)
-            failures += QLatin1Char('\n');
-    }
-    if (!failures.isEmpty()) {
-        UiPrompter::instance()->information(this, tr("Tips:"), tr("Reg set value is failed: \n") + failures,
-                                            QMessageBox::Ok);
+        UiPrompter::instance()->information(this, tr("Tips:"), failureText + failures, QMessageBox::Ok);
         return false;
     }
     return true;
