@@ -1,6 +1,8 @@
 #include "burnerdialog.h"
 
+#include "boardexchange.h"
 #include "boundedfilereader.h"
+#include "buttonrow.h"
 #include "edititem.h"
 #include "serialmanager.h"
 #include "taviprotocol.h"
@@ -25,8 +27,6 @@
 
 namespace {
 
-constexpr int kRequestTries = 3;
-constexpr int kRequestTimeoutMs = 3000;
 // A custom address frame is cut once its data pass this many bytes.
 constexpr int kCustomFrameBytes = 1000;
 constexpr int kCustomAddrBytes = 4;
@@ -65,12 +65,9 @@ BurnerDialog::BurnerDialog(S_ChipsTable chipRecord, QWidget* parent)
     separator->setStyleSheet(QStringLiteral("QLabel { background-color: gray; }"));
     layout->addWidget(separator);
 
-    auto* buttonRow = new QHBoxLayout;
-    buttonRow->addStretch();
-    actionButton = new QPushButton(tr("Set"), this);
+    auto* buttonRow = new ButtonRow;
+    actionButton = buttonRow->addButton(tr("Set"), this, this, &BurnerDialog::onClickedDownloadBtn);
     actionButton->setEnabled(SerialManager::instance()->isConnected());
-    connect(actionButton, &QPushButton::clicked, this, &BurnerDialog::onClickedDownloadBtn);
-    buttonRow->addWidget(actionButton);
     layout->addLayout(buttonRow);
 }
 
@@ -206,15 +203,7 @@ void BurnerDialog::closeEvent(QCloseEvent* event)
 
 bool BurnerDialog::exchange(const TaviPacket& request)
 {
-    TaviPacket response;
-    if (!SerialManager::instance()->writeReadTavi(request, response, kRequestTries, kRequestTimeoutMs))
-        return false;
-    const int code = response.resultCode();
-    if (code == TaviProtocol::Result::Ok)
-        return true;
-    if (code != TaviProtocol::Result::Fail)
-        workingMessage = response.resultText();
-    return false;
+    return BoardExchange::judge(request, workingMessage);
 }
 
 void BurnerDialog::onClickedDownloadBtn()

@@ -1,11 +1,11 @@
 #include "chipwidget.h"
 
+#include "boardexchange.h"
 #include "burnerdialog.h"
 #include "configmanager.h"
 #include "dbmanager.h"
 #include "debugprint.h"
 #include "edititem.h"
-#include "serialmanager.h"
 #include "taviprotocol.h"
 
 #include <QDebug>
@@ -36,24 +36,6 @@ QString rangeText(const QString& min, const QString& max)
     if (!max.isEmpty())
         return QStringLiteral("(<%1)").arg(max);
     return QString();
-}
-
-constexpr int kRequestTries = 3;
-constexpr int kRequestTimeoutMs = 3000;
-
-// A refused exchange and result code 1 leave the error text to the caller; the board's other
-// codes carry their own text.
-bool judgeExchange(const TaviPacket& request, QString& error)
-{
-    TaviPacket response;
-    if (!SerialManager::instance()->writeReadTavi(request, response, kRequestTries, kRequestTimeoutMs))
-        return false;
-    const int code = response.resultCode();
-    if (code == TaviProtocol::Result::Ok)
-        return true;
-    if (code != TaviProtocol::Result::Fail)
-        error = response.resultText();
-    return false;
 }
 
 QVector<S_OptionTable> readOptions(int oid)
@@ -145,20 +127,20 @@ void ChipWidget::regData2editItem(const S_RegData& regData, EditItem* item)
 
 bool ChipWidget::setChipConfig(S_RegData regData, QString& error)
 {
-    return judgeExchange(TaviProtocol::setRequest(chip.cid, regData.crc, regData.regs), error);
+    return BoardExchange::judge(TaviProtocol::setRequest(chip.cid, regData.crc, regData.regs), error);
 }
 
 bool ChipWidget::startChip(S_RegData regData, QString& error)
 {
     Q_UNUSED(regData)
-    return judgeExchange(TaviProtocol::startRequest(chip.cid), error);
+    return BoardExchange::judge(TaviProtocol::startRequest(chip.cid), error);
 }
 
 bool ChipWidget::burnChip(S_RegData regData, QString& error, bool force)
 {
-    if (!judgeExchange(TaviProtocol::burnRequest(chip.cid, regData.crc, regData.regs), error))
+    if (!BoardExchange::judge(TaviProtocol::burnRequest(chip.cid, regData.crc, regData.regs), error))
         return false;
-    return judgeExchange(TaviProtocol::burnConfirmation(force), error);
+    return BoardExchange::judge(TaviProtocol::burnConfirmation(force), error);
 }
 
 bool ChipWidget::downloadConfig(S_RegData regData, QString& error, bool custom)

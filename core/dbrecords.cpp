@@ -15,10 +15,14 @@ DbRow& operator>>(DbRow& row, S_GroupTable& r)
     return row >> r.cid >> r.gid >> r.type >> r.title >> r.tabText >> r.c5;
 }
 
+DbRow& operator>>(DbRow& row, S_ItemText& r)
+{
+    return row >> r.enable >> r.name >> r.min >> r.max >> r.value >> r.unit >> r.remark;
+}
+
 DbRow& operator>>(DbRow& row, S_ItemsTable& r)
 {
-    return row >> r.cid >> r.gid >> r.eid >> r.oid >> r.row >> r.column >> r.enable >> r.name >> r.min >>
-           r.max >> r.value >> r.unit >> r.remark;
+    return row >> r.cid >> r.gid >> r.eid >> r.oid >> r.row >> r.column >> static_cast<S_ItemText&>(r);
 }
 
 DbRow& operator>>(DbRow& row, S_OptionTable& r)
@@ -33,8 +37,7 @@ DbRow& operator>>(DbRow& row, S_TabLinkTable& r)
 
 DbRow& operator>>(DbRow& row, S_ItemsLinkTable& r)
 {
-    return row >> r.cid >> r.c1 >> r.activeEid >> r.index >> r.eid >> r.oid >> r.enable >> r.name >> r.min >>
-           r.max >> r.value >> r.unit >> r.remark;
+    return row >> r.cid >> r.c1 >> r.activeEid >> r.index >> r.eid >> r.oid >> static_cast<S_ItemText&>(r);
 }
 
 DbRow& operator>>(DbRow& row, S_RegisterTable& r)

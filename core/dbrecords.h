@@ -6,7 +6,8 @@
 
 class DbRow;
 
-// One record per database table row, copied by value. Fields follow the table's column order.
+// One record per database table row, copied by value. Fields follow the table's column order (the
+// two item tables: their own columns, then those of S_ItemText).
 // Beside each record: its row reader (`row >> record` takes the record's columns in that order) and,
 // for the tables the program writes, the values of its INSERT in column order.
 
@@ -41,14 +42,10 @@ struct S_GroupTable
 
 DbRow& operator>>(DbRow& row, S_GroupTable& record);
 
-struct S_ItemsTable
+// The columns both item tables end with, in this order: how an item shows (enabled, name, range,
+// value, unit). An item link puts its non-empty ones over the linked item's own.
+struct S_ItemText
 {
-    int cid = 0;
-    int gid = 0;
-    int eid = 0;
-    int oid = 0;
-    int row = 0;
-    int column = 0;
     int enable = 0;
     QString name;
     QString min;
@@ -56,6 +53,19 @@ struct S_ItemsTable
     QString value;
     QString unit;
     QString remark;
+};
+
+DbRow& operator>>(DbRow& row, S_ItemText& record);
+
+// Its own columns come first, then those of S_ItemText.
+struct S_ItemsTable : S_ItemText
+{
+    int cid = 0;
+    int gid = 0;
+    int eid = 0;
+    int oid = 0;
+    int row = 0;
+    int column = 0;
 };
 
 DbRow& operator>>(DbRow& row, S_ItemsTable& record);
@@ -82,7 +92,8 @@ struct S_TabLinkTable
 
 DbRow& operator>>(DbRow& row, S_TabLinkTable& record);
 
-struct S_ItemsLinkTable
+// Its own columns come first, then those of S_ItemText.
+struct S_ItemsLinkTable : S_ItemText
 {
     int cid = 0;
     int c1 = 0;
@@ -90,13 +101,6 @@ struct S_ItemsLinkTable
     int index = 0;
     int eid = 0;
     int oid = 0;
-    int enable = 0;
-    QString name;
-    QString min;
-    QString max;
-    QString value;
-    QString unit;
-    QString remark;
 };
 
 DbRow& operator>>(DbRow& row, S_ItemsLinkTable& record);

@@ -1,6 +1,7 @@
 #include "defaultparamdialog.h"
 
 #include "boundedfilereader.h"
+#include "buttonrow.h"
 #include "dbmanager.h"
 #include "uiprompter.h"
 
@@ -45,14 +46,9 @@ DefaultParamDialog::DefaultParamDialog(S_ChipsTable chip, QWidget* parent) : QDi
         db.findParamTable(groupRows, chipInfo.cid, 0, 255, 255);
     }
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* update = new QPushButton(tr("Update"), this);
-    connect(update, &QPushButton::clicked, this, &DefaultParamDialog::onClickedOkBtn);
-    buttons->addWidget(update);
-    auto* cancel = new QPushButton(tr("Cancel"), this);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::close);
-    buttons->addWidget(cancel);
+    auto* buttons = new ButtonRow;
+    buttons->addButton(tr("Update"), this, this, &DefaultParamDialog::onClickedOkBtn);
+    buttons->addButton(tr("Cancel"), this, this, &QDialog::close);
 
     auto* layout = new QVBoxLayout(this);
     // Records are appended while the boxes are built: reserve so the pointers to them stay valid.

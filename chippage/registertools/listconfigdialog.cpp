@@ -1,5 +1,6 @@
 #include "listconfigdialog.h"
 
+#include "buttonrow.h"
 #include "dbmanager.h"
 #include "edititem.h"
 #include "uiprompter.h"
@@ -29,11 +30,8 @@ ListConfigDialog::ListConfigDialog(int mode, S_ChipsTable chip, QMap<int, EditIt
         boxLayout->addWidget(new QLabel(tr("Configuration Name"), box));
         nameEdit = new QLineEdit(box);
         boxLayout->addWidget(nameEdit);
-        auto* row = new QHBoxLayout;
-        row->addStretch();
-        okButton = new QPushButton(tr("OK"), box);
-        connect(okButton, &QPushButton::clicked, this, &ListConfigDialog::onClickedAddOkBtn);
-        row->addWidget(okButton);
+        auto* row = new ButtonRow;
+        okButton = row->addButton(tr("OK"), box, this, &ListConfigDialog::onClickedAddOkBtn);
         boxLayout->addLayout(row);
     } else {
         tableView = new QTableView(box);
@@ -50,14 +48,9 @@ ListConfigDialog::ListConfigDialog(int mode, S_ChipsTable chip, QMap<int, EditIt
         tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
         tableView->setSelectionMode(QAbstractItemView::SingleSelection);
         boxLayout->addWidget(tableView);
-        auto* row = new QHBoxLayout;
-        row->addStretch();
-        updateButton = new QPushButton(tr("Update"), box);
-        connect(updateButton, &QPushButton::clicked, this, &ListConfigDialog::onClickedUpdateBtn);
-        row->addWidget(updateButton);
-        delButton = new QPushButton(tr("Del"), box);
-        connect(delButton, &QPushButton::clicked, this, &ListConfigDialog::onClickedDelBtn);
-        row->addWidget(delButton);
+        auto* row = new ButtonRow;
+        updateButton = row->addButton(tr("Update"), box, this, &ListConfigDialog::onClickedUpdateBtn);
+        delButton = row->addButton(tr("Del"), box, this, &ListConfigDialog::onClickedDelBtn);
         boxLayout->addLayout(row);
         fillTable();
         setMinimumSize(1024, 300);

@@ -1,5 +1,6 @@
 #include "powerparamdialog.h"
 
+#include "buttonrow.h"
 #include "dbmanager.h"
 #include "exportexceldialog.h"
 
@@ -47,20 +48,11 @@ QString plainFileName(QString name)
 
 PowerParamDialog::PowerParamDialog(S_ChipsTable chip, QWidget* parent) : QDialog(parent), chipInfo(chip)
 {
-    QVector<S_ParamTable> groupRows;
-    {
-        DbManager db;
-        db.findParamTable(groupRows, chipInfo.cid, 0, 255, 255);
-    }
+    const QVector<S_ParamTable> groupRows = paramRows(0);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* exportButton = new QPushButton(tr("Export"), this);
-    connect(exportButton, &QPushButton::clicked, this, &PowerParamDialog::onClickedExportBtn);
-    buttons->addWidget(exportButton);
-    auto* cancel = new QPushButton(tr("Cancel"), this);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::close);
-    buttons->addWidget(cancel);
+    auto* buttons = new ButtonRow;
+    buttons->addButton(tr("Export"), this, this, &PowerParamDialog::onClickedExportBtn);
+    buttons->addButton(tr("Cancel"), this, this, &QDialog::close);
 
     tabWidget = new QTabWidget(this);
     for (const S_ParamTable& row : groupRows) {
@@ -104,11 +96,7 @@ QWidget* PowerParamDialog::createGroupPage(S_ParamTable groupRow)
 
 void PowerParamDialog::fillPowerTable(QStandardItemModel* model, int group)
 {
-    QVector<S_ParamTable> rows;
-    {
-        DbManager db;
-        db.findParamTable(rows, chipInfo.cid, group, 255, 255);
-    }
+    const QVector<S_ParamTable> rows = paramRows(group);
     QVector<int> addresses;
     QVector<int> keys;
     axes(rows, addresses, keys);
@@ -125,11 +113,7 @@ void PowerParamDialog::fillPowerTable(QStandardItemModel* model, int group)
 
 QString PowerParamDialog::exportTitle(int group) const
 {
-    QVector<S_ParamTable> groupRows;
-    {
-        DbManager db;
-        db.findParamTable(groupRows, chipInfo.cid, 0, 255, 255);
-    }
+    const QVector<S_ParamTable> groupRows = paramRows(0);
     QString title = QString::asprintf("Group=0x%02X", group);
     for (const S_ParamTable& row : groupRows) {
         if (row.addr == group) {
@@ -142,11 +126,7 @@ QString PowerParamDialog::exportTitle(int group) const
 
 QList<QStringList> PowerParamDialog::exportRows(int group) const
 {
-    QVector<S_ParamTable> rows;
-    {
-        DbManager db;
-        db.findParamTable(rows, chipInfo.cid, group, 255, 255);
-    }
+    const QVector<S_ParamTable> rows = paramRows(group);
     QVector<int> addresses;
     QVector<int> keys;
     axes(rows, addresses, keys);
@@ -166,6 +146,14 @@ QList<QStringList> PowerParamDialog::exportRows(int group) const
         sheet[1 + keys.indexOf(r.key)][1 + addresses.indexOf(r.addr)] =
             QString::asprintf("Reg%02X = 0x%02X", r.addr, r.value);
     return sheet;
+}
+
+QVector<S_ParamTable> PowerParamDialog::paramRows(int group) const
+{
+    QVector<S_ParamTable> rows;
+    DbManager db;
+    db.findParamTable(rows, chipInfo.cid, group, 255, 255);
+    return rows;
 }
 
 ExportExcelDialog* PowerParamDialog::createExportDialog()

@@ -37,6 +37,9 @@ protected:
     virtual ExportExcelDialog* createExportDialog();
 
 private:
+    // The chip's paramTable rows of one group (0: the list of groups).
+    QVector<S_ParamTable> paramRows(int group) const;
+
     S_ChipsTable chipInfo;
     QTabWidget* tabWidget = nullptr;
 };

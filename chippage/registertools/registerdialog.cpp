@@ -1,6 +1,8 @@
 #include "registerdialog.h"
 
+#include "buttonrow.h"
 #include "dbmanager.h"
+#include "registergridview.h"
 #include "serialmanager.h"
 #include "taviprotocol.h"
 #include "uiprompter.h"
@@ -11,7 +13,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -70,14 +71,8 @@ constexpr int kCellWidth = 105;
 RegisterDialog::RegisterDialog(S_ChipsTable chip, S_RegData data, QWidget* parent)
     : QDialog(parent), chipInfo(chip), regData(data)
 {
-    view = new QTableView(this);
     model = new QStandardItemModel(this);
-    view->setModel(model);
-    view->setContentsMargins(0, 0, 0, 0);
-    view->horizontalHeader()->hide();
-    view->verticalHeader()->hide();
-    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view = new RegisterGridView(model, this);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QTableView::clicked, this, &RegisterDialog::onClickedItem);
     connect(view, &QTableView::doubleClicked, this, &RegisterDialog::onDoubleClickedItem);
@@ -110,14 +105,9 @@ RegisterDialog::RegisterDialog(S_ChipsTable chip, S_RegData data, QWidget* paren
         bitBoxes.insert(bit, box);
     }
     editorLayout->addLayout(bitGrid);
-    auto* buttonRow = new QHBoxLayout;
-    buttonRow->addStretch();
-    auto* readButton = new QPushButton(tr("Read"), editorBox);
-    connect(readButton, &QPushButton::clicked, this, &RegisterDialog::onClickedReadBtn);
-    buttonRow->addWidget(readButton);
-    auto* writeButton = new QPushButton(tr("Write"), editorBox);
-    connect(writeButton, &QPushButton::clicked, this, &RegisterDialog::onClickedWriteBtn);
-    buttonRow->addWidget(writeButton);
+    auto* buttonRow = new ButtonRow;
+    buttonRow->addButton(tr("Read"), editorBox, this, &RegisterDialog::onClickedReadBtn);
+    buttonRow->addButton(tr("Write"), editorBox, this, &RegisterDialog::onClickedWriteBtn);
     editorLayout->addLayout(buttonRow);
     editorLayout->addStretch();
 
@@ -262,13 +252,25 @@ void RegisterDialog::leaveExchange()
 
 bool RegisterDialog::readRegisters(QMap<quint8, quint8>& regs)
 {
+    return exchangeRegisters(TaviProtocol::registerReadRequest(regs.keys()), tr("Reg query value is failed: \n"),
+                             &regs);
+}
+
+bool RegisterDialog::writeRegisters(QMap<quint8, quint8> regs)
+{
+    return exchangeRegisters(TaviProtocol::registerWriteRequest(chipInfo.cid, regs),
+                             tr("Reg set value is failed: \n"), nullptr);
+}
+
+bool RegisterDialog::exchangeRegisters(const TaviPacket& request, const QString& failureText,
+                                       QMap<quint8, quint8>* readBack)
+{
     if (closing)
         return false;
     enterExchange();
-    // Also on the early returns: a dialog whose read failed must still be able to close.
+    // Also on the early returns: a dialog whose exchange failed must still be able to close.
     ScopeExit done([this] { leaveExchange(); });
 
-    const TaviPacket request = TaviProtocol::registerReadRequest(regs.keys());
     TaviPacket response;
     if (!SerialManager::instance()->writeReadTavi(request, response, 3, 3000))
         return false;
@@ -282,44 +284,12 @@ bool RegisterDialog::readRegisters(QMap<quint8, quint8>& regs)
             failures += regName(TaviProtocol::registerNumber(item.oid)) + QStringLiteral(", ");
             if (++failed % 5 == 0)
                 failures += QLatin1Char('\n');
-        } else {
-            regs.insert(TaviProtocol::registerAddress(item.oid), static_cast<quint8>(item.value() & 0xFF));
+        } else if (readBack) {
+            readBack->insert(TaviProtocol::registerAddress(item.oid), static_cast<quint8>(item.value() & 0xFF));
         }
     }
     if (!failures.isEmpty()) {
-        UiPrompter::instance()->information(this, tr("Tips:"), tr("Reg query value is failed: \n") + failures,
-                                            QMessageBox::Ok);
-        return false;
-    }
-    return true;
-}
-
-bool RegisterDialog::writeRegisters(QMap<quint8, quint8> regs)
-{
-    if (closing)
-        return false;
-    enterExchange();
-    ScopeExit done([this] { leaveExchange(); });
-
-    const TaviPacket request = TaviProtocol::registerWriteRequest(chipInfo.cid, regs);
-    TaviPacket response;
-    if (!SerialManager::instance()->writeReadTavi(request, response, 3, 3000))
-        return false;
-
-    QString failures;
-    int failed = 0;
-    const TaviItemList items = response.items();
-    for (int i = 0; i < items.size(); ++i) {
-        const TaviItem item = items.at(i);
-        if (item.reply == TaviProtocol::Result::Ok)
-            continue;
-        failures += regName(TaviProtocol::registerNumber(item.oid)) + QStringLiteral(", ");
-        if (++failed % 5 == 0)
-            failures += QLatin1Char('\n');
-    }
-    if (!failures.isEmpty()) {
-        UiPrompter::instance()->information(this, tr("Tips:"), tr("Reg set value is failed: \n") + failures,
-                                            QMessageBox::Ok);
+        UiPrompter::instance()->information(this, tr("Tips:"), failureText + failures, QMessageBox::Ok);
         return false;
     }
     return true;
@@ -389,6 +359,14 @@ void RegisterDialog::copyBack(const QMap<quint8, quint8>& regs)
     }
 }
 
+void RegisterDialog::showExchanged(const QMap<quint8, quint8>& regs)
+{
+    copyBack(regs);
+    const QModelIndex selected = rememberedSelection();
+    refreshTable();
+    restoreSelection(selected);
+}
+
 QModelIndex RegisterDialog::rememberedSelection() const
 {
     return view->currentIndex();
@@ -408,10 +386,7 @@ void RegisterDialog::onClickedReadBtn()
     setEnabled(false);
     QMap<quint8, quint8> regs{{currentReg, 0}};
     if (readRegisters(regs)) {
-        copyBack(regs);
-        const QModelIndex selected = rememberedSelection();
-        refreshTable();
-        restoreSelection(selected);
+        showExchanged(regs);
     }
     setEnabled(true);
 }
@@ -424,10 +399,7 @@ void RegisterDialog::onClickedWriteBtn()
     const quint8 value = static_cast<quint8>(hexValue(regEdit->text()) & 0xFF);
     QMap<quint8, quint8> regs{{currentReg, value}};
     if (writeRegisters(regs)) {
-        copyBack(regs);
-        const QModelIndex selected = rememberedSelection();
-        refreshTable();
-        restoreSelection(selected);
+        showExchanged(regs);
     }
     setEnabled(true);
 }
@@ -504,14 +476,9 @@ void RegisterDialog::refreshRegList()
         connect(remove, &QPushButton::clicked, this, [this, address] { removeListRegister(address); });
         layout->addLayout(row);
     }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* reads = new QPushButton(tr("Reads"), listBox);
-    connect(reads, &QPushButton::clicked, this, &RegisterDialog::onClickedReadsBtn);
-    buttons->addWidget(reads);
-    auto* sets = new QPushButton(tr("Sets"), listBox);
-    connect(sets, &QPushButton::clicked, this, &RegisterDialog::onClickedSetsBtn);
-    buttons->addWidget(sets);
+    auto* buttons = new ButtonRow;
+    buttons->addButton(tr("Reads"), listBox, this, &RegisterDialog::onClickedReadsBtn);
+    buttons->addButton(tr("Sets"), listBox, this, &RegisterDialog::onClickedSetsBtn);
     layout->addLayout(buttons);
 }
 
@@ -592,10 +559,7 @@ void RegisterDialog::onClickedReadsBtn()
     for (auto it = listValues.constBegin(); it != listValues.constEnd(); ++it)
         regs.insert(static_cast<quint8>(it.key()), 0);
     if (readRegisters(regs)) {
-        copyBack(regs);
-        const QModelIndex selected = rememberedSelection();
-        refreshTable();
-        restoreSelection(selected);
+        showExchanged(regs);
         updateListValues();
     }
     setEnabled(true);
@@ -614,10 +578,7 @@ void RegisterDialog::onClickedSetsBtn()
     }
     setEnabled(false);
     if (writeRegisters(regs)) {
-        copyBack(regs);
-        const QModelIndex selected = rememberedSelection();
-        refreshTable();
-        restoreSelection(selected);
+        showExchanged(regs);
     }
     setEnabled(true);
 }

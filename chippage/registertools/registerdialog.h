@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QStandardItemModel;
 class QTableView;
+class TaviPacket;
 
 // The chip's registers as the board holds them: a grid of the registers of "registerTable", read
 // from and written to the board one at a time or as a short user list, with a bit editor and the
@@ -80,7 +81,14 @@ private:
     void enterExchange();
     void leaveExchange();
     QString regName(int address) const;
+    // One register exchange with the board: false when it fails or the board refuses an item (then
+    // after a message of failureText and the refused registers). readBack, when given, receives the
+    // value of every item the board answered.
+    bool exchangeRegisters(const TaviPacket& request, const QString& failureText,
+                           QMap<quint8, quint8>* readBack);
     void copyBack(const QMap<quint8, quint8>& regs);
+    // The registers of a finished exchange into the table, the selected cell kept.
+    void showExchanged(const QMap<quint8, quint8>& regs);
     QModelIndex rememberedSelection() const;
     void restoreSelection(const QModelIndex& index);
     // The value of a list row's edit: false (after a message) when it is not one hex byte.

@@ -1,10 +1,11 @@
 #include "registerrealtimedialog.h"
 
+#include "registergridview.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -17,14 +18,8 @@ constexpr int kCellWidth = 105;
 
 RegisterRealTimeDialog::RegisterRealTimeDialog(QWidget* parent) : QDialog(parent)
 {
-    view = new QTableView(this);
     model = new QStandardItemModel(this);
-    view->setModel(model);
-    view->setContentsMargins(0, 0, 0, 0);
-    view->horizontalHeader()->hide();
-    view->verticalHeader()->hide();
-    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view = new RegisterGridView(model, this);
     connect(view, &QTableView::clicked, this, &RegisterRealTimeDialog::onClickedItem);
 
     auto* bitsBox = new QGroupBox(this);

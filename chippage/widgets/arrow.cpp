@@ -2,39 +2,12 @@
 
 #include <QLineF>
 #include <QPainter>
-#include <QPen>
 
-Arrow::Arrow(int directionValue, QWidget* parent) : QWidget(parent), w(80), h(30), direction(directionValue)
+Arrow::Arrow(int directionValue, QWidget* parent) : DiagramSymbol(80, 30, parent), direction(directionValue)
 {
-    QWidget::setFixedSize(w, h);
 }
 
 Arrow::~Arrow() = default;
-
-void Arrow::setFixedSize(int width, int height)
-{
-    w = width;
-    h = height;
-    QWidget::setFixedSize(width, height);
-}
-
-void Arrow::setFixedWidth(int width)
-{
-    w = width;
-    QWidget::setFixedWidth(width);
-}
-
-void Arrow::setFixedHeight(int height)
-{
-    h = height;
-    QWidget::setFixedHeight(height);
-}
-
-void Arrow::setLineWidth(int width)
-{
-    lineWidth = width;
-    update();
-}
 
 void Arrow::setArrowSize(int size)
 {
@@ -48,24 +21,11 @@ void Arrow::setDirection(int newDirection)
     update();
 }
 
-void Arrow::setColor(const QColor& newColor)
-{
-    color = newColor;
-    update();
-}
-
-void Arrow::setText(const QString& newText)
-{
-    text = newText;
-    update();
-}
-
 void Arrow::paintEvent(QPaintEvent* event)
 {
     Q_UNUSED(event)
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(QPen(QBrush(color), lineWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    preparePainter(painter);
     const int lw = lineWidth;
     const int x0 = w / 2 - lw / 2;
     const int y0 = h / 2 - lw / 2;

@@ -32,9 +32,19 @@ void Device::setAutoConnect(bool on)
     storeAutoConnectFlag(deviceKind, false);
 }
 
+QString Device::statusText() const
+{
+    return isConnected() ? connectedText() : unconnectedText();
+}
+
 QString Device::unconnectedText() const
 {
     return deviceName + QStringLiteral(":Unconnected  ");
+}
+
+void Device::reportConnection(bool connected)
+{
+    emit connectionChanged(connected, connected ? connectedText() : unconnectedText());
 }
 
 QVector<S_NetworkTable> Device::networkEntries() const

@@ -49,7 +49,7 @@ public:
 
     virtual bool isConnected() const = 0;
     // The status-bar text of the present state: the connected text, else "<name>:Unconnected  ".
-    virtual QString statusText() const = 0;
+    QString statusText() const;
     // The entries of the Devices submenu, read now (ports listed, settings rows read).
     virtual QVector<Address> addresses() const = 0;
     // As a Devices submenu entry does: automatic connection goes off (stored flag too), then the
@@ -77,6 +77,10 @@ protected:
     Device(uint kind, const QString& name, const QString& menuTitle, AddressBook book, QObject* parent);
 
     QString unconnectedText() const;
+    // The status-bar text while connected.
+    virtual QString connectedText() const = 0;
+    // Reports that the connection came up or went down, with the status text of that state.
+    void reportConnection(bool connected);
     QVector<S_NetworkTable> networkEntries() const;
     // The parts of an "address:port" entry text, as the analyzer and oscilloscope entries read.
     static ConnectResult splitAddress(const QString& text, QString& host, int& port);

@@ -6,9 +6,6 @@
 #include "scpinumber.h"
 #include "serialports.h"
 
-#include <cmath>
-#include <limits>
-
 namespace {
 
 // A request's bytes reach the worker as text: up to the first NUL, read as UTF-8.
@@ -126,10 +123,5 @@ float Ammeter::readCurrent()
     QString reading;
     if (!writeReadData(QStringLiteral("READ?\n"), reading, 1000))
         return 0;
-    float value = 0;
-    if (!ScpiNumber::parseFloat(reading, &value) || !std::isfinite(value * factor)) {
-        ZAVIX_LOG_FAILURE(tr("Answer is not a number[%1]").arg(reading));
-        return std::numeric_limits<float>::quiet_NaN();
-    }
-    return value * factor;
+    return ScpiNumber::reading(reading, this, __func__, factor);
 }

@@ -14,18 +14,13 @@ AmmeterDevice::AmmeterDevice(QObject* parent)
       ammeter(Ammeter::instance())
 {
     connect(ammeter, &Ammeter::connectChanged, this, [this](bool connected) {
-        emit connectionChanged(connected, connected ? connectedText() : unconnectedText());
+        reportConnection(connected);
     });
 }
 
 bool AmmeterDevice::isConnected() const
 {
     return ammeter->isConnected(QString());
-}
-
-QString AmmeterDevice::statusText() const
-{
-    return isConnected() ? connectedText() : unconnectedText();
 }
 
 QString AmmeterDevice::connectedText() const

@@ -12,18 +12,16 @@ public:
     explicit AmmeterDevice(QObject* parent = nullptr);
 
     bool isConnected() const override;
-    QString statusText() const override;
     // The serial ports, each checked while the meter is connected on it.
     QVector<Address> addresses() const override;
     ConnectResult manualConnect(const Address& address) override;
 
 protected:
+    QString connectedText() const override;
     void startAutoConnect() override;
     void stopAutoConnect() override;
     void dropConnection() override;
 
 private:
-    QString connectedText() const;
-
     Ammeter* ammeter;
 };

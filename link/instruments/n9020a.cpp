@@ -5,8 +5,6 @@
 #include "n9020aworker.h"
 #include "scpinumber.h"
 
-#include <limits>
-
 namespace {
 
 const int kCommandTimeout = 1000;
@@ -104,12 +102,7 @@ float N9020A::markerValue(const QString& cmd)
     QString answer;
     if (!query(cmd, answer, kCommandTimeout))
         return 0;
-    float value = 0;
-    if (!ScpiNumber::parseFloat(answer, &value)) {
-        ZAVIX_LOG_FAILURE(tr("Answer is not a number[%1]").arg(answer));
-        return std::numeric_limits<float>::quiet_NaN();
-    }
-    return value;
+    return ScpiNumber::reading(answer, this, __func__);
 }
 
 float N9020A::markerPeakPower(int marker)

@@ -13,18 +13,13 @@ N9020ADevice::N9020ADevice(QObject* parent)
       analyzer(N9020A::instance())
 {
     connect(analyzer, &N9020A::connectChanged, this, [this](bool connected) {
-        emit connectionChanged(connected, connected ? connectedText() : unconnectedText());
+        reportConnection(connected);
     });
 }
 
 bool N9020ADevice::isConnected() const
 {
     return analyzer->isConnected(QString(), 0);
-}
-
-QString N9020ADevice::statusText() const
-{
-    return isConnected() ? connectedText() : unconnectedText();
 }
 
 QString N9020ADevice::connectedText() const

@@ -12,18 +12,16 @@ public:
     explicit N9020ADevice(QObject* parent = nullptr);
 
     bool isConnected() const override;
-    QString statusText() const override;
     // The stored addresses as "address:port".
     QVector<Address> addresses() const override;
     ConnectResult manualConnect(const Address& address) override;
 
 protected:
+    QString connectedText() const override;
     void startAutoConnect() override;
     void stopAutoConnect() override;
     void dropConnection() override;
 
 private:
-    QString connectedText() const;
-
     N9020A* analyzer;
 };

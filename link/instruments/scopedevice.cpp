@@ -16,10 +16,10 @@ void ScopeDevice::onStatus(ConnectStatus status)
         emit connectionChanged(false, QStringLiteral("Scope:Connecting  "));
         break;
     case ConnectStatusConnected:
-        emit connectionChanged(true, connectedText());
+        reportConnection(true);
         break;
     default:
-        emit connectionChanged(false, unconnectedText());
+        reportConnection(false);
         break;
     }
 }
@@ -27,11 +27,6 @@ void ScopeDevice::onStatus(ConnectStatus status)
 bool ScopeDevice::isConnected() const
 {
     return scope->isConnected();
-}
-
-QString ScopeDevice::statusText() const
-{
-    return isConnected() ? connectedText() : unconnectedText();
 }
 
 QString ScopeDevice::connectedText() const

@@ -13,19 +13,18 @@ public:
     explicit ScopeDevice(QObject* parent = nullptr);
 
     bool isConnected() const override;
-    QString statusText() const override;
     // The stored addresses as "address:port".
     QVector<Address> addresses() const override;
     ConnectResult manualConnect(const Address& address) override;
 
 protected:
+    QString connectedText() const override;
     void startAutoConnect() override;
     void stopAutoConnect() override;
     void dropConnection() override;
 
 private:
     void onStatus(ConnectStatus status);
-    QString connectedText() const;
 
     Scope* scope;
 };

@@ -1,5 +1,9 @@
 #include "scpinumber.h"
 
+#include "logfile.h"
+
+#include <QObject>
+
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -92,4 +96,14 @@ bool ScpiNumber::parseInt(const QString& answer, int* value)
         return false;
     *value = int(rounded);
     return true;
+}
+
+float ScpiNumber::reading(const QString& answer, const QObject* instrument, const char* function, float scale)
+{
+    float value = 0;
+    if (parseFloat(answer, &value) && std::isfinite(value * scale))
+        return value * scale;
+    logFailure(__LINE__, QString::fromLatin1(instrument->metaObject()->className()),
+               QString::fromLatin1(function), QObject::tr("Answer is not a number[%1]").arg(answer));
+    return std::numeric_limits<float>::quiet_NaN();
 }

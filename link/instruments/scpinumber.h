@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QObject;
+
 // Numbers in instrument answers, read the same way for every instrument: one decimal number in
 // C-locale syntax (an optional sign, digits with an optional decimal point, an optional exponent:
 // "12", "-12.5", "+1.0E-3", "4.3392E+08"), white space around it ignored. Anything else is no
@@ -17,4 +19,9 @@ public:
     static bool parseFloat(const QString& answer, float* value);
     // The number rounded to the nearest integer; false when that does not fit an int.
     static bool parseInt(const QString& answer, int* value);
+
+    // A measurement: the answer's number times scale. NaN when the answer is no number or the
+    // product does not fit a float, logged as a failure of the instrument's function.
+    static float reading(const QString& answer, const QObject* instrument, const char* function,
+                         float scale = 1.0f);
 };

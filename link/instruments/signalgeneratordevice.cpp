@@ -6,7 +6,7 @@
 
 namespace {
 
-QString connectedText(const S_NetworkTable& entry)
+QString connectedTextOf(const S_NetworkTable& entry)
 {
     // The GPIB form is the one status text without trailing blanks.
     if (SignalGenerator::isGpibEntry(entry))
@@ -51,7 +51,7 @@ void SignalGeneratorDevice::onStatus(ConnectStatus status)
         emit connectionChanged(false, QStringLiteral("%1:Connecting  ").arg(entry.idn));
         break;
     case ConnectStatusConnected:
-        emit connectionChanged(true, connectedText(entry));
+        emit connectionChanged(true, connectedTextOf(entry));
         break;
     default:
         emit connectionChanged(false, QStringLiteral("%1:Unconnected  ").arg(entry.idn));
@@ -64,9 +64,9 @@ bool SignalGeneratorDevice::isConnected() const
     return generator->isConnected();
 }
 
-QString SignalGeneratorDevice::statusText() const
+QString SignalGeneratorDevice::connectedText() const
 {
-    return isConnected() ? connectedText(generator->networkTable()) : unconnectedText();
+    return connectedTextOf(generator->networkTable());
 }
 
 QVector<Device::Address> SignalGeneratorDevice::addresses() const

@@ -14,13 +14,13 @@ public:
     explicit SignalGeneratorDevice(QObject* parent = nullptr);
 
     bool isConnected() const override;
-    QString statusText() const override;
     // The stored entries as "idn - address:port" or "idn - GPIB0:address", each carrying the whole
     // entry as a map ("idn", "ip", "port", "remark").
     QVector<Address> addresses() const override;
     ConnectResult manualConnect(const Address& address) override;
 
 protected:
+    QString connectedText() const override;
     void startAutoConnect() override;
     void stopAutoConnect() override;
     void dropConnection() override;

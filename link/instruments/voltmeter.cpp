@@ -6,7 +6,6 @@
 #include "scpinumber.h"
 #include "voltmeterworker.h"
 
-#include <limits>
 #include <memory>
 
 namespace {
@@ -173,12 +172,7 @@ float Voltmeter::measure(const QString& cmd)
     QString answer;
     if (!writeReadData(cmd, answer, kCommandTimeout))
         return 0;
-    float value = 0;
-    if (!ScpiNumber::parseFloat(answer, &value)) {
-        ZAVIX_LOG_FAILURE(tr("Answer is not a number[%1]").arg(answer));
-        return std::numeric_limits<float>::quiet_NaN();
-    }
-    return value;
+    return ScpiNumber::reading(answer, this, __func__);
 }
 
 float Voltmeter::measureVoltage(int channel)

@@ -14,18 +14,13 @@ VoltmeterDevice::VoltmeterDevice(QObject* parent)
       supply(Voltmeter::instance())
 {
     connect(supply, &Voltmeter::connectChanged, this, [this](bool connected) {
-        emit connectionChanged(connected, connected ? connectedText() : unconnectedText());
+        reportConnection(connected);
     });
 }
 
 bool VoltmeterDevice::isConnected() const
 {
     return supply->isConnected();
-}
-
-QString VoltmeterDevice::statusText() const
-{
-    return isConnected() ? connectedText() : unconnectedText();
 }
 
 QString VoltmeterDevice::connectedText() const

@@ -12,18 +12,16 @@ public:
     explicit VoltmeterDevice(QObject* parent = nullptr);
 
     bool isConnected() const override;
-    QString statusText() const override;
     // The stored USB instruments as "name:interface", each carrying its VISA resource.
     QVector<Address> addresses() const override;
     ConnectResult manualConnect(const Address& address) override;
 
 protected:
+    QString connectedText() const override;
     void startAutoConnect() override;
     void stopAutoConnect() override;
     void dropConnection() override;
 
 private:
-    QString connectedText() const;
-
     Voltmeter* supply;
 };

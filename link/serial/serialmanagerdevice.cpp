@@ -8,18 +8,13 @@ SerialManagerDevice::SerialManagerDevice(QObject* parent)
       link(SerialManager::instance())
 {
     connect(link, &SerialManager::connectChanged, this, [this](bool connected, int) {
-        emit connectionChanged(connected, connected ? connectedText() : unconnectedText());
+        reportConnection(connected);
     });
 }
 
 bool SerialManagerDevice::isConnected() const
 {
     return link->isConnected(QString());
-}
-
-QString SerialManagerDevice::statusText() const
-{
-    return isConnected() ? connectedText() : unconnectedText();
 }
 
 QString SerialManagerDevice::connectedText() const

@@ -1,5 +1,4 @@
 #include "appfolder.h"
-#include "configmanager.h"
 #include "dbmanager.h"
 #include "testappfolder.h"
 #include "warningrecorder.h"
@@ -42,11 +41,16 @@ QString row(const S_GroupTable& r)
         {QString::number(r.cid), QString::number(r.gid), QString::number(r.type), r.title, r.tabText, r.c5});
 }
 
+QStringList textColumns(const S_ItemText& r)
+{
+    return {QString::number(r.enable), r.name, r.min, r.max, r.value, r.unit, r.remark};
+}
+
 QString row(const S_ItemsTable& r)
 {
-    return join({QString::number(r.cid), QString::number(r.gid), QString::number(r.eid),
-                 QString::number(r.oid), QString::number(r.row), QString::number(r.column),
-                 QString::number(r.enable), r.name, r.min, r.max, r.value, r.unit, r.remark});
+    return join(QStringList{QString::number(r.cid), QString::number(r.gid), QString::number(r.eid),
+                            QString::number(r.oid), QString::number(r.row), QString::number(r.column)} +
+                textColumns(r));
 }
 
 QString row(const S_OptionTable& r)
@@ -62,9 +66,9 @@ QString row(const S_TabLinkTable& r)
 
 QString row(const S_ItemsLinkTable& r)
 {
-    return join({QString::number(r.cid), QString::number(r.c1), QString::number(r.activeEid),
-                 QString::number(r.index), QString::number(r.eid), QString::number(r.oid),
-                 QString::number(r.enable), r.name, r.min, r.max, r.value, r.unit, r.remark});
+    return join(QStringList{QString::number(r.cid), QString::number(r.c1), QString::number(r.activeEid),
+                            QString::number(r.index), QString::number(r.eid), QString::number(r.oid)} +
+                textColumns(r));
 }
 
 QString row(const S_RegisterTable& r)
@@ -295,10 +299,7 @@ void TestDbManager::initTestCase()
     // settings are read once per process: set them up before anything asks for them.
     folder = std::make_unique<TestAppFolder>();
     QVERIFY(folder->isValid());
-    QVERIFY(folder->writeAdmin(QStringLiteral("tester"), QStringLiteral("246810")));
-    QVERIFY(folder->writeConfig(configXml(QString(), QStringLiteral("<file>true</file>"),
-                                          QStringLiteral("<user>tester</user><pwd>246810</pwd>"))));
-    QVERIFY(ConfigManager::instance()->config().file);
+    QVERIFY(folder->enableFileLog(QStringLiteral("tester"), QStringLiteral("246810")));
 
     QFile fixture(sourceFilePath(QStringLiteral("tests/support/fixtures/dbmanager.sql")));
     QVERIFY(fixture.open(QIODevice::ReadOnly));

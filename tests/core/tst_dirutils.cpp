@@ -39,6 +39,46 @@ QStringList snapshot(const QString& root)
     return entries;
 }
 
+// Builds a tree below root from "path=content" (a file) and "path/" (an empty folder) entries.
+bool writeTree(const QString& root, const QStringList& entries)
+{
+    bool ok = QDir().mkpath(root);
+    for (const QString& entry : entries) {
+        if (entry.endsWith('/')) {
+            ok = QDir().mkpath(root + '/' + entry) && ok;
+            continue;
+        }
+        const int equals = entry.indexOf('=');
+        ok = writeFile(root + '/' + entry.left(equals), entry.mid(equals + 1).toUtf8()) && ok;
+    }
+    return ok;
+}
+
+// A test case's folder: the trees of the case, and "outside/precious.txt", which a link inside
+// the trees may point to but nothing may ever touch.
+struct CaseFolder
+{
+    explicit CaseFolder(const QString& path) : root(path), outside(path + "/outside")
+    {
+        prepared = writeTree(outside, {QStringLiteral("precious.txt=p")});
+    }
+
+    // "path=content" of what each path of the "path=..." entries (below the case folder) holds now.
+    QStringList contentsOf(const QStringList& entries) const
+    {
+        QStringList found;
+        for (const QString& entry : entries) {
+            const QString path = entry.left(entry.indexOf('='));
+            found << path + '=' + QString::fromUtf8(readFile(root + '/' + path));
+        }
+        return found;
+    }
+
+    QString root;
+    QString outside;
+    bool prepared = false;
+};
+
 // Makes a folder refuse to give up its entries, so that a delete or a rename out of it fails.
 // Root ignores permissions, so it gets the immutable attribute instead.
 class LockedFolder
@@ -46,6 +86,8 @@ class LockedFolder
 public:
     explicit LockedFolder(const QString& path) : folder(path)
     {
+        if (folder.isEmpty())
+            return;
         if (geteuid() != 0)
             locked = QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
         else
@@ -74,17 +116,12 @@ class TstDirUtils : public QObject
     Q_OBJECT
 
 private slots:
-    void removeEmptiesTreeKeepsTopAndHidden();
+    void removeDirContents_data();
+    void removeDirContents();
     void removeRejectsEmptyPathAndMissingFolder();
-    void removeStopsAtFirstFailure();
-    void removeDoesNotFollowFolderLinks();
 
-    void moveIntoNewTree();
-    void moveWithoutReplaceStopsAtExistingFile();
-    void moveWithReplaceOverwrites();
-    void moveWithReplaceKeepsOldFileWhenMoveFails();
-    void moveFailsWhenTargetCannotBeCreated();
-    void moveDoesNotFollowLinkedTargetFolders();
+    void moveDirTree_data();
+    void moveDirTree();
 
     void inUseWhileAnotherProcessHoldsFile();
     void inUseIgnoresSubFoldersAndOwnProcess();
@@ -95,160 +132,149 @@ private:
     QTemporaryDir tmp;
 };
 
-void TstDirUtils::removeEmptiesTreeKeepsTopAndHidden()
+void TstDirUtils::removeDirContents_data()
 {
-    const QString root = tmp.filePath(QStringLiteral("remove-tree"));
-    QVERIFY(writeFile(root + "/one.txt", "1"));
-    QVERIFY(writeFile(root + "/Two.bin", "2"));
-    QVERIFY(writeFile(root + "/sub/three.txt", "3"));
-    QVERIFY(writeFile(root + "/sub/deeper/four.txt", "4"));
-    QVERIFY(writeFile(root + "/keep/.hidden", "h"));
-    QVERIFY(writeFile(root + "/keep/visible", "v"));
-    QVERIFY(writeFile(root + "/.dotfile", "d"));
-    QVERIFY(QDir().mkpath(root + "/empty"));
+    QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<QString>("lockedFolder"); // refuses deletions during the call
+    QTest::addColumn<QString>("linkedFolder"); // a link to the case's outside folder
+    QTest::addColumn<bool>("removed");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<QStringList>("contents"); // below the case folder
 
-    QVERIFY(removeDirContents(root));
     // The folder holding a hidden file cannot be removed; that is no failure.
-    QCOMPARE(snapshot(root), QStringList({".dotfile", "keep/", "keep/.hidden"}));
-    QCOMPARE(readFile(root + "/.dotfile"), QByteArray("d"));
+    QTest::newRow("empties the tree, keeps the top and hidden files")
+        << QStringList({"one.txt=1", "Two.bin=2", "sub/three.txt=3", "sub/deeper/four.txt=4",
+                        "keep/.hidden=h", "keep/visible=v", ".dotfile=d", "empty/"})
+        << QString() << QString() << true << QStringList({".dotfile", "keep/", "keep/.hidden"})
+        << QStringList({"root/.dotfile=d"});
+    // Sorted ignoring case: a.txt, B, c.txt. The file before the failure is gone, the rest stays.
+    QTest::newRow("stops at the first failure")
+        << QStringList({"a.txt=a", "B/stuck.txt=s", "c.txt=c"}) << QStringLiteral("B") << QString() << false
+        << QStringList({"B/", "B/stuck.txt", "c.txt"}) << QStringList({"root/c.txt=c"});
+    QTest::newRow("does not follow folder links")
+        << QStringList({"plain.txt=x"}) << QString() << QStringLiteral("link") << true << QStringList()
+        << QStringList();
+}
+
+void TstDirUtils::removeDirContents()
+{
+    QFETCH(QStringList, tree);
+    QFETCH(QString, lockedFolder);
+    QFETCH(QString, linkedFolder);
+    QFETCH(bool, removed);
+    QFETCH(QStringList, after);
+    QFETCH(QStringList, contents);
+
+    const CaseFolder folder(tmp.filePath(QStringLiteral("remove ") + QTest::currentDataTag()));
+    QVERIFY(folder.prepared);
+    const QString root = folder.root + "/root";
+    QVERIFY(writeTree(root, tree));
+    if (!linkedFolder.isEmpty())
+        QVERIFY(QFile::link(folder.outside, root + '/' + linkedFolder));
+    {
+        LockedFolder lock(lockedFolder.isEmpty() ? QString() : root + '/' + lockedFolder);
+        if (!lockedFolder.isEmpty() && !lock.isLocked())
+            QSKIP("cannot make a folder refuse deletions here");
+        QCOMPARE(::removeDirContents(root), removed);
+    }
+    QCOMPARE(snapshot(root), after);
+    QCOMPARE(folder.contentsOf(contents), contents);
+    QCOMPARE(snapshot(folder.outside), QStringList({"precious.txt"}));
+    QCOMPARE(readFile(folder.outside + "/precious.txt"), QByteArray("p"));
 }
 
 void TstDirUtils::removeRejectsEmptyPathAndMissingFolder()
 {
-    QVERIFY(!removeDirContents(QString()));
+    QVERIFY(!::removeDirContents(QString()));
     const QString missing = tmp.filePath(QStringLiteral("not-there"));
-    QVERIFY(!removeDirContents(missing));
+    QVERIFY(!::removeDirContents(missing));
     QVERIFY(!QFileInfo::exists(missing));
 }
 
-void TstDirUtils::removeStopsAtFirstFailure()
+void TstDirUtils::moveDirTree_data()
 {
-    const QString root = tmp.filePath(QStringLiteral("remove-fail"));
-    QVERIFY(writeFile(root + "/a.txt", "a"));
-    QVERIFY(writeFile(root + "/B/stuck.txt", "s"));
-    QVERIFY(writeFile(root + "/c.txt", "c"));
-    {
-        LockedFolder lock(root + "/B");
-        if (!lock.isLocked())
-            QSKIP("cannot make a folder refuse deletions here");
-        QVERIFY(!removeDirContents(root));
-    }
-    // Sorted ignoring case: a.txt, B, c.txt. The file before the failure is gone, the rest stays.
-    QCOMPARE(snapshot(root), QStringList({"B/", "B/stuck.txt", "c.txt"}));
-}
+    QTest::addColumn<QStringList>("fromTree");
+    QTest::addColumn<QStringList>("toTree");   // empty: the target folder does not exist
+    QTest::addColumn<QString>("target");       // below the case folder
+    QTest::addColumn<QString>("lockedFolder"); // below from, refuses renames during the call
+    QTest::addColumn<QString>("linkedFolder"); // below to, a link to the case's outside folder
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<bool>("moved");
+    QTest::addColumn<QStringList>("fromAfter");
+    QTest::addColumn<QStringList>("toAfter");
+    QTest::addColumn<QStringList>("contents"); // below the case folder
 
-void TstDirUtils::removeDoesNotFollowFolderLinks()
-{
-    const QString outside = tmp.filePath(QStringLiteral("outside"));
-    QVERIFY(writeFile(outside + "/precious.txt", "p"));
-    const QString root = tmp.filePath(QStringLiteral("remove-link"));
-    QVERIFY(writeFile(root + "/plain.txt", "x"));
-    QVERIFY(QFile::link(outside, root + "/link"));
-
-    QVERIFY(removeDirContents(root));
-    QCOMPARE(snapshot(root), QStringList());
-    QCOMPARE(readFile(outside + "/precious.txt"), QByteArray("p"));
-}
-
-void TstDirUtils::moveDoesNotFollowLinkedTargetFolders()
-{
-    const QString outside = tmp.filePath(QStringLiteral("move-link-outside"));
-    QVERIFY(QDir().mkpath(outside));
-    const QString from = tmp.filePath(QStringLiteral("move-link/from"));
-    const QString to = tmp.filePath(QStringLiteral("move-link/to"));
-    QVERIFY(writeFile(from + "/doc/manual.pdf", "pdf"));
-    QVERIFY(QDir().mkpath(to));
-    QVERIFY(QFile::link(outside, to + "/doc"));
-
-    QVERIFY(!moveDirTree(from, to, true));
-    QCOMPARE(snapshot(outside), QStringList());
-    QCOMPARE(readFile(from + "/doc/manual.pdf"), QByteArray("pdf"));
-}
-
-void TstDirUtils::moveIntoNewTree()
-{
-    const QString from = tmp.filePath(QStringLiteral("move-new/from"));
-    const QString to = tmp.filePath(QStringLiteral("move-new/to"));
-    QVERIFY(writeFile(from + "/zavix.db", "db"));
-    QVERIFY(writeFile(from + "/doc/manual.pdf", "pdf"));
-    QVERIFY(writeFile(from + "/doc/sheets/a.xlsx", "x"));
-    QVERIFY(writeFile(from + "/.hidden", "h"));
-
-    QVERIFY(moveDirTree(from, to, false));
-    QCOMPARE(snapshot(to),
-             QStringList({"doc/", "doc/manual.pdf", "doc/sheets/", "doc/sheets/a.xlsx", "zavix.db"}));
-    QCOMPARE(readFile(to + "/doc/sheets/a.xlsx"), QByteArray("x"));
+    const QString to = QStringLiteral("to");
+    const QString none;
     // The source folders stay, emptied of their visible files.
-    QCOMPARE(snapshot(from), QStringList({".hidden", "doc/", "doc/sheets/"}));
-}
-
-void TstDirUtils::moveWithoutReplaceStopsAtExistingFile()
-{
-    const QString from = tmp.filePath(QStringLiteral("move-keep/from"));
-    const QString to = tmp.filePath(QStringLiteral("move-keep/to"));
-    QVERIFY(writeFile(from + "/Alpha", "new A"));
-    QVERIFY(writeFile(from + "/beta", "new b"));
-    QVERIFY(writeFile(from + "/Gamma", "new G"));
-    QVERIFY(writeFile(to + "/beta", "old b"));
-
-    QVERIFY(!moveDirTree(from, to, false));
+    QTest::newRow("into a new tree")
+        << QStringList({"zavix.db=db", "doc/manual.pdf=pdf", "doc/sheets/a.xlsx=x", ".hidden=h"})
+        << QStringList() << to << none << none << false << true
+        << QStringList({".hidden", "doc/", "doc/sheets/"})
+        << QStringList({"doc/", "doc/manual.pdf", "doc/sheets/", "doc/sheets/a.xlsx", "zavix.db"})
+        << QStringList({"to/doc/sheets/a.xlsx=x"});
     // Sorted ignoring case: Alpha moved, beta refused, Gamma never reached.
-    QCOMPARE(snapshot(from), QStringList({"Gamma", "beta"}));
-    QCOMPARE(snapshot(to), QStringList({"Alpha", "beta"}));
-    QCOMPARE(readFile(to + "/beta"), QByteArray("old b"));
-    QCOMPARE(readFile(to + "/Alpha"), QByteArray("new A"));
-}
-
-void TstDirUtils::moveWithReplaceOverwrites()
-{
-    const QString from = tmp.filePath(QStringLiteral("move-replace/from"));
-    const QString to = tmp.filePath(QStringLiteral("move-replace/to"));
-    QVERIFY(writeFile(from + "/zavix.db", "new db"));
-    QVERIFY(writeFile(from + "/doc/guide.pdf", "new guide"));
-    QVERIFY(writeFile(to + "/zavix.db", "old db"));
-    QVERIFY(writeFile(to + "/doc/guide.pdf", "old guide"));
-    QVERIFY(writeFile(to + "/doc/other.pdf", "other"));
-    QVERIFY(writeFile(to + "/.keep", "k"));
-
-    QVERIFY(moveDirTree(from, to, true));
-    QCOMPARE(readFile(to + "/zavix.db"), QByteArray("new db"));
-    QCOMPARE(readFile(to + "/doc/guide.pdf"), QByteArray("new guide"));
-    QCOMPARE(readFile(to + "/doc/other.pdf"), QByteArray("other"));
+    QTest::newRow("without replace stops at an existing file")
+        << QStringList({"Alpha=new A", "beta=new b", "Gamma=new G"}) << QStringList({"beta=old b"}) << to
+        << none << none << false << false << QStringList({"Gamma", "beta"}) << QStringList({"Alpha", "beta"})
+        << QStringList({"to/beta=old b", "to/Alpha=new A"});
     // No old copy is left behind, hidden or not.
-    QCOMPARE(snapshot(to), QStringList({".keep", "doc/", "doc/guide.pdf", "doc/other.pdf", "zavix.db"}));
-    QCOMPARE(snapshot(from), QStringList({"doc/"}));
-}
-
-void TstDirUtils::moveWithReplaceKeepsOldFileWhenMoveFails()
-{
-    const QString from = tmp.filePath(QStringLiteral("move-replace-fail/from"));
-    const QString to = tmp.filePath(QStringLiteral("move-replace-fail/to"));
-    QVERIFY(writeFile(from + "/a.txt", "new a"));
-    QVERIFY(writeFile(from + "/locked/b.txt", "new b"));
-    QVERIFY(writeFile(from + "/z.txt", "new z"));
-    QVERIFY(writeFile(to + "/locked/b.txt", "old b"));
-    QVERIFY(writeFile(to + "/z.txt", "old z"));
-    {
-        // b.txt cannot leave its folder, so its move fails after the old target was in the way.
-        LockedFolder lock(from + "/locked");
-        if (!lock.isLocked())
-            QSKIP("cannot make a folder refuse renames here");
-        QVERIFY(!moveDirTree(from, to, true));
-    }
-    QCOMPARE(readFile(to + "/locked/b.txt"), QByteArray("old b"));
-    QCOMPARE(readFile(to + "/z.txt"), QByteArray("old z"));
-    QCOMPARE(readFile(to + "/a.txt"), QByteArray("new a"));
-    QCOMPARE(snapshot(to), QStringList({"a.txt", "locked/", "locked/b.txt", "z.txt"}));
-    QCOMPARE(snapshot(from), QStringList({"locked/", "locked/b.txt", "z.txt"}));
-}
-
-void TstDirUtils::moveFailsWhenTargetCannotBeCreated()
-{
-    const QString from = tmp.filePath(QStringLiteral("move-deep/from"));
-    QVERIFY(writeFile(from + "/f.txt", "f"));
+    QTest::newRow("with replace overwrites")
+        << QStringList({"zavix.db=new db", "doc/guide.pdf=new guide"})
+        << QStringList({"zavix.db=old db", "doc/guide.pdf=old guide", "doc/other.pdf=other", ".keep=k"}) << to
+        << none << none << true << true << QStringList({"doc/"})
+        << QStringList({".keep", "doc/", "doc/guide.pdf", "doc/other.pdf", "zavix.db"})
+        << QStringList({"to/zavix.db=new db", "to/doc/guide.pdf=new guide", "to/doc/other.pdf=other"});
+    // b.txt cannot leave its folder, so its move fails after the old target was in the way.
+    QTest::newRow("with replace keeps the old file when the move fails")
+        << QStringList({"a.txt=new a", "locked/b.txt=new b", "z.txt=new z"})
+        << QStringList({"locked/b.txt=old b", "z.txt=old z"}) << to << QStringLiteral("locked") << none
+        << true << false << QStringList({"locked/", "locked/b.txt", "z.txt"})
+        << QStringList({"a.txt", "locked/", "locked/b.txt", "z.txt"})
+        << QStringList({"to/locked/b.txt=old b", "to/z.txt=old z", "to/a.txt=new a"});
     // Only one level is created.
-    QVERIFY(!moveDirTree(from, tmp.filePath(QStringLiteral("move-deep/no/such/to")), false));
-    QCOMPARE(snapshot(from), QStringList({"f.txt"}));
+    QTest::newRow("target cannot be created")
+        << QStringList({"f.txt=f"}) << QStringList() << QStringLiteral("no/such/to") << none << none << false
+        << false << QStringList({"f.txt"}) << QStringList() << QStringList({"from/f.txt=f"});
+    QTest::newRow("does not follow linked target folders")
+        << QStringList({"doc/manual.pdf=pdf"}) << QStringList() << to << none << QStringLiteral("doc") << true
+        << false << QStringList({"doc/", "doc/manual.pdf"}) << QStringList({"doc"})
+        << QStringList({"from/doc/manual.pdf=pdf"});
+}
+
+void TstDirUtils::moveDirTree()
+{
+    QFETCH(QStringList, fromTree);
+    QFETCH(QStringList, toTree);
+    QFETCH(QString, target);
+    QFETCH(QString, lockedFolder);
+    QFETCH(QString, linkedFolder);
+    QFETCH(bool, replace);
+    QFETCH(bool, moved);
+    QFETCH(QStringList, fromAfter);
+    QFETCH(QStringList, toAfter);
+    QFETCH(QStringList, contents);
+
+    const CaseFolder folder(tmp.filePath(QStringLiteral("move ") + QTest::currentDataTag()));
+    QVERIFY(folder.prepared);
+    const QString from = folder.root + "/from";
+    const QString to = folder.root + '/' + target;
+    QVERIFY(writeTree(from, fromTree));
+    if (!toTree.isEmpty() || !linkedFolder.isEmpty())
+        QVERIFY(writeTree(to, toTree));
+    if (!linkedFolder.isEmpty())
+        QVERIFY(QFile::link(folder.outside, to + '/' + linkedFolder));
+    {
+        LockedFolder lock(lockedFolder.isEmpty() ? QString() : from + '/' + lockedFolder);
+        if (!lockedFolder.isEmpty() && !lock.isLocked())
+            QSKIP("cannot make a folder refuse renames here");
+        QCOMPARE(::moveDirTree(from, to, replace), moved);
+    }
+    QCOMPARE(snapshot(from), fromAfter);
+    QCOMPARE(snapshot(to), toAfter);
+    QCOMPARE(folder.contentsOf(contents), contents);
+    QCOMPARE(snapshot(folder.outside), QStringList({"precious.txt"}));
+    QCOMPARE(readFile(folder.outside + "/precious.txt"), QByteArray("p"));
 }
 
 void TstDirUtils::inUseWhileAnotherProcessHoldsFile()

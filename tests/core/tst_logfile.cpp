@@ -1,4 +1,3 @@
-#include "configmanager.h"
 #include "logfile.h"
 #include "testappfolder.h"
 
@@ -35,10 +34,7 @@ private:
 void TestLogFile::initTestCase()
 {
     folder = std::make_unique<TestAppFolder>();
-    QVERIFY(folder->writeAdmin("admin", "271828"));
-    QVERIFY(folder->writeConfig(
-        configXml(QString(), "<file>true</file>", "<user>admin</user><pwd>271828</pwd>")));
-    QVERIFY(ConfigManager::instance()->config().file);
+    QVERIFY(folder->enableFileLog());
 }
 
 void TestLogFile::firstLineCreatesFolder()

@@ -2,6 +2,7 @@
 
 #include "adminsettings.h"
 #include "appfolder.h"
+#include "configmanager.h"
 #include "platform.h"
 #include "sqlscript.h"
 
@@ -79,6 +80,14 @@ QByteArray TestAppFolder::readFile(const QString& relative) const
 bool TestAppFolder::writeAdmin(const QString& user, const QString& password)
 {
     return AdminSettings::write(filePath(QStringLiteral(ZAVIX_ADMIN_SETTINGS_FILE)), user, password);
+}
+
+bool TestAppFolder::enableFileLog(const QString& user, const QString& password)
+{
+    return writeAdmin(user, password) &&
+           writeConfig(configXml(QString(), QStringLiteral("<file>true</file>"),
+                                 QStringLiteral("<user>%1</user><pwd>%2</pwd>").arg(user, password))) &&
+           ConfigManager::instance()->config().file;
 }
 
 QByteArray configXml(const QString& menuXml, const QString& debugXml, const QString& rootXml)

@@ -31,6 +31,11 @@ public:
     bool writeConfig(const QByteArray& xml) { return writeFile(QStringLiteral("data/config.xml"), xml); }
     // admin.ini for the given administrator name and password.
     bool writeAdmin(const QString& user, const QString& password);
+    // As the administrator (admin.ini, and the same name and password in config.xml), switches the
+    // file log on, then builds the process's ConfigManager from that config.xml: failures and device
+    // traffic land in log/. True when the loaded configuration has the file log on.
+    bool enableFileLog(const QString& user = QStringLiteral("admin"),
+                       const QString& password = QStringLiteral("271828"));
 
 private:
     QTemporaryDir dir;

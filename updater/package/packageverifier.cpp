@@ -1,12 +1,13 @@
 #include "packageverifier.h"
 
+#include "memoryzip.h"
+
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipfileinfo.h>
 
 #include <sodium.h>
 
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QMutex>
@@ -33,6 +34,82 @@ bool sodiumReady()
 {
     static const bool ready = sodium_init() >= 0;
     return ready;
+}
+
+bool isManifestOrSignature(const PackageEntry& entry)
+{
+    return entry.name == PackageManifest::manifestName() || entry.name == PackageManifest::signatureName();
+}
+
+// The central directory alone: names, stated sizes and modes, each name once, nothing encrypted,
+// the sizes within the bounds. Nothing is inflated.
+bool listEntries(QuaZip& zip, QVector<PackageEntry>& listing, QString* error)
+{
+    QSet<QString> seen;
+    quint64 total = 0;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFileInfo64 info;
+        if (!zip.getCurrentFileInfo(&info)) {
+            setError(error, QStringLiteral("unreadable entry"));
+            return false;
+        }
+        if (seen.contains(info.name)) {
+            setError(error, QStringLiteral("entry listed twice: %1").arg(info.name));
+            return false;
+        }
+        seen.insert(info.name);
+        if (info.flags & 0x1) {
+            setError(error, QStringLiteral("encrypted entry: %1").arg(info.name));
+            return false;
+        }
+        total += info.uncompressedSize;
+        if (info.uncompressedSize > PackageVerifier::kMaxUnpackedBytes ||
+            total > PackageVerifier::kMaxUnpackedBytes) {
+            setError(error, QStringLiteral("package unpacks too large"));
+            return false;
+        }
+        PackageEntry e;
+        e.name = info.name;
+        e.size = info.uncompressedSize;
+        e.mode = info.externalAttr >> 16;
+        listing.append(e);
+    }
+    if (zip.getZipError() != UNZ_OK) {
+        setError(error, QStringLiteral("damaged archive"));
+        return false;
+    }
+    return true;
+}
+
+// Inflates the current entry no further than its stated size, hashing and keeping what streams by;
+// inflated counts every byte decompressed. False when it yields fewer bytes or fails its check.
+bool readCurrentEntry(QuaZip& zip, const PackageEntry& entry, QCryptographicHash* hash, QByteArray* kept,
+                      quint64& inflated, QString* error)
+{
+    QuaZipFile file(&zip);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(error, QStringLiteral("cannot read entry %1").arg(entry.name));
+        return false;
+    }
+    quint64 count = 0;
+    char chunk[65536];
+    while (count < entry.size) {
+        const qint64 n = file.read(chunk, qint64(qMin<quint64>(sizeof chunk, entry.size - count)));
+        if (n <= 0)
+            break;
+        count += quint64(n);
+        inflated += quint64(n);
+        if (hash)
+            hash->addData(chunk, int(n));
+        if (kept)
+            kept->append(chunk, int(n));
+    }
+    file.close();
+    if (count != entry.size || file.getZipError() != UNZ_OK) {
+        setError(error, QStringLiteral("entry %1 is damaged").arg(entry.name));
+        return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -77,88 +154,38 @@ bool PackageVerifier::readEntries(const QByteArray& zipData, QVector<PackageEntr
                                   QByteArray* manifest, QByteArray* signature, QString* error)
 {
     entries.clear();
-    QBuffer buffer;
-    buffer.setData(zipData);
-    QuaZip zip(&buffer);
-    zip.setFileNameCodec("UTF-8");
-    if (!zip.open(QuaZip::mdUnzip)) {
-        setError(error, QStringLiteral("not a zip archive"));
+    MemoryZip archive(zipData);
+    if (!archive.open(error))
         return false;
-    }
-    QSet<QString> seen;
-    quint64 total = 0;
-    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
-        QuaZipFileInfo64 info;
-        if (!zip.getCurrentFileInfo(&info)) {
-            setError(error, QStringLiteral("unreadable entry"));
-            return false;
-        }
-        if (seen.contains(info.name)) {
-            setError(error, QStringLiteral("entry listed twice: %1").arg(info.name));
-            return false;
-        }
-        seen.insert(info.name);
-        if (info.flags & 0x1) {
-            setError(error, QStringLiteral("encrypted entry: %1").arg(info.name));
-            return false;
-        }
-        total += info.uncompressedSize;
-        if (info.uncompressedSize > kMaxUnpackedBytes || total > kMaxUnpackedBytes) {
-            setError(error, QStringLiteral("package unpacks too large"));
-            return false;
-        }
-        const bool isManifest = info.name == PackageManifest::manifestName();
-        const bool isSignature = info.name == PackageManifest::signatureName();
-        if ((isManifest || isSignature) && info.uncompressedSize > quint64(kMaxManifestBytes)) {
+    QuaZip& zip = archive.zip();
+    QVector<PackageEntry> listing;
+    if (!listEntries(zip, listing, error))
+        return false;
+    for (const PackageEntry& e : qAsConst(listing)) {
+        if (isManifestOrSignature(e) && e.size > quint64(kMaxManifestBytes)) {
             setError(error, QStringLiteral("manifest too large"));
             return false;
         }
-        QuaZipFile file(&zip);
-        if (!file.open(QIODevice::ReadOnly)) {
-            setError(error, QStringLiteral("cannot read entry %1").arg(info.name));
-            return false;
-        }
+    }
+    quint64 inflated = 0;
+    int index = 0;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile(), ++index) {
+        PackageEntry e = listing.at(index);
         QCryptographicHash hash(QCryptographicHash::Sha256);
         QByteArray kept;
-        quint64 count = 0;
-        char chunk[65536];
-        for (;;) {
-            const qint64 n = file.read(chunk, sizeof chunk);
-            if (n < 0) {
-                setError(error, QStringLiteral("cannot read entry %1").arg(info.name));
-                return false;
-            }
-            if (n == 0)
-                break;
-            count += quint64(n);
-            if (count > info.uncompressedSize) {
-                setError(error, QStringLiteral("entry %1 larger than stated").arg(info.name));
-                return false;
-            }
-            hash.addData(chunk, int(n));
-            if (isManifest || isSignature)
-                kept.append(chunk, int(n));
-        }
-        file.close();
-        if (file.getZipError() != UNZ_OK || count != info.uncompressedSize) {
-            setError(error, QStringLiteral("entry %1 is damaged").arg(info.name));
+        const bool keep = isManifestOrSignature(e);
+        if (!readCurrentEntry(zip, e, &hash, keep ? &kept : nullptr, inflated, error))
             return false;
-        }
-        if (isManifest || isSignature) {
-            if (isManifest && manifest)
-                *manifest = kept;
-            if (isSignature && signature)
-                *signature = kept;
+        if (keep) {
+            QByteArray* target = e.name == PackageManifest::manifestName() ? manifest : signature;
+            if (target)
+                *target = kept;
             continue;
         }
-        PackageEntry e;
-        e.name = info.name;
-        e.size = count;
-        e.mode = info.externalAttr >> 16;
         e.sha256 = hash.result();
         entries.append(e);
     }
-    if (zip.getZipError() != UNZ_OK) {
+    if (index != listing.size() || zip.getZipError() != UNZ_OK) {
         setError(error, QStringLiteral("damaged archive"));
         return false;
     }
@@ -176,14 +203,10 @@ bool PackageVerifier::verify(const QByteArray& zipData, QString* error) const
         setError(error, QStringLiteral("crypto library unavailable"));
         return false;
     }
-    QBuffer buffer;
-    buffer.setData(zipData);
-    QuaZip zip(&buffer);
-    zip.setFileNameCodec("UTF-8");
-    if (!zip.open(QuaZip::mdUnzip)) {
-        setError(error, QStringLiteral("not a zip archive"));
+    MemoryZip archive(zipData);
+    if (!archive.open(error))
         return false;
-    }
+    QuaZip& zip = archive.zip();
 
     // 1. The central directory alone: names, stated sizes and modes. Nothing is inflated yet.
     QVector<PackageEntry> listing;
@@ -214,7 +237,7 @@ bool PackageVerifier::verify(const QByteArray& zipData, QString* error) const
         QByteArray* target = index == manifestIndex    ? &manifest
                              : index == signatureIndex ? &signature
                                                        : nullptr;
-        if (target && !readCurrentEntry(zip, listing.at(index), nullptr, target, error))
+        if (target && !readCurrentEntry(zip, listing.at(index), nullptr, target, inflated, error))
             return false;
     }
     if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.constData()),
@@ -260,7 +283,7 @@ bool PackageVerifier::verify(const QByteArray& zipData, QString* error) const
             continue;
         const PackageEntry& e = listing.at(index);
         QCryptographicHash hash(QCryptographicHash::Sha256);
-        if (!readCurrentEntry(zip, e, &hash, nullptr, error))
+        if (!readCurrentEntry(zip, e, &hash, nullptr, inflated, error))
             return false;
         if (hash.result() != byName.value(e.name).sha256) {
             setError(error, QStringLiteral("entry %1 does not match the manifest").arg(e.name));
@@ -269,72 +292,6 @@ bool PackageVerifier::verify(const QByteArray& zipData, QString* error) const
     }
     if (index != listing.size() || zip.getZipError() != UNZ_OK) {
         setError(error, QStringLiteral("damaged archive"));
-        return false;
-    }
-    return true;
-}
-
-bool PackageVerifier::listEntries(QuaZip& zip, QVector<PackageEntry>& listing, QString* error)
-{
-    QSet<QString> seen;
-    quint64 total = 0;
-    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
-        QuaZipFileInfo64 info;
-        if (!zip.getCurrentFileInfo(&info)) {
-            setError(error, QStringLiteral("unreadable entry"));
-            return false;
-        }
-        if (seen.contains(info.name)) {
-            setError(error, QStringLiteral("entry listed twice: %1").arg(info.name));
-            return false;
-        }
-        seen.insert(info.name);
-        if (info.flags & 0x1) {
-            setError(error, QStringLiteral("encrypted entry: %1").arg(info.name));
-            return false;
-        }
-        total += info.uncompressedSize;
-        if (info.uncompressedSize > kMaxUnpackedBytes || total > kMaxUnpackedBytes) {
-            setError(error, QStringLiteral("package unpacks too large"));
-            return false;
-        }
-        PackageEntry e;
-        e.name = info.name;
-        e.size = info.uncompressedSize;
-        e.mode = info.externalAttr >> 16;
-        listing.append(e);
-    }
-    if (zip.getZipError() != UNZ_OK) {
-        setError(error, QStringLiteral("damaged archive"));
-        return false;
-    }
-    return true;
-}
-
-bool PackageVerifier::readCurrentEntry(QuaZip& zip, const PackageEntry& entry, QCryptographicHash* hash,
-                                       QByteArray* kept, QString* error) const
-{
-    QuaZipFile file(&zip);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, QStringLiteral("cannot read entry %1").arg(entry.name));
-        return false;
-    }
-    quint64 count = 0;
-    char chunk[65536];
-    while (count < entry.size) {
-        const qint64 n = file.read(chunk, qint64(qMin<quint64>(sizeof chunk, entry.size - count)));
-        if (n <= 0)
-            break;
-        count += quint64(n);
-        inflated += quint64(n);
-        if (hash)
-            hash->addData(chunk, int(n));
-        if (kept)
-            kept->append(chunk, int(n));
-    }
-    file.close();
-    if (count != entry.size || file.getZipError() != UNZ_OK) {
-        setError(error, QStringLiteral("entry %1 is damaged").arg(entry.name));
         return false;
     }
     return true;

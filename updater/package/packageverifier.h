@@ -6,9 +6,6 @@
 #include <QString>
 #include <QVector>
 
-class QCryptographicHash;
-class QuaZip;
-
 // Accepts a software or data package only when it carries the publisher's Ed25519 signature over a
 // manifest that lists every other entry of the archive with its size, mode and SHA-256, and the
 // archive holds nothing else. Packages arrive over plain HTTP, so this is the only thing that
@@ -54,10 +51,6 @@ public:
     static QByteArray sign(const QByteArray& manifest, const QByteArray& secretKey);
 
 private:
-    static bool listEntries(QuaZip& zip, QVector<PackageEntry>& listing, QString* error);
-    bool readCurrentEntry(QuaZip& zip, const PackageEntry& entry, QCryptographicHash* hash, QByteArray* kept,
-                          QString* error) const;
-
     QByteArray key;
     mutable quint64 inflated = 0;
 };

@@ -1,12 +1,12 @@
 #include "safeunzip.h"
 
+#include "memoryzip.h"
 #include "packageverifier.h"
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipfileinfo.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -93,14 +93,10 @@ bool SafeUnzip::extract(const QByteArray& zipData, const QString& targetDir, QSt
         return false;
     }
 
-    QBuffer buffer;
-    buffer.setData(zipData);
-    QuaZip zip(&buffer);
-    zip.setFileNameCodec("UTF-8");
-    if (!zip.open(QuaZip::mdUnzip)) {
-        setError(error, QStringLiteral("not a zip archive"));
+    MemoryZip archive(zipData);
+    if (!archive.open(error))
         return false;
-    }
+    QuaZip& zip = archive.zip();
 
     // First pass: judge every entry before a single byte is written.
     QVector<Planned> plan;

@@ -1,6 +1,5 @@
 #include "ammeter.h"
 #include "ammetersimulator.h"
-#include "configmanager.h"
 #include "dbmanager.h"
 #include "testappfolder.h"
 
@@ -47,9 +46,7 @@ private:
 
 void TestAmmeter::initTestCase()
 {
-    QVERIFY(folder.writeAdmin("admin", "271828"));
-    QVERIFY(folder.writeConfig(configXml(QString(), "<file>true</file>", "<user>admin</user><pwd>271828</pwd>")));
-    QVERIFY(ConfigManager::instance()->config().file);
+    QVERIFY(folder.enableFileLog());
     QVERIFY(folder.buildDatabase());
     link = folder.filePath("ammeter-port");
     qputenv("ZAVIX_SERIAL_PORTS", QFile::encodeName(link));

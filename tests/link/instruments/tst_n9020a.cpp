@@ -1,4 +1,3 @@
-#include "configmanager.h"
 #include "dbmanager.h"
 #include "n9020a.h"
 #include "scpisimulator.h"
@@ -71,9 +70,7 @@ private:
 
 void TestN9020A::initTestCase()
 {
-    QVERIFY(folder.writeAdmin("admin", "271828"));
-    QVERIFY(folder.writeConfig(configXml(QString(), "<file>true</file>", "<user>admin</user><pwd>271828</pwd>")));
-    QVERIFY(ConfigManager::instance()->config().file);
+    QVERIFY(folder.enableFileLog());
     QVERIFY(folder.buildDatabase());
     sa = N9020A::instance();
 }

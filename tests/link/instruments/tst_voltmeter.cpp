@@ -1,4 +1,3 @@
-#include "configmanager.h"
 #include "dbmanager.h"
 #include "fakevisainstrument.h"
 #include "testappfolder.h"
@@ -75,9 +74,7 @@ private:
 
 void TestVoltmeter::initTestCase()
 {
-    QVERIFY(folder.writeAdmin("admin", "271828"));
-    QVERIFY(folder.writeConfig(configXml(QString(), "<file>true</file>", "<user>admin</user><pwd>271828</pwd>")));
-    QVERIFY(ConfigManager::instance()->config().file);
+    QVERIFY(folder.enableFileLog());
     QVERIFY(folder.buildDatabase());
     meter = Voltmeter::instance();
 }

@@ -1,7 +1,6 @@
 // The board link against a simulated board on a pseudo-terminal: handshake, exchanges, retries
 // and faults, with automatic connection off.
 #include "boardsimulator.h"
-#include "configmanager.h"
 #include "serialmanager.h"
 #include "simframe.h"
 #include "testappfolder.h"
@@ -84,10 +83,7 @@ void TstSerialExchange::initTestCase()
 {
     folder = std::make_unique<TestAppFolder>();
     QVERIFY(folder->buildDatabase());
-    QVERIFY(folder->writeAdmin("admin", "161803"));
-    QVERIFY(folder->writeConfig(
-        configXml(QString(), "<file>true</file>", "<user>admin</user><pwd>161803</pwd>")));
-    QVERIFY(ConfigManager::instance()->config().file);
+    QVERIFY(folder->enableFileLog("admin", "161803"));
     QDir().mkpath(folder->filePath("ports"));
     // Lock files are named after the last path part: keep it unique across parallel test runs.
     port = folder->filePath(QStringLiteral("ports/zxboard-%1").arg(QCoreApplication::applicationPid()));

@@ -1,7 +1,6 @@
 // The board link's worker on a scripted port: an open, a write or a wait that fails at a chosen
 // step, which a pseudo-terminal cannot be made to do on cue. Each test drives a fresh worker in
 // the test thread, its check timer stopped.
-#include "configmanager.h"
 #include "scriptedserialport.h"
 #include "serialportfactory.h"
 #include "serialworker.h"
@@ -98,10 +97,7 @@ SerialPort* TstSerialPortFaults::createPort(QObject* parent) const
 void TstSerialPortFaults::initTestCase()
 {
     folder = std::make_unique<TestAppFolder>();
-    QVERIFY(folder->writeAdmin("admin", "173205"));
-    QVERIFY(folder->writeConfig(
-        configXml(QString(), "<file>true</file>", "<user>admin</user><pwd>173205</pwd>")));
-    QVERIFY(ConfigManager::instance()->config().file);
+    QVERIFY(folder->enableFileLog("admin", "173205"));
     // The presence check after a failed try looks the port up in the port list.
     portPath = folder->filePath("scripted-port");
     QVERIFY(folder->writeFile("scripted-port", QByteArray()));

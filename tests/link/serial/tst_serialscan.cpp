@@ -2,7 +2,6 @@
 // auto-connect flag on: a silent port first, the board on the second.
 #include "autoconnectflag.h"
 #include "boardsimulator.h"
-#include "configmanager.h"
 #include "serialmanager.h"
 #include "serialports.h"
 #include "testappfolder.h"
@@ -43,10 +42,7 @@ void TstSerialScan::initTestCase()
 {
     folder = std::make_unique<TestAppFolder>();
     QVERIFY(folder->buildDatabase());
-    QVERIFY(folder->writeAdmin("admin", "141421"));
-    QVERIFY(folder->writeConfig(
-        configXml(QString(), "<file>true</file>", "<user>admin</user><pwd>141421</pwd>")));
-    QVERIFY(ConfigManager::instance()->config().file);
+    QVERIFY(folder->enableFileLog("admin", "141421"));
     QVERIFY(storeAutoConnectFlag(SerialManager::kDeviceKind, true));
 
     QDir().mkpath(folder->filePath("ports"));

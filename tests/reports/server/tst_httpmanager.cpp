@@ -3,6 +3,7 @@
 #include "jsoncodec.h"
 #include "networksettings.h"
 #include "testappfolder.h"
+#include "updatetesthelpers.h"
 
 #include <QDir>
 #include <QNetworkProxy>
@@ -20,12 +21,6 @@ private:
     QScopedPointer<TestAppFolder> app;
     QScopedPointer<FakeUpdateServer> server;
 
-    void online(const QString& url, const QString& auth = "admin")
-    {
-        NetworkSettings::instance()->setValue("zor_url", url);
-        NetworkSettings::instance()->setValue("network_status", "1");
-        NetworkSettings::instance()->setValue("network_auth", auth);
-    }
     static HttpPacket versionQuery() { return HttpPacket("21", "1000", "S0001", 0, "user"); }
 
 private slots:
@@ -69,7 +64,7 @@ private slots:
 
     void postJsonSendsAndDecodes()
     {
-        online(server->baseUrl(), "admin");
+        goOnline(server->baseUrl(), "admin");
         server->setVersion("V2.70", "Fixes");
         HttpManager http;
         HttpPacket reply;
@@ -92,7 +87,7 @@ private slots:
 
     void emptyRoleKeepsUser()
     {
-        online(server->baseUrl(), "");
+        goOnline(server->baseUrl(), "");
         server->setVersion("V2.70", "");
         HttpManager http;
         HttpPacket reply;
@@ -115,7 +110,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(int, fault);
-        online(server->baseUrl());
+        goOnline(server->baseUrl());
         FakeUpdateServer::Answer a;
         a.status = status;
         a.body = body;
@@ -132,7 +127,7 @@ private slots:
 
     void refusedConnection()
     {
-        online(QString("http://127.0.0.1:%1").arg(FakeUpdateServer::refusedPort()));
+        goOnline(QString("http://127.0.0.1:%1").arg(FakeUpdateServer::refusedPort()));
         HttpManager http;
         HttpPacket reply;
         QVERIFY(!http.postJson(versionQuery(), reply, "/zor/WebServlet"));
@@ -156,7 +151,7 @@ private slots:
     {
         QFETCH(QByteArray, disposition);
         QFETCH(QString, name);
-        online(server->baseUrl());
+        goOnline(server->baseUrl());
         server->setPackage("33", "PK package bytes", disposition);
         QVERIFY(app->writeFile("tempFile/old/leftover.txt", "old"));
         HttpManager http;
@@ -192,7 +187,7 @@ private slots:
     void downloadProgress()
     {
         QFETCH(bool, knownSize);
-        online(server->baseUrl());
+        goOnline(server->baseUrl());
         FakeUpdateServer::Answer a;
         a.body = QByteArray(3 << 20, 'z');
         a.contentDisposition = "attachment;filename=big.zip";
@@ -229,7 +224,7 @@ private slots:
     {
         QFETCH(int, status);
         QFETCH(int, fault);
-        online(server->baseUrl());
+        goOnline(server->baseUrl());
         FakeUpdateServer::Answer a;
         a.status = status;
         a.body = QByteArray(100000, 'p');
@@ -269,7 +264,7 @@ private slots:
         QCOMPARE(HttpManager::downloadCap(), qint64(1) << 30);
         HttpManager::setDownloadCapForTesting(64 << 10);
         auto restore = qScopeGuard([] { HttpManager::setDownloadCapForTesting(0); });
-        online(server->baseUrl());
+        goOnline(server->baseUrl());
         FakeUpdateServer::Answer a;
         a.body = QByteArray(bodySize, 'c');
         a.contentDisposition = "attachment;filename=capped.zip";
@@ -295,7 +290,7 @@ private slots:
 
     void unwritableFolderFails()
     {
-        online(server->baseUrl());
+        goOnline(server->baseUrl());
         QVERIFY(app->writeFile("blocker", "a file where the folder should be"));
         HttpManager http;
         QString dir = app->filePath("blocker");

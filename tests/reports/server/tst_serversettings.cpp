@@ -1,4 +1,3 @@
-#include "configmanager.h"
 #include "serversettings.h"
 #include "testappfolder.h"
 
@@ -23,10 +22,7 @@ private:
 void TestServerSettings::initTestCase()
 {
     folder = std::make_unique<TestAppFolder>();
-    QVERIFY(folder->writeAdmin("admin", "271828"));
-    QVERIFY(folder->writeConfig(
-        configXml(QString(), "<file>true</file>", "<user>admin</user><pwd>271828</pwd>")));
-    QVERIFY(ConfigManager::instance()->config().file);
+    QVERIFY(folder->enableFileLog());
 }
 
 void TestServerSettings::ports_data()

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QLabel>
-#include <QNetworkProxy>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -53,12 +52,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-        PackageBuilder::keyPair(pk, sk);
-        PackageVerifier::setPublicKeyForTesting(pk);
-    }
+    void initTestCase() { prepareUpdateTests(pk, sk); }
     void init()
     {
         app.reset(new TestAppFolder);
@@ -66,9 +60,7 @@ private slots:
         QVERIFY(app->writeFile("document/old.pdf", "old document"));
         server.reset(new FakeUpdateServer);
         NetworkSettings::instance()->clear();
-        NetworkSettings::instance()->setValue("zor_url", server->baseUrl());
-        NetworkSettings::instance()->setValue("network_status", "1");
-        NetworkSettings::instance()->setValue("network_auth", "admin");
+        goOnline(server->baseUrl(), "admin");
     }
     void cleanup()
     {

@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QLabel>
-#include <QNetworkProxy>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -49,12 +48,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-        PackageBuilder::keyPair(pk, sk);
-        PackageVerifier::setPublicKeyForTesting(pk);
-    }
+    void initTestCase() { prepareUpdateTests(pk, sk); }
     void init()
     {
         app.reset(new TestAppFolder);
@@ -64,9 +58,7 @@ private slots:
         QVERIFY(app->writeFile("readme.txt", "old readme"));
         server.reset(new FakeUpdateServer);
         NetworkSettings::instance()->clear();
-        NetworkSettings::instance()->setValue("zor_url", server->baseUrl());
-        NetworkSettings::instance()->setValue("network_status", "1");
-        NetworkSettings::instance()->setValue("network_auth", "user");
+        goOnline(server->baseUrl(), "user");
         UpdateDialog::setSeedSource({});
     }
     void cleanup()

@@ -2,11 +2,32 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QNetworkProxy>
 #include <QPushButton>
 #include <QStringList>
 #include <QTimer>
 
+#include "networksettings.h"
+#include "packagebuilder.h"
+#include "packageverifier.h"
 #include "processlauncher.h"
+
+// The network settings of a user who is online with the update server at url.
+inline void goOnline(const QString& url, const QString& user = QStringLiteral("admin"))
+{
+    NetworkSettings::instance()->setValue("zor_url", url);
+    NetworkSettings::instance()->setValue("network_status", "1");
+    NetworkSettings::instance()->setValue("network_auth", user);
+}
+
+// For the whole test case: no proxy between the dialogs and the fake server, and a fresh publisher
+// key pair whose public key the package checks of this process accept.
+inline void prepareUpdateTests(QByteArray& publicKey, QByteArray& secretKey)
+{
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    PackageBuilder::keyPair(publicKey, secretKey);
+    PackageVerifier::setPublicKeyForTesting(publicKey);
+}
 
 // Clicks the button with the given text on the next message box that opens.
 inline void answerNextMessageBox(const QString& buttonText)

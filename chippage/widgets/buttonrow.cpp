@@ -1,0 +1,6 @@
+#include "buttonrow.h"
+
+ButtonRow::ButtonRow()
+{
+    addStretch();
+}
