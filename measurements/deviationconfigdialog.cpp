@@ -17,17 +17,21 @@ const QString kDelay = QStringLiteral(" Delay      Ms :");
 
 TestConfigDialog::Policy DeviationConfigDialog::deviationPolicy()
 {
-    return Policy{ConditionCount,
-                  1,
-                  false,
-                  false,
-                  {defaultRow(ConditionCount, 1, 0), defaultRow(StartIdle, 1, 0),
-                   defaultRow(StartDelay, 1, 100), defaultRow(ConfigDelay, 1, 100),
-                   defaultRow(MinusIdle, 1, 0), defaultRow(MinusModulationDelay, 1, 100),
-                   defaultRow(MinusReadDelay, 1, 100), defaultRow(MinusUnit, 1, 2, QStringLiteral("MHz")),
-                   defaultRow(PlusIdle, 1, 0), defaultRow(PlusModulationDelay, 1, 100),
-                   defaultRow(PlusReadDelay, 1, 100), defaultRow(PlusUnit, 1, 2, QStringLiteral("MHz")),
-                   defaultRow(DeviationUnit, 1, 1, QStringLiteral("KHz"))}};
+    Policy p{ConditionCount, 1, false, false, {}};
+    p.defaults = {defaultRow(ConditionCount, 1, 0),
+                  defaultRow(StartIdle, 1, 0),
+                  defaultRow(StartDelay, 1, 100),
+                  defaultRow(ConfigDelay, 1, 100),
+                  defaultRow(MinusIdle, 1, 0),
+                  defaultRow(MinusModulationDelay, 1, 100),
+                  defaultRow(MinusReadDelay, 1, 100),
+                  defaultRow(MinusUnit, 1, 2, QStringLiteral("MHz")),
+                  defaultRow(PlusIdle, 1, 0),
+                  defaultRow(PlusModulationDelay, 1, 100),
+                  defaultRow(PlusReadDelay, 1, 100),
+                  defaultRow(PlusUnit, 1, 2, QStringLiteral("MHz")),
+                  defaultRow(DeviationUnit, 1, 1, QStringLiteral("KHz"))};
+    return p;
 }
 
 DeviationConfigDialog::DeviationConfigDialog(const S_ChipsTable& chip, QWidget* parent)

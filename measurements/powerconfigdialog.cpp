@@ -9,16 +9,14 @@
 
 TestConfigDialog::Policy PowerConfigDialog::powerPolicy()
 {
-    return Policy{ConditionCount,
-                  49,
-                  true,
-                  false,
-                  {defaultRow(ConditionCount, 1, 1), defaultRow(IdleMode, 1, 0),
-                   defaultRow(IdleDelay, 0, 100), defaultRow(ChipConfig, 0, 0),
-                   defaultRow(ConfigDelay, 0, 100), defaultRow(RegisterDelay, 0, 100),
-                   defaultRow(MeasureMode, 1, 0), defaultRow(MeasureDelay, 1, 100),
-                   defaultRow(FrequencyUnit, 1, 2, "MHz"), defaultRow(PowerUnit, 1, 0, "dBm"),
-                   defaultRow(CurrentUnit, 0, 1, "mA")}};
+    Policy p{ConditionCount, 49, true, false, {}};
+    p.defaults = {defaultRow(ConditionCount, 1, 1),       defaultRow(IdleMode, 1, 0),
+                  defaultRow(IdleDelay, 0, 100),          defaultRow(ChipConfig, 0, 0),
+                  defaultRow(ConfigDelay, 0, 100),        defaultRow(RegisterDelay, 0, 100),
+                  defaultRow(MeasureMode, 1, 0),          defaultRow(MeasureDelay, 1, 100),
+                  defaultRow(FrequencyUnit, 1, 2, "MHz"), defaultRow(PowerUnit, 1, 0, "dBm"),
+                  defaultRow(CurrentUnit, 0, 1, "mA")};
+    return p;
 }
 
 PowerConfigDialog::PowerConfigDialog(const S_ChipsTable& chip, QWidget* parent)

@@ -9,16 +9,17 @@
 
 TestConfigDialog::Policy SelfConfigDialog::selfPolicy()
 {
-    return Policy{ConditionCount,
-                  49,
-                  true,
-                  false,
-                  {defaultRow(ConditionCount, 1, 0), defaultRow(IdleMode, 1, 0),
-                   defaultRow(IdleDelay, 0, 100), defaultRow(ConfigDelay, 0, 100),
-                   defaultRow(MeasureDelay, 1, 100), defaultRow(MeasureMode, 1, 0),
-                   defaultRow(FrequencyUnit, 1, 2, QStringLiteral("MHz")),
-                   defaultRow(PowerUnit, 1, 0, QStringLiteral("dBm")),
-                   defaultRow(CurrentUnit, 0, 1, QStringLiteral("mA"))}};
+    Policy p{ConditionCount, 49, true, false, {}};
+    p.defaults = {defaultRow(ConditionCount, 1, 0),
+                  defaultRow(IdleMode, 1, 0),
+                  defaultRow(IdleDelay, 0, 100),
+                  defaultRow(ConfigDelay, 0, 100),
+                  defaultRow(MeasureDelay, 1, 100),
+                  defaultRow(MeasureMode, 1, 0),
+                  defaultRow(FrequencyUnit, 1, 2, QStringLiteral("MHz")),
+                  defaultRow(PowerUnit, 1, 0, QStringLiteral("dBm")),
+                  defaultRow(CurrentUnit, 0, 1, QStringLiteral("mA"))};
+    return p;
 }
 
 SelfConfigDialog::SelfConfigDialog(int tabIndex, const S_ChipsTable& chip, QWidget* parent)

@@ -16,15 +16,14 @@ constexpr int kMarkerWidth = 20;
 
 TestConfigDialog::Policy SensitivityConfigDialog::sensitivityPolicy()
 {
-    return Policy{ConfigCount,
-                  1,
-                  true,
-                  true,
-                  {defaultRow(ConfigCount, 1, 1), defaultRow(RegCount, 1, 1), defaultRow(StartMode, 1, 0),
-                   defaultRow(StartDelay, 0, 100), defaultRow(ConfigDelay, 0, 100),
-                   defaultRow(RegDelay, 0, 100), defaultRow(RxDelay, 0, 100), defaultRow(TriggerCount, 1, 1),
-                   defaultRow(SignalDelay, 0, 100), defaultRow(TotalBits, 1, 0), defaultRow(ErrorBits, 1, 0),
-                   defaultRow(Bert, 1, 0), defaultRow(SignalOutput, 1, 0), defaultRow(EndMode, 1, 0)}};
+    Policy p{ConfigCount, 1, true, true, {}};
+    p.defaults = {
+        defaultRow(ConfigCount, 1, 1),  defaultRow(RegCount, 1, 1),      defaultRow(StartMode, 1, 0),
+        defaultRow(StartDelay, 0, 100), defaultRow(ConfigDelay, 0, 100), defaultRow(RegDelay, 0, 100),
+        defaultRow(RxDelay, 0, 100),    defaultRow(TriggerCount, 1, 1),  defaultRow(SignalDelay, 0, 100),
+        defaultRow(TotalBits, 1, 0),    defaultRow(ErrorBits, 1, 0),     defaultRow(Bert, 1, 0),
+        defaultRow(SignalOutput, 1, 0), defaultRow(EndMode, 1, 0)};
+    return p;
 }
 
 SensitivityConfigDialog::SensitivityConfigDialog(const S_ChipsTable& chip, QWidget* parent)

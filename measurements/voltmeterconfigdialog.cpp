@@ -16,16 +16,14 @@ constexpr int kSideBySide = 1;
 TestConfigDialog::Policy VoltmeterConfigDialog::voltmeterPolicy()
 {
     // The first delay, not the IDLE item, marks a chip whose defaults are written.
-    return Policy{IdleDelay,
-                  49,
-                  false,
-                  false,
-                  {defaultRow(IdleMode, 1, 0, "IDLE"), defaultRow(IdleDelay, 0, 1000, "ms"),
-                   defaultRow(SupplyChannel, 1, 0, "CH1"), defaultRow(BeepCount, 0, 1),
-                   defaultRow(BeepDelay, 1, 500, "ms"), defaultRow(ChipConfig, 1, 0),
-                   defaultRow(ConfigDelay, 0, 100, "ms"), defaultRow(MeasureMode, 1, 0),
-                   defaultRow(MeasureDelay, 1, 100, "ms"), defaultRow(FrequencyUnit, 1, 2, "MHz"),
-                   defaultRow(PowerUnit, 1, 0, "dBm"), defaultRow(CurrentUnit, 0, 1, "mA")}};
+    Policy p{IdleDelay, 49, false, false, {}};
+    p.defaults = {defaultRow(IdleMode, 1, 0, "IDLE"),     defaultRow(IdleDelay, 0, 1000, "ms"),
+                  defaultRow(SupplyChannel, 1, 0, "CH1"), defaultRow(BeepCount, 0, 1),
+                  defaultRow(BeepDelay, 1, 500, "ms"),    defaultRow(ChipConfig, 1, 0),
+                  defaultRow(ConfigDelay, 0, 100, "ms"),  defaultRow(MeasureMode, 1, 0),
+                  defaultRow(MeasureDelay, 1, 100, "ms"), defaultRow(FrequencyUnit, 1, 2, "MHz"),
+                  defaultRow(PowerUnit, 1, 0, "dBm"),     defaultRow(CurrentUnit, 0, 1, "mA")};
+    return p;
 }
 
 VoltmeterConfigDialog::VoltmeterConfigDialog(const S_ChipsTable& chip, QWidget* parent)
