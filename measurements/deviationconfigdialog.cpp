@@ -37,8 +37,7 @@ TestConfigDialog::Policy DeviationConfigDialog::deviationPolicy()
 DeviationConfigDialog::DeviationConfigDialog(const S_ChipsTable& chip, QWidget* parent)
     : TestConfigDialog(chip, deviationPolicy(), parent)
 {
-    layOut({createConditionBox(), createStepBox()},
-           createButtonRow(tr("Save"), [this] { onClickedSaveBtn(); }));
+    layOut({createConditionBox(), createStepBox()}, tr("Save"), [this] { onClickedSaveBtn(); });
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
     setWindowTitle(tr("FM Deviation Config"));
     // Written last: the first form of a chip shows the items' own defaults.

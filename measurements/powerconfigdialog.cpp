@@ -23,8 +23,7 @@ PowerConfigDialog::PowerConfigDialog(const S_ChipsTable& chip, QWidget* parent)
     : TestConfigDialog(chip, powerPolicy(), parent)
 {
     loadDefaults();
-    layOut({createConditionBox(), createStepBox()},
-           createButtonRow(tr("Save"), [this] { onClickedSaveBtn(); }));
+    layOut({createConditionBox(), createStepBox()}, tr("Save"), [this] { onClickedSaveBtn(); });
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
 }
 

@@ -29,7 +29,7 @@ TestConfigDialog::Policy SensitivityConfigDialog::sensitivityPolicy()
 SensitivityConfigDialog::SensitivityConfigDialog(const S_ChipsTable& chip, QWidget* parent)
     : TestConfigDialog(chip, sensitivityPolicy(), parent)
 {
-    layOut({createCountBox(), createStepBox()}, createButtonRow(tr("Ok"), [this] { onClickedOkBtn(); }));
+    layOut({createCountBox(), createStepBox()}, tr("Ok"), [this] { onClickedOkBtn(); });
     setWindowTitle(tr("Sensitivity Config"));
     setWindowFlags(Qt::Dialog | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);

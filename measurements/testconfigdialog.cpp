@@ -122,8 +122,10 @@ QHBoxLayout* TestConfigDialog::createButtonRow(const QString& acceptText, const 
     return buttons;
 }
 
-void TestConfigDialog::layOut(const QList<QWidget*>& boxes, QLayout* buttons)
+void TestConfigDialog::layOut(const QList<QWidget*>& boxes, const QString& acceptText,
+                              const std::function<void()>& save)
 {
+    QHBoxLayout* buttons = createButtonRow(acceptText, save);
     auto* content = new QHBoxLayout;
     for (QWidget* box : boxes)
         content->addWidget(box);

@@ -12,7 +12,6 @@
 class Arrow;
 class EditItem;
 class QHBoxLayout;
-class QLayout;
 
 // What the settings windows of the bench tests share: items built from their stored rows or
 // their defaults, saved one row each, the default rows written once per chip, and the pieces of
@@ -59,8 +58,9 @@ protected:
     static QHBoxLayout* arrowRow(int arrowHeight, const QList<QWidget*>& column, bool closeColumn = false);
     // The accept button (`save` runs before the window is accepted) and Cancel, which closes it.
     QHBoxLayout* createButtonRow(const QString& acceptText, const std::function<void()>& save);
-    // The boxes side by side above the button row.
-    void layOut(const QList<QWidget*>& boxes, QLayout* buttons);
+    // The boxes side by side above the button row (made after them, so it follows them in the
+    // focus chain).
+    void layOut(const QList<QWidget*>& boxes, const QString& acceptText, const std::function<void()>& save);
 
     S_ChipsTable chip;
     Policy policy;

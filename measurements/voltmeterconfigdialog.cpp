@@ -34,7 +34,7 @@ VoltmeterConfigDialog::VoltmeterConfigDialog(const S_ChipsTable& chip, QWidget* 
     auto* config = new QGroupBox(tr("Config"), this);
     auto* configLayout = new QVBoxLayout(config);
     configLayout->addStretch();
-    layOut({config, createStepBox()}, createButtonRow(tr("Save"), [this] { onClickedSaveBtn(); }));
+    layOut({config, createStepBox()}, tr("Save"), [this] { onClickedSaveBtn(); });
 
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
     setWindowTitle(tr("Voltmeter Config"));
