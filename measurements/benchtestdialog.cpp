@@ -453,19 +453,26 @@ QString BenchTestDialog::ruleValueText(float value, int base)
 
 void BenchTestDialog::saveRuleItem(EditItem* cell, int base)
 {
+    int data = 0;
+    if (cell->count() > 0) {
+        data = cell->currentIndex();
+    } else {
+        data = cell->toInt(base);
+        bool number = false;
+        const double typed = cell->text().toDouble(&number);
+        if (data == 0 && base == 10 && number && qAbs(typed) < 2147483647.0)
+            data = int(typed); // the text keeps the fraction
+    }
+    storeCell(cell, data);
+}
+
+void BenchTestDialog::storeCell(const EditItem* cell, int data)
+{
     S_TestTable row;
     row.cid = chip.cid;
     row.eid = cell->eid();
     row.enable = 1;
-    if (cell->count() > 0) {
-        row.data = cell->currentIndex();
-    } else {
-        row.data = cell->toInt(base);
-        bool number = false;
-        const double typed = cell->text().toDouble(&number);
-        if (row.data == 0 && base == 10 && number && qAbs(typed) < 2147483647.0)
-            row.data = int(typed); // the text keeps the fraction
-    }
+    row.data = data;
     row.dataString = cell->text();
     TestTableStore::save(row);
 }

@@ -149,6 +149,8 @@ protected:
     EditItem* createRuleItem(int eid, const QString& name, const QString& defaultText, int base,
                              const QStringList& options = {});
     void saveRuleItem(EditItem* cell, int base);
+    // Stores a cell as its row: checked, `data` and the cell's text.
+    void storeCell(const EditItem* cell, int data);
     // "0x" and at least two upper-case hex digits.
     static QString hexText(qint64 value);
     // How a stored hex cell comes back: two digits, or four above 0xFF with `wideStoredHex`.

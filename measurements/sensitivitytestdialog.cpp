@@ -180,15 +180,8 @@ void SensitivityTestDialog::runTest()
 
 void SensitivityTestDialog::saveRules()
 {
-    for (EditItem* cell : qAsConst(cells)) {
-        S_TestTable row;
-        row.cid = chip.cid;
-        row.eid = cell->eid();
-        row.enable = 1;
-        row.data = cell->toInt(cell->base());
-        row.dataString = cell->text();
-        TestTableStore::save(row);
-    }
+    for (EditItem* cell : qAsConst(cells))
+        storeCell(cell, cell->toInt(cell->base()));
 }
 
 void SensitivityTestDialog::startBertTest()

@@ -112,15 +112,8 @@ QWidget* VoltmeterTestDialog::createVoltageTab()
 
 void VoltmeterTestDialog::saveVoltageRow()
 {
-    for (EditItem* item : qAsConst(items)) {
-        S_TestTable row;
-        row.cid = chip.cid;
-        row.eid = item->eid();
-        row.enable = 1;
-        row.data = int(std::lround(double(item->toFloat()) * 100.0));
-        row.dataString = item->text();
-        TestTableStore::save(row);
-    }
+    for (EditItem* item : qAsConst(items))
+        storeCell(item, int(std::lround(double(item->toFloat()) * 100.0))); // hundredths
 }
 
 void VoltmeterTestDialog::onClickedConfigBtn()
