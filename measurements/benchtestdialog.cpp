@@ -1,5 +1,6 @@
 #include "benchtestdialog.h"
 
+#include "benchreadings.h"
 #include "dbmanager.h"
 #include "device.h"
 #include "edititem.h"
@@ -16,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -38,29 +40,38 @@ BenchTestDialog::BenchTestDialog(const S_ChipsTable& chip, const TestInstruments
 
 BenchTestDialog::~BenchTestDialog() = default;
 
+QSize BenchTestDialog::sizeHint() const
+{
+    return preferredSize.isValid() ? preferredSize : QDialog::sizeHint();
+}
+
+void BenchTestDialog::createFrame(const QString& title, const std::function<QWidget*()>& createLowerArea)
+{
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    tabs = new QTabWidget(splitter);
+    splitter->addWidget(tabs);
+    splitter->addWidget(createLowerArea());
+    splitter->setHandleWidth(1);
+    splitter->setStyleSheet(QStringLiteral("QSplitter::handle{background:#000}"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(splitter);
+
+    setWindowTitle(title);
+    setWindowFlags(Qt::Dialog | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+}
+
 QWidget* BenchTestDialog::createResultArea(QWidget* belowTable)
 {
     auto* box = new QGroupBox(this);
     model = new QStandardItemModel(box);
-    resultView = new QTableView(box);
-    resultView->setModel(model);
-    QHeaderView* header = resultView->horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::Stretch);
-    header->setDefaultAlignment(Qt::AlignCenter);
-    header->setStyleSheet(QStringLiteral(
-        "QHeaderView::section {background-color:rgb(240,240,240); border:solid; border-width:0px 1px 1px 0px; "
-        "border-color:rgb(130,135,144);}"));
-    header->setSectionsClickable(false);
-    header->setVisible(false);
-    resultView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    resultView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    resultView->setSelectionMode(QAbstractItemView::SingleSelection);
-    resultView->setMinimumHeight(100);
+    resultView = createTableView(model, box);
 
     startBtn = new ProgressButton(tr("Start"), box);
     startBtn->setCursor(Qt::PointingHandCursor);
     configBtn = new QPushButton(tr("Config"), box);
     exportBtn = new QPushButton(tr("Export"), box);
+    connect(startBtn, &QPushButton::clicked, this, &BenchTestDialog::onClickedStartBtn);
     connect(exportBtn, &QPushButton::clicked, this, &BenchTestDialog::onClickedExportBtn);
 
     auto* left = new QVBoxLayout;
@@ -76,6 +87,43 @@ QWidget* BenchTestDialog::createResultArea(QWidget* belowTable)
     layout->addLayout(left);
     layout->addLayout(buttons);
     return box;
+}
+
+QTableView* BenchTestDialog::createTableView(QStandardItemModel* rows, QWidget* parent)
+{
+    auto* view = new QTableView(parent);
+    view->setModel(rows);
+    QHeaderView* header = view->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Stretch);
+    header->setDefaultAlignment(Qt::AlignCenter);
+    header->setStyleSheet(QStringLiteral("QHeaderView::section {background-color:rgb(240,240,240); "
+                                         "border:solid; border-width:0px 1px 1px 0px; "
+                                         "border-color:rgb(130,135,144);}"));
+    header->setSectionsClickable(false);
+    header->setVisible(false);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setMinimumHeight(100);
+    return view;
+}
+
+QGroupBox* BenchTestDialog::createBorderlessBox(const QString& name)
+{
+    auto* box = new QGroupBox(this);
+    box->setObjectName(name);
+    box->setStyleSheet(QStringLiteral("#%1{border:none}").arg(name));
+    return box;
+}
+
+void BenchTestDialog::replaceTab(int index, const QString& title, const std::function<QWidget*()>& createPage)
+{
+    const int shown = tabs->currentIndex();
+    QWidget* old = tabs->widget(index);
+    tabs->removeTab(index);
+    tabs->insertTab(index, createPage(), title);
+    delete old;
+    tabs->setCurrentIndex(shown);
 }
 
 void BenchTestDialog::setResultHeader(const QStringList& header)
@@ -145,6 +193,11 @@ void BenchTestDialog::closeWhenIdle()
 {
     if (closing && busy == 0 && !inRun)
         close();
+}
+
+void BenchTestDialog::onClickedStartBtn()
+{
+    toggleRun();
 }
 
 void BenchTestDialog::onSetBtnResult(int, bool ok)
@@ -244,6 +297,96 @@ bool BenchTestDialog::exchangeWorkMode(const TaviPacket& request)
     return true;
 }
 
+bool BenchTestDialog::enterIdle(const S_TestTable& idleRow)
+{
+    if (idleRow.enable == 0 || setWorkMode(TaviProtocol::WorkMode::Idle))
+        return true;
+    if (!mustAbort())
+        warn(tr("Set Mode(IDLE) Data is failed"));
+    return false;
+}
+
+bool BenchTestDialog::enterMeasureMode(const S_TestTable& modeRow, const QString& rxFailure,
+                                       const QString& txFailure)
+{
+    const bool rx = modeRow.data != 0;
+    if (setWorkMode(rx ? TaviProtocol::WorkMode::Receive : TaviProtocol::WorkMode::TxCarrier))
+        return true;
+    if (!mustAbort())
+        warn(rx ? rxFailure : txFailure);
+    return false;
+}
+
+namespace {
+
+struct QuantityFace
+{
+    const char* column;
+    bool (*read)(float&);
+    const char* readFailure;
+};
+
+const QuantityFace kQuantityFaces[] = {
+    {"Freq(%1)", &BenchReadings::peakFrequency,
+     QT_TRANSLATE_NOOP("BenchTestDialog", "Read N9020A frequency is failed, please try again later!")},
+    {"Power(%1)", &BenchReadings::peakPower,
+     QT_TRANSLATE_NOOP("BenchTestDialog", "Read N9020A power is failed, please try again later!")},
+    {"I(%1)", &BenchReadings::current,
+     QT_TRANSLATE_NOOP("BenchTestDialog", "Read Ammeter current is failed, please try again later!")},
+};
+
+} // namespace
+
+QString BenchTestDialog::quantityColumn(Quantity quantity, const S_TestTable& unitRow)
+{
+    return QString::fromLatin1(kQuantityFaces[quantity].column).arg(unitRow.dataString);
+}
+
+bool BenchTestDialog::addQuantityColumns(const QMap<int, S_TestTable>& settings, const QuantityRows& rows,
+                                         QStringList& header, bool startable)
+{
+    for (int q = 0; q < QuantityCount; ++q) {
+        const S_TestTable unit = settings.value(rows[q]);
+        if (unit.enable == 0)
+            continue;
+        header.append(quantityColumn(Quantity(q), unit));
+        if (!startable)
+            continue;
+        if (q == Current)
+            startable =
+                checkDevice(instruments.ammeter, tr("Ammeter is not connect, please try again later!"));
+        else
+            startable =
+                checkDevice(instruments.analyzer, tr("N9020A is not connect, please try again later!"));
+    }
+    return startable;
+}
+
+bool BenchTestDialog::readQuantities(const QMap<int, S_TestTable>& settings, const QuantityRows& rows,
+                                     const std::function<void(Quantity, float)>& take)
+{
+    for (int q = 0; q < QuantityCount; ++q) {
+        const S_TestTable unit = settings.value(rows[q]);
+        if (unit.enable == 0)
+            continue;
+        if (mustAbort())
+            return false;
+        float value = 0;
+        if (!kQuantityFaces[q].read(value)) {
+            if (!mustAbort())
+                warn(tr(kQuantityFaces[q].readFailure));
+            return false;
+        }
+        take(Quantity(q), BenchReadings::scaled(value, unit.data));
+    }
+    return !mustAbort();
+}
+
+QString BenchTestDialog::valueCell(float value)
+{
+    return QString::number(double(value), 'g', 6);
+}
+
 void BenchTestDialog::waitIfChecked(const S_TestTable& row)
 {
     if (row.enable == 0 || row.data <= 0 || closing)
@@ -294,21 +437,42 @@ QString BenchTestDialog::hexText(qint64 value)
     return QString::asprintf("0x%02llX", static_cast<unsigned long long>(value));
 }
 
+QString BenchTestDialog::storedHexText(qint64 value) const
+{
+    if (!wideStoredHex || value <= 0xFF)
+        return hexText(value);
+    return QString::asprintf("0x%04llX", static_cast<unsigned long long>(value));
+}
+
+QString BenchTestDialog::ruleValueText(float value, int base)
+{
+    if (base == 16)
+        return QString::asprintf("0x%02X", uint(int(value)));
+    return QString::number(value, 'g', 6);
+}
+
 void BenchTestDialog::saveRuleItem(EditItem* cell, int base)
+{
+    int data = 0;
+    if (cell->count() > 0) {
+        data = cell->currentIndex();
+    } else {
+        data = cell->toInt(base);
+        bool number = false;
+        const double typed = cell->text().toDouble(&number);
+        if (data == 0 && base == 10 && number && qAbs(typed) < 2147483647.0)
+            data = int(typed); // the text keeps the fraction
+    }
+    storeCell(cell, data);
+}
+
+void BenchTestDialog::storeCell(const EditItem* cell, int data)
 {
     S_TestTable row;
     row.cid = chip.cid;
     row.eid = cell->eid();
     row.enable = 1;
-    if (cell->count() > 0) {
-        row.data = cell->currentIndex();
-    } else {
-        row.data = cell->toInt(base);
-        bool number = false;
-        const double typed = cell->text().toDouble(&number);
-        if (row.data == 0 && base == 10 && number && qAbs(typed) < 2147483647.0)
-            row.data = int(typed); // the text keeps the fraction
-    }
+    row.data = data;
     row.dataString = cell->text();
     TestTableStore::save(row);
 }

@@ -5,11 +5,17 @@
 
 #include <QDialog>
 #include <QList>
+#include <QMap>
 #include <QStringList>
+#include <QVector>
+
+#include <array>
+#include <functional>
 
 class Device;
 class TaviPacket;
 class EditItem;
+class QGroupBox;
 class ProgressButton;
 class QPushButton;
 class QStandardItemModel;
@@ -30,7 +36,10 @@ public:
     BenchTestDialog(const S_ChipsTable& chip, const TestInstruments& instruments, QWidget* parent);
     ~BenchTestDialog() override;
 
+    QSize sizeHint() const override;
+
     bool isRunning() const { return running; }
+    QTabWidget* tabWidget() const { return tabs; }
     QStandardItemModel* resultModel() const { return model; }
     ProgressButton* startButton() const { return startBtn; }
     // The header row and then every result row, as the export writes them.
@@ -43,16 +52,39 @@ public:
     static int rowBase(int cid, int eid);
 
 public slots:
+    // Start or Stop.
+    void onClickedStartBtn();
     // The page host's answer to setBtnClicked.
     void onSetBtnResult(int button, bool ok);
     // Hands the result table to the workbook export.
     void onClickedExportBtn();
 
 protected:
+    // What a point may measure, in the order of the result columns: frequency and power from the
+    // analyzer, current from the ammeter.
+    enum Quantity
+    {
+        Frequency,
+        Power,
+        Current,
+        QuantityCount
+    };
+    // The settings rows of a test's quantities (their units, and whether they are measured), by Quantity.
+    using QuantityRows = std::array<int, QuantityCount>;
+
     void closeEvent(QCloseEvent* event) override;
 
-    // The result table with the Start, Config and Export buttons beside it.
+    // The window's frame: the tabs above `createLowerArea()` in a splitter, the title and the
+    // window buttons.
+    void createFrame(const QString& title, const std::function<QWidget*()>& createLowerArea);
+    // The result table with the Start, Config and Export buttons beside it; Start toggles the run.
     QWidget* createResultArea(QWidget* belowTable = nullptr);
+    // A read-only table of whole rows with stretched, centred columns and a hidden header.
+    QTableView* createTableView(QStandardItemModel* rows, QWidget* parent);
+    // A group box without a border (its style sheet names it by `name`).
+    QGroupBox* createBorderlessBox(const QString& name);
+    // Puts a new `createPage()` at `index` in place of the old page, which is deleted; the shown tab stays.
+    void replaceTab(int index, const QString& title, const std::function<QWidget*()>& createPage);
     void setResultHeader(const QStringList& header);
     void appendResultRow(const QStringList& cells);
 
@@ -71,6 +103,22 @@ protected:
     bool setWorkMode(uint mode);
     // A work-mode request of the caller's making; false as for setWorkMode.
     bool exchangeWorkMode(const TaviPacket& request);
+    // IDLE when the row is checked; false (after the warning) when the board refuses it.
+    bool enterIdle(const S_TestTable& idleRow);
+    // Rx for a row whose `data` is not 0, else Tx Carrier; false after the warning of the mode.
+    bool enterMeasureMode(const S_TestTable& modeRow, const QString& rxFailure, const QString& txFailure);
+    // The result column of a quantity in the row's unit, as "Freq(MHz)".
+    static QString quantityColumn(Quantity quantity, const S_TestTable& unitRow);
+    // Appends the columns of the measured quantities and, while `startable`, checks each one's
+    // instrument; whether the run can still start.
+    bool addQuantityColumns(const QMap<int, S_TestTable>& settings, const QuantityRows& rows,
+                            QStringList& header, bool startable);
+    // Reads the measured quantities in column order and hands each value, in its unit, to `take`;
+    // false (after the warning of a failed reading) when one fails or the run must end.
+    bool readQuantities(const QMap<int, S_TestTable>& settings, const QuantityRows& rows,
+                        const std::function<void(Quantity, float)>& take);
+    // The result cell of a measured value.
+    static QString valueCell(float value);
     // A wait of the row's `data` ms when the row is checked; events are processed meanwhile.
     void waitIfChecked(const S_TestTable& row);
     // isConnected() of the device's face, with the warning when it is not.
@@ -101,10 +149,14 @@ protected:
     EditItem* createRuleItem(int eid, const QString& name, const QString& defaultText, int base,
                              const QStringList& options = {});
     void saveRuleItem(EditItem* cell, int base);
+    // Stores a cell as its row: checked, `data` and the cell's text.
+    void storeCell(const EditItem* cell, int data);
     // "0x" and at least two upper-case hex digits.
     static QString hexText(qint64 value);
-    // How a stored hex cell comes back.
-    virtual QString storedHexText(qint64 value) const { return hexText(value); }
+    // How a stored hex cell comes back: two digits, or four above 0xFF with `wideStoredHex`.
+    QString storedHexText(qint64 value) const;
+    // A stepped rule value as its cell shows it: "0x" and two hex digits in base 16, else six digits.
+    static QString ruleValueText(float value, int base);
 
     S_ChipsTable chip;
     TestInstruments instruments;
@@ -116,6 +168,10 @@ protected:
     QPushButton* exportBtn = nullptr;
     QTableView* resultView = nullptr;
     QStandardItemModel* model = nullptr;
+    // Rule cells that name chip items keep hex values above a byte in four digits.
+    bool wideStoredHex = false;
+    // The size the window asks for; an invalid one leaves it to the layout.
+    QSize preferredSize{768, 400};
 
 private:
     void setIdle();

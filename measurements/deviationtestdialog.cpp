@@ -11,7 +11,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QPushButton>
-#include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -34,13 +33,6 @@ enum CellOffset
     MaxCell = 5
 };
 
-QString valueText(float value, int base)
-{
-    if (base == 16)
-        return QString::asprintf("0x%02X", uint(int(value)));
-    return QString::number(value, 'g', 6);
-}
-
 // The Step additions that take Min to Max: the points of a row after its first.
 quint64 additions(const RuleStepping::FmRow& row)
 {
@@ -59,34 +51,18 @@ DeviationTestDialog::DeviationTestDialog(const S_ChipsTable& chip, const QMap<in
 {
     for (auto it = items.cbegin(); it != items.cend(); ++it)
         pageItems.insert(it.key(), it.value());
+    wideStoredHex = true;
+    preferredSize = QSize();
 
-    auto* splitter = new QSplitter(Qt::Vertical, this);
-    tabs = new QTabWidget(splitter);
-    splitter->addWidget(tabs);
-    splitter->addWidget(createResultArea());
-    splitter->setHandleWidth(1);
-    splitter->setStyleSheet(QStringLiteral("QSplitter::handle{background:#000}"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(splitter);
-
-    setWindowTitle(tr("FM Deviation Test"));
-    setWindowFlags(Qt::Dialog | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    createFrame(tr("FM Deviation Test"), [this] { return createResultArea(); });
     // The rules tab reads the stored rows: the defaults must exist first.
     TestConfigDialog::loadDefaults(chip.cid, DeviationConfigDialog::deviationPolicy());
     tabs->insertTab(0, createPeakTestTab(), tr("Peak Test"));
 
-    connect(startBtn, &QPushButton::clicked, this, &DeviationTestDialog::startBtnSlot);
     connect(configBtn, &QPushButton::clicked, this, &DeviationTestDialog::configBtnSlot);
 }
 
 DeviationTestDialog::~DeviationTestDialog() = default;
-
-QString DeviationTestDialog::storedHexText(qint64 value) const
-{
-    return value <= 0xFF ? hexText(value)
-                         : QString::asprintf("0x%04llX", static_cast<unsigned long long>(value));
-}
 
 QWidget* DeviationTestDialog::createPeakTestTab()
 {
@@ -101,9 +77,7 @@ QWidget* DeviationTestDialog::createRuleTable(int count)
 {
     rules.clear();
     rowBases.clear();
-    auto* box = new QGroupBox(this);
-    box->setObjectName(QStringLiteral("peakTestGroup"));
-    box->setStyleSheet(QStringLiteral("#peakTestGroup{border:none}"));
+    QGroupBox* box = createBorderlessBox(QStringLiteral("peakTestGroup"));
     auto* grid = new QGridLayout(box);
     for (int i = 0; i < count; ++i) {
         const int base = kRowBase + kRowStride * i;
@@ -152,11 +126,7 @@ void DeviationTestDialog::configBtnSlot()
     DeviationConfigDialog dialog(chip, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    QWidget* old = tabs->widget(0);
-    tabs->removeTab(0);
-    tabs->insertTab(0, createPeakTestTab(), tr("Peak Test"));
-    tabs->setCurrentIndex(0);
-    delete old;
+    replaceTab(0, tr("Peak Test"), [this] { return createPeakTestTab(); });
 }
 
 void DeviationTestDialog::exportBtnSlot()
@@ -251,8 +221,9 @@ void DeviationTestDialog::runTest()
             if (steps[i].value == before[i].value)
                 continue;
             const RuleRow& row = stepCells[i];
-            row.value->setText(steps[i].value == steps[i].min ? row.min->text()
-                                                              : valueText(steps[i].value, row.value->base()));
+            row.value->setText(steps[i].value == steps[i].min
+                                   ? row.min->text()
+                                   : ruleValueText(steps[i].value, row.value->base()));
         }
         if (!running || mustAbort())
             return;
@@ -347,11 +318,9 @@ bool DeviationTestDialog::measurePoint(QStringList cells)
         return false;
 
     const float deviation = (plus - minus) * 0.5f;
-    cells.append(
-        QString::number(BenchReadings::scaled(minus, settings.value(Config::MinusUnit).data), 'g', 6));
-    cells.append(QString::number(BenchReadings::scaled(plus, settings.value(Config::PlusUnit).data), 'g', 6));
-    cells.append(QString::number(BenchReadings::scaled(deviation, settings.value(Config::DeviationUnit).data),
-                                 'g', 6));
+    cells.append(valueCell(BenchReadings::scaled(minus, settings.value(Config::MinusUnit).data)));
+    cells.append(valueCell(BenchReadings::scaled(plus, settings.value(Config::PlusUnit).data)));
+    cells.append(valueCell(BenchReadings::scaled(deviation, settings.value(Config::DeviationUnit).data)));
     appendResultRow(cells);
     ++done;
     startBtn->setProgress(RuleStepping::progress(done, total));

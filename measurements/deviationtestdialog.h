@@ -37,7 +37,6 @@ public:
     ~DeviationTestDialog() override;
 
     QMap<int, RuleRow> ruleRows() const { return rules; }
-    QTabWidget* tabWidget() const { return tabs; }
 
 signals:
     void setBtnClicked(int index = 0);
@@ -50,7 +49,6 @@ public slots:
 protected:
     void runTest() override;
     void requestPageConfig() override;
-    QString storedHexText(qint64 value) const override;
 
 private:
     QWidget* createPeakTestTab();

@@ -1,55 +1,21 @@
 #include "powerconfigdialog.h"
 
-#include "arrow.h"
 #include "edititem.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-S_TestTable row(int eid, int enable, int data, const QString& text = QString())
-{
-    S_TestTable r;
-    r.eid = eid;
-    r.enable = enable;
-    r.data = data;
-    r.dataString = text;
-    return r;
-}
-
-QHBoxLayout* arrowRow(int arrowHeight, const QList<QWidget*>& column)
-{
-    auto* line = new QHBoxLayout;
-    if (arrowHeight > 0) {
-        auto* arrow = new Arrow(Qt::DownArrow);
-        arrow->setFixedHeight(arrowHeight);
-        line->addWidget(arrow);
-    }
-    auto* items = new QVBoxLayout;
-    for (QWidget* w : column)
-        items->addWidget(w);
-    line->addLayout(items);
-    line->addStretch();
-    return line;
-}
-
-} // namespace
 
 TestConfigDialog::Policy PowerConfigDialog::powerPolicy()
 {
-    Policy p;
-    p.marker = ConditionCount;
-    p.fixedEnable = 49;
-    p.checkStateToAll = true;
-    p.defaults = {row(ConditionCount, 1, 1),       row(IdleMode, 1, 0),      row(IdleDelay, 0, 100),
-                  row(ChipConfig, 0, 0),           row(ConfigDelay, 0, 100), row(RegisterDelay, 0, 100),
-                  row(MeasureMode, 1, 0),          row(MeasureDelay, 1, 100),
-                  row(FrequencyUnit, 1, 2, "MHz"), row(PowerUnit, 1, 0, "dBm"),
-                  row(CurrentUnit, 0, 1, "mA")};
+    Policy p{ConditionCount, 49, true, false, {}};
+    p.defaults = {defaultRow(ConditionCount, 1, 1),       defaultRow(IdleMode, 1, 0),
+                  defaultRow(IdleDelay, 0, 100),          defaultRow(ChipConfig, 0, 0),
+                  defaultRow(ConfigDelay, 0, 100),        defaultRow(RegisterDelay, 0, 100),
+                  defaultRow(MeasureMode, 1, 0),          defaultRow(MeasureDelay, 1, 100),
+                  defaultRow(FrequencyUnit, 1, 2, "MHz"), defaultRow(PowerUnit, 1, 0, "dBm"),
+                  defaultRow(CurrentUnit, 0, 1, "mA")};
     return p;
 }
 
@@ -57,24 +23,7 @@ PowerConfigDialog::PowerConfigDialog(const S_ChipsTable& chip, QWidget* parent)
     : TestConfigDialog(chip, powerPolicy(), parent)
 {
     loadDefaults();
-    auto* boxes = new QHBoxLayout;
-    boxes->addWidget(createConditionBox());
-    boxes->addWidget(createStepBox());
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* save = new QPushButton(tr("Save"), this);
-    auto* cancel = new QPushButton(tr("Cancel"), this);
-    buttons->addWidget(save);
-    buttons->addWidget(cancel);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(boxes);
-    layout->addLayout(buttons);
-
-    connect(save, &QPushButton::clicked, this, &PowerConfigDialog::onClickedSaveBtn);
-    connect(save, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::close);
+    layOut({createConditionBox(), createStepBox()}, tr("Save"), [this] { onClickedSaveBtn(); });
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
 }
 

@@ -6,7 +6,6 @@
 #include "progressbutton.h"
 #include "serialmanager.h"
 #include "taviprotocol.h"
-#include "benchreadings.h"
 #include "testtablestore.h"
 #include "uiprompter.h"
 
@@ -19,7 +18,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSplitter>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -35,6 +33,8 @@ constexpr int kRowStride = 16;
 constexpr int kRowBase = 0xFE00;
 constexpr int kMaxRows = 8;
 constexpr int kKeptDurations = 10;
+constexpr std::array<int, 3> kQuantityRows{PowerConfigDialog::FrequencyUnit, PowerConfigDialog::PowerUnit,
+                                           PowerConfigDialog::CurrentUnit};
 
 enum CellOffset
 {
@@ -61,33 +61,16 @@ QString registerCell(int address, qint64 value)
 PowerTestDialog::PowerTestDialog(const S_ChipsTable& chip, const TestInstruments& instruments, QWidget* parent)
     : BenchTestDialog(chip, instruments, parent)
 {
-    auto* splitter = new QSplitter(Qt::Vertical, this);
-    tabs = new QTabWidget(splitter);
-    splitter->addWidget(tabs);
-    splitter->addWidget(createStatusArea());
-    splitter->setHandleWidth(1);
-    splitter->setStyleSheet(QStringLiteral("QSplitter::handle{background:#000}"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(splitter);
-
-    setWindowTitle(tr("Power Test"));
-    setWindowFlags(Qt::Dialog | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    createFrame(tr("Power Test"), [this] { return createStatusArea(); });
     // The rules tab reads the stored rows: the defaults must exist first.
     TestConfigDialog::loadDefaults(chip.cid, PowerConfigDialog::powerPolicy());
     tabs->insertTab(RulesTab, createRulesTab(), tr("Power Rules Test"));
     tabs->insertTab(CustomTab, createCustomTab(), tr("Power Custom Test"));
 
-    connect(startBtn, &QPushButton::clicked, this, &PowerTestDialog::onClickedStartBtn);
     connect(configBtn, &QPushButton::clicked, this, &PowerTestDialog::onClickedConfigBtn);
 }
 
 PowerTestDialog::~PowerTestDialog() = default;
-
-QSize PowerTestDialog::sizeHint() const
-{
-    return QSize(768, 400);
-}
 
 QString PowerTestDialog::totalText() const
 {
@@ -138,9 +121,7 @@ QWidget* PowerTestDialog::createRulesTab()
     count = qBound(1, count, kMaxRows);
 
     rules.clear();
-    auto* box = new QGroupBox(this);
-    box->setObjectName(QStringLiteral("PowerTestGroup"));
-    box->setStyleSheet(QStringLiteral("#PowerTestGroup{border:none}"));
+    QGroupBox* box = createBorderlessBox(QStringLiteral("PowerTestGroup"));
     auto* layout = new QVBoxLayout(box);
     for (int i = 0; i < count; ++i)
         layout->addWidget(createRuleRow(kRowBase + kRowStride * i));
@@ -169,20 +150,7 @@ QWidget* PowerTestDialog::createCustomTab()
 {
     auto* box = new QGroupBox(this);
     custom = new QStandardItemModel(box);
-    customView = new QTableView(box);
-    customView->setModel(custom);
-    QHeaderView* header = customView->horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::Stretch);
-    header->setDefaultAlignment(Qt::AlignCenter);
-    header->setStyleSheet(QStringLiteral(
-        "QHeaderView::section {background-color:rgb(240,240,240); border:solid; border-width:0px 1px 1px 0px; "
-        "border-color:rgb(130,135,144);}"));
-    header->setSectionsClickable(false);
-    header->setVisible(false);
-    customView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    customView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    customView->setSelectionMode(QAbstractItemView::SingleSelection);
-    customView->setMinimumHeight(100);
+    customView = createTableView(custom, box);
 
     auto* load = new QPushButton(tr("Load"), box);
     auto* clear = new QPushButton(tr("Clear"), box);
@@ -211,17 +179,7 @@ void PowerTestDialog::onClickedConfigBtn()
     delete dialog;
     if (result != QDialog::Accepted || mustAbort())
         return;
-    const int current = tabs->currentIndex();
-    QWidget* old = tabs->widget(RulesTab);
-    tabs->removeTab(RulesTab);
-    tabs->insertTab(RulesTab, createRulesTab(), tr("Power Rules Test"));
-    delete old;
-    tabs->setCurrentIndex(current);
-}
-
-void PowerTestDialog::onClickedStartBtn()
-{
-    toggleRun();
+    replaceTab(RulesTab, tr("Power Rules Test"), [this] { return createRulesTab(); });
 }
 
 void PowerTestDialog::requestPageConfig()
@@ -235,30 +193,6 @@ void PowerTestDialog::runTest()
         runCustomTest();
     else
         runRulesTest();
-}
-
-bool PowerTestDialog::addMeasurementColumns(QStringList& header, bool startable)
-{
-    const QString analyzerText = tr("N9020A is not connect, please try again later!");
-    const S_TestTable freq = settings.value(PowerConfigDialog::FrequencyUnit);
-    if (freq.enable != 0) {
-        header.append(QStringLiteral("Freq(%1)").arg(freq.dataString));
-        if (startable && !checkDevice(instruments.analyzer, analyzerText))
-            startable = false;
-    }
-    const S_TestTable power = settings.value(PowerConfigDialog::PowerUnit);
-    if (power.enable != 0) {
-        header.append(QStringLiteral("Power(%1)").arg(power.dataString));
-        if (startable && !checkDevice(instruments.analyzer, analyzerText))
-            startable = false;
-    }
-    const S_TestTable current = settings.value(PowerConfigDialog::CurrentUnit);
-    if (current.enable != 0) {
-        header.append(QStringLiteral("I(%1)").arg(current.dataString));
-        if (startable && !checkDevice(instruments.ammeter, tr("Ammeter is not connect, please try again later!")))
-            startable = false;
-    }
-    return startable;
 }
 
 bool PowerTestDialog::checkBoardForConfig(int mode, bool startable)
@@ -330,11 +264,8 @@ bool PowerTestDialog::setRegisters(const QVector<RegisterWrite>& writes)
 
 bool PowerTestDialog::measurePoint(const QVector<RegisterWrite>& writes, QStringList cells)
 {
-    if (settings.value(PowerConfigDialog::IdleMode).enable != 0 && !setWorkMode(TaviProtocol::WorkMode::Idle)) {
-        if (!mustAbort())
-            warn(tr("Set Mode(IDLE) Data is failed"));
+    if (!enterIdle(settings.value(PowerConfigDialog::IdleMode)))
         return false;
-    }
     waitIfChecked(settings.value(PowerConfigDialog::IdleDelay));
     if (configMode != 0) {
         // The page host has shown its own warning when this fails.
@@ -350,48 +281,13 @@ bool PowerTestDialog::measurePoint(const QVector<RegisterWrite>& writes, QString
         return false;
     }
     waitIfChecked(settings.value(PowerConfigDialog::RegisterDelay));
-    if (settings.value(PowerConfigDialog::MeasureMode).data != 0) {
-        if (!setWorkMode(TaviProtocol::WorkMode::Receive)) {
-            if (!mustAbort())
-                warn(tr("Set Rx Mode Data is failed"));
-            return false;
-        }
-    } else if (!setWorkMode(TaviProtocol::WorkMode::TxCarrier)) {
-        if (!mustAbort())
-            warn(tr("Set Tx Carrier Mode is failed"));
+    if (!enterMeasureMode(settings.value(PowerConfigDialog::MeasureMode), tr("Set Rx Mode Data is failed"),
+                          tr("Set Tx Carrier Mode is failed")))
         return false;
-    }
     waitIfChecked(settings.value(PowerConfigDialog::MeasureDelay));
 
-    struct Reading
-    {
-        int eid;
-        bool (*read)(float&);
-        const char* failure;
-    };
-    static const Reading readings[] = {
-        {PowerConfigDialog::FrequencyUnit, &BenchReadings::peakFrequency,
-         QT_TR_NOOP("Read N9020A frequency is failed, please try again later!")},
-        {PowerConfigDialog::PowerUnit, &BenchReadings::peakPower,
-         QT_TR_NOOP("Read N9020A power is failed, please try again later!")},
-        {PowerConfigDialog::CurrentUnit, &BenchReadings::current,
-         QT_TR_NOOP("Read Ammeter current is failed, please try again later!")},
-    };
-    for (const Reading& r : readings) {
-        const S_TestTable unit = settings.value(r.eid);
-        if (unit.enable == 0)
-            continue;
-        if (mustAbort())
-            return false;
-        float value = 0;
-        if (!r.read(value)) {
-            if (!mustAbort())
-                warn(tr(r.failure));
-            return false;
-        }
-        cells.append(QString::number(BenchReadings::scaled(value, unit.data), 'g', 6));
-    }
-    if (mustAbort())
+    if (!readQuantities(settings, kQuantityRows,
+                        [&cells](Quantity, float value) { cells.append(valueCell(value)); }))
         return false;
     appendResultRow(cells);
     return true;
@@ -443,7 +339,7 @@ void PowerTestDialog::runRulesTest()
     QStringList header;
     for (int address : qAsConst(addresses))
         header.append(QString::asprintf("Reg%02X", address));
-    startable = addMeasurementColumns(header, startable);
+    startable = addQuantityColumns(settings, kQuantityRows, header, startable);
     setResultHeader(header);
 
     const S_TestTable config = settings.value(PowerConfigDialog::ChipConfig);
@@ -556,7 +452,7 @@ void PowerTestDialog::runCustomTest()
     QStringList header;
     for (int c = 0; c < columns; ++c)
         header.append(custom->headerData(c, Qt::Horizontal).toString());
-    startable = addMeasurementColumns(header, startable);
+    startable = addQuantityColumns(settings, kQuantityRows, header, startable);
     setResultHeader(header);
 
     const S_TestTable config = settings.value(PowerConfigDialog::ChipConfig);

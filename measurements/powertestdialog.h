@@ -42,11 +42,8 @@ public:
     PowerTestDialog(const S_ChipsTable& chip, const TestInstruments& instruments, QWidget* parent = nullptr);
     ~PowerTestDialog() override;
 
-    QSize sizeHint() const override;
-
     QMap<int, RuleCells> ruleRows() const { return rules; }
     QStandardItemModel* customModel() const { return custom; }
-    QTabWidget* tabWidget() const { return tabs; }
     QString totalText() const;
     QString completedText() const;
     QString remainingText() const;
@@ -64,7 +61,6 @@ signals:
     void setBtnClicked();
 
 public slots:
-    void onClickedStartBtn();
     void onClickedConfigBtn();
     void onClickedLoadCustomBtn();
     void onClickedClearCustomBtn();
@@ -83,8 +79,6 @@ private:
     void runRulesTest();
     void runCustomTest();
 
-    // The measurement columns and their instrument checks; false when an instrument is missing.
-    bool addMeasurementColumns(QStringList& header, bool startable);
     bool checkBoardForConfig(int configMode, bool startable);
     // Steps 4.1 to 4.9 of one point; false ends the run (the warning has been shown).
     bool measurePoint(const QVector<RegisterWrite>& writes, QStringList cells);

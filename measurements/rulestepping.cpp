@@ -8,11 +8,6 @@ namespace {
 
 constexpr quint64 kMaxCount = std::numeric_limits<quint64>::max();
 
-template <typename Row> bool rowCanAdvance(const Row& row)
-{
-    return row.value != row.max && row.value + row.step <= row.max;
-}
-
 template <typename Rows> quint64 product(const Rows& rows)
 {
     quint64 total = 1;
@@ -25,32 +20,10 @@ template <typename Rows> quint64 product(const Rows& rows)
     return total;
 }
 
-template <typename Rows> Decision decideRows(const Rows& rows)
+// The row an FM Step row steps as.
+FloatRow stepped(const FmRow& row)
 {
-    Decision d;
-    bool allAtMax = true;
-    for (const auto& row : rows) {
-        if (rowCanAdvance(row)) {
-            d.measure = true;
-            d.more = true;
-            return d;
-        }
-        if (row.value != row.max)
-            allAtMax = false;
-    }
-    d.measure = allAtMax;
-    return d;
-}
-
-template <typename Rows> void advanceRows(Rows& rows)
-{
-    for (auto& row : rows) {
-        if (rowCanAdvance(row)) {
-            row.value += row.step;
-            return;
-        }
-        row.value = row.min;
-    }
+    return FloatRow{row.value, row.step, row.min, row.max};
 }
 
 } // namespace
@@ -74,21 +47,6 @@ quint64 valueCount(const IntRow& row)
 quint64 pointCount(const QVector<IntRow>& rows)
 {
     return product(rows);
-}
-
-bool canAdvance(const IntRow& row)
-{
-    return rowCanAdvance(row);
-}
-
-Decision decide(const QVector<IntRow>& rows)
-{
-    return decideRows(rows);
-}
-
-void advance(QVector<IntRow>& rows)
-{
-    advanceRows(rows);
 }
 
 RowProblem check(const FloatRow& row)
@@ -116,26 +74,11 @@ quint64 pointCount(const QVector<FloatRow>& rows)
     return product(rows);
 }
 
-bool canAdvance(const FloatRow& row)
-{
-    return rowCanAdvance(row);
-}
-
-Decision decide(const QVector<FloatRow>& rows)
-{
-    return decideRows(rows);
-}
-
-void advance(QVector<FloatRow>& rows)
-{
-    advanceRows(rows);
-}
-
 RowProblem check(const FmRow& row)
 {
     if (!row.stepping)
         return RowProblem::None;
-    return check(FloatRow{row.value, row.step, row.min, row.max});
+    return check(stepped(row));
 }
 
 bool advance(QVector<FmRow>& rows)
@@ -143,7 +86,7 @@ bool advance(QVector<FmRow>& rows)
     for (FmRow& row : rows) {
         if (!row.stepping)
             continue;
-        if (rowCanAdvance(row)) {
+        if (canAdvance(stepped(row))) {
             row.value += row.step;
             return true;
         }

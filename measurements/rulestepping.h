@@ -24,42 +24,64 @@ enum class RowProblem
     StepNotPositive, // also a float step too small to change the value
 };
 
-// A register row of the power test: integers.
-struct IntRow
+// A rule row: integers for the power test's registers (`IntRow`), single precision for the self
+// test's items (`FloatRow`).
+template <typename T> struct Row
 {
-    qint64 value = 0;
-    qint64 step = 1;
-    qint64 min = 0;
-    qint64 max = 0;
+    T value = 0;
+    T step = 1;
+    T min = 0;
+    T max = 0;
 };
+using IntRow = Row<qint64>;
+using FloatRow = Row<float>;
 
+// A float step is also refused when it is too small to change Min or Max.
 RowProblem check(const IntRow& row);
-// Min, Min + Step, ... not above Max; 0 for a row with Min above Max or a non-positive step.
+RowProblem check(const FloatRow& row);
+// Min, Min + Step, ... not above Max (floats by repeated single-precision addition, as the run
+// steps); 0 for a refused row.
 quint64 valueCount(const IntRow& row);
+quint64 valueCount(const FloatRow& row);
 // The product over the rows, in 64 bits; it stays at the largest value instead of wrapping.
 quint64 pointCount(const QVector<IntRow>& rows);
-bool canAdvance(const IntRow& row);
+quint64 pointCount(const QVector<FloatRow>& rows);
+
+template <typename T> bool canAdvance(const Row<T>& row)
+{
+    return row.value != row.max && row.value + row.step <= row.max;
+}
+
 // Power and self tests: measure while some row can advance or every row is at Max.
-Decision decide(const QVector<IntRow>& rows);
+template <typename T> Decision decide(const QVector<Row<T>>& rows)
+{
+    Decision d;
+    bool allAtMax = true;
+    for (const Row<T>& row : rows) {
+        if (canAdvance(row)) {
+            d.measure = true;
+            d.more = true;
+            return d;
+        }
+        if (row.value != row.max)
+            allAtMax = false;
+    }
+    d.measure = allAtMax;
+    return d;
+}
+
 // The first row that can advance adds its step; the rows before it go back to Min. With no row
 // able to advance every row goes back to Min.
-void advance(QVector<IntRow>& rows);
-
-// An item row of the self test: single-precision values.
-struct FloatRow
+template <typename T> void advance(QVector<Row<T>>& rows)
 {
-    float value = 0;
-    float step = 1;
-    float min = 0;
-    float max = 0;
-};
-
-RowProblem check(const FloatRow& row);
-quint64 valueCount(const FloatRow& row);
-quint64 pointCount(const QVector<FloatRow>& rows);
-bool canAdvance(const FloatRow& row);
-Decision decide(const QVector<FloatRow>& rows);
-void advance(QVector<FloatRow>& rows);
+    for (Row<T>& row : rows) {
+        if (canAdvance(row)) {
+            row.value += row.step;
+            return;
+        }
+        row.value = row.min;
+    }
+}
 
 // A rule row of the FM deviation test: "Fixed" rows keep their value, "Step" rows step.
 struct FmRow

@@ -1,59 +1,24 @@
 #include "selfconfigdialog.h"
 
-#include "arrow.h"
 #include "edititem.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-S_TestTable row(int eid, int enable, int data, const QString& text = QString())
-{
-    S_TestTable r;
-    r.eid = eid;
-    r.enable = enable;
-    r.data = data;
-    r.dataString = text;
-    return r;
-}
-
-QHBoxLayout* chainRow(int arrowHeight, const QList<QWidget*>& column)
-{
-    auto* line = new QHBoxLayout;
-    if (arrowHeight > 0) {
-        auto* arrow = new Arrow(Qt::DownArrow);
-        arrow->setFixedHeight(arrowHeight);
-        line->addWidget(arrow);
-    }
-    auto* items = new QVBoxLayout;
-    for (QWidget* w : column)
-        items->addWidget(w);
-    line->addLayout(items);
-    line->addStretch();
-    return line;
-}
-
-} // namespace
 
 TestConfigDialog::Policy SelfConfigDialog::selfPolicy()
 {
-    Policy p;
-    p.marker = ConditionCount;
-    p.fixedEnable = 49;
-    p.checkStateToAll = true;
-    p.defaults = {row(ConditionCount, 1, 0),
-                  row(IdleMode, 1, 0),
-                  row(IdleDelay, 0, 100),
-                  row(ConfigDelay, 0, 100),
-                  row(MeasureDelay, 1, 100),
-                  row(MeasureMode, 1, 0),
-                  row(FrequencyUnit, 1, 2, QStringLiteral("MHz")),
-                  row(PowerUnit, 1, 0, QStringLiteral("dBm")),
-                  row(CurrentUnit, 0, 1, QStringLiteral("mA"))};
+    Policy p{ConditionCount, 49, true, false, {}};
+    p.defaults = {defaultRow(ConditionCount, 1, 0),
+                  defaultRow(IdleMode, 1, 0),
+                  defaultRow(IdleDelay, 0, 100),
+                  defaultRow(ConfigDelay, 0, 100),
+                  defaultRow(MeasureDelay, 1, 100),
+                  defaultRow(MeasureMode, 1, 0),
+                  defaultRow(FrequencyUnit, 1, 2, QStringLiteral("MHz")),
+                  defaultRow(PowerUnit, 1, 0, QStringLiteral("dBm")),
+                  defaultRow(CurrentUnit, 0, 1, QStringLiteral("mA"))};
     return p;
 }
 
@@ -63,15 +28,8 @@ SelfConfigDialog::SelfConfigDialog(int tabIndex, const S_ChipsTable& chip, QWidg
     if (tab == 0)
         loadDefaults();
 
-    auto* ok = new QPushButton(tr("Ok"), this);
-    auto* cancel = new QPushButton(tr("Cancel"), this);
-    connect(ok, &QPushButton::clicked, this, &SelfConfigDialog::onClickedOkBtn);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::close);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    // The buttons come first in the focus chain.
+    QHBoxLayout* buttons = createButtonRow(tr("Ok"), [this] { onClickedOkBtn(); });
 
     auto* layout = new QVBoxLayout(this);
     if (tab == 0) {
@@ -111,16 +69,16 @@ QGroupBox* SelfConfigDialog::createStepBox()
     auto* layout = new QVBoxLayout(chain);
     layout->addWidget(new QLabel(tr("Start :"), chain));
     layout->addLayout(
-        chainRow(40, {createItem(IdleMode, QStringLiteral(" Work      Mode :"), {tr("IDLE")}, true,
+        arrowRow(40, {createItem(IdleMode, QStringLiteral(" Work      Mode :"), {tr("IDLE")}, true,
                                  QStringLiteral("0"), 1),
                       createItem(IdleDelay, QStringLiteral(" Delay       Ms :"), {}, true, hundred, 1)}));
     layout->addWidget(new QLabel(tr("ZAVIX Config :"), chain));
     layout->addLayout(
-        chainRow(40, {createItem(ConfigDelay, QStringLiteral(" Delay      Ms  :"), {}, true, hundred, 1)}));
-    layout->addLayout(chainRow(0, {createItem(MeasureMode, QStringLiteral(" Mode  :"),
+        arrowRow(40, {createItem(ConfigDelay, QStringLiteral(" Delay      Ms  :"), {}, true, hundred, 1)}));
+    layout->addLayout(arrowRow(0, {createItem(MeasureMode, QStringLiteral(" Mode  :"),
                                               {tr("Tx Carrier"), tr("Rx")}, false, QStringLiteral("0"), 1)}));
     layout->addLayout(
-        chainRow(100, {createItem(MeasureDelay, QStringLiteral(" Delay      Ms  :"), {}, true, hundred, 1),
+        arrowRow(100, {createItem(MeasureDelay, QStringLiteral(" Delay      Ms  :"), {}, true, hundred, 1),
                        createItem(FrequencyUnit, QStringLiteral(" Freq       Unit:"),
                                   {tr("Hz"), tr("KHz"), tr("MHz")}, true, QStringLiteral("2"), 1),
                        createItem(PowerUnit, QStringLiteral(" Power      Unit:"), {tr("dBm")}, true,

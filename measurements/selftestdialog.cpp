@@ -1,6 +1,5 @@
 #include "selftestdialog.h"
 
-#include "benchreadings.h"
 #include "edititem.h"
 #include "progressbutton.h"
 #include "rulestepping.h"
@@ -11,7 +10,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QPushButton>
-#include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -31,12 +29,8 @@ enum CellOffset
     RulesCell = 7
 };
 
-QString valueText(float value, int base)
-{
-    if (base == 16)
-        return QString::asprintf("0x%02X", uint(int(value)));
-    return QString::number(value, 'g', 6);
-}
+constexpr std::array<int, 3> kQuantityRows{SelfConfigDialog::FrequencyUnit, SelfConfigDialog::PowerUnit,
+                                           SelfConfigDialog::CurrentUnit};
 
 } // namespace
 
@@ -46,37 +40,15 @@ SelfTestDialog::SelfTestDialog(const S_ChipsTable& chip, const QMap<int, EditIte
 {
     for (auto it = items.cbegin(); it != items.cend(); ++it)
         pageItems.insert(it.key(), it.value());
+    wideStoredHex = true;
 
-    auto* splitter = new QSplitter(Qt::Vertical, this);
-    tabs = new QTabWidget(splitter);
-    splitter->addWidget(tabs);
-    splitter->addWidget(createResultArea());
-    splitter->setHandleWidth(1);
-    splitter->setStyleSheet(QStringLiteral("QSplitter::handle{background:#000}"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(splitter);
-
-    setWindowTitle(tr("Self Test"));
-    setWindowFlags(Qt::Dialog | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    createFrame(tr("Self Test"), [this] { return createResultArea(); });
     tabs->insertTab(0, createCustomTab(), tr("Custom Test"));
 
-    connect(startBtn, &QPushButton::clicked, this, &SelfTestDialog::onClickedStartBtn);
     connect(configBtn, &QPushButton::clicked, this, &SelfTestDialog::onClickedConfigBtn);
 }
 
 SelfTestDialog::~SelfTestDialog() = default;
-
-QSize SelfTestDialog::sizeHint() const
-{
-    return QSize(768, 400);
-}
-
-QString SelfTestDialog::storedHexText(qint64 value) const
-{
-    return value <= 0xFF ? hexText(value)
-                         : QString::asprintf("0x%04llX", static_cast<unsigned long long>(value));
-}
 
 QWidget* SelfTestDialog::createCustomTab()
 {
@@ -89,9 +61,7 @@ QWidget* SelfTestDialog::createCustomTab()
     count = qBound(0, count, kMaxRows - 1);
 
     rules.clear();
-    auto* box = new QGroupBox(this);
-    box->setObjectName(QStringLiteral("CustomGroup"));
-    box->setStyleSheet(QStringLiteral("#CustomGroup{border:none}"));
+    QGroupBox* box = createBorderlessBox(QStringLiteral("CustomGroup"));
     auto* layout = new QVBoxLayout(box);
     for (int i = 0; i <= count; ++i)
         layout->addWidget(createRuleRow(kRowBase + kRowStride * i));
@@ -125,11 +95,6 @@ QWidget* SelfTestDialog::createRuleRow(int base)
     return box;
 }
 
-void SelfTestDialog::onClickedStartBtn()
-{
-    toggleRun();
-}
-
 void SelfTestDialog::onClickedConfigBtn()
 {
     // A stopped run may still be finishing its point with the cells of this tab.
@@ -139,11 +104,7 @@ void SelfTestDialog::onClickedConfigBtn()
     SelfConfigDialog dialog(index, chip, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    QWidget* old = tabs->widget(index);
-    tabs->removeTab(index);
-    tabs->insertTab(index, createCustomTab(), tr("Custom Test"));
-    tabs->setCurrentIndex(index);
-    delete old;
+    replaceTab(index, tr("Custom Test"), [this] { return createCustomTab(); });
 }
 
 void SelfTestDialog::requestPageConfig()
@@ -199,22 +160,7 @@ void SelfTestDialog::runTest()
     for (const Sweep& sweep : qAsConst(sweeps))
         header.append(QString::asprintf("Eid[0x%04X]", uint(sweep.eid)));
     bool ok = checkDevice(instruments.board, tr("Serial is not connect, please try again later!"));
-    const QString analyzerText = tr("N9020A is not connect, please try again later!");
-    const S_TestTable freq = settings.value(SelfConfigDialog::FrequencyUnit);
-    if (freq.enable != 0) {
-        header.append(QStringLiteral("Freq(%1)").arg(freq.dataString));
-        ok = ok && checkDevice(instruments.analyzer, analyzerText);
-    }
-    const S_TestTable power = settings.value(SelfConfigDialog::PowerUnit);
-    if (power.enable != 0) {
-        header.append(QStringLiteral("Power(%1)").arg(power.dataString));
-        ok = ok && checkDevice(instruments.analyzer, analyzerText);
-    }
-    const S_TestTable current = settings.value(SelfConfigDialog::CurrentUnit);
-    if (current.enable != 0) {
-        header.append(QStringLiteral("I(%1)").arg(current.dataString));
-        ok = ok && checkDevice(instruments.ammeter, tr("Ammeter is not connect, please try again later!"));
-    }
+    ok = addQuantityColumns(settings, kQuantityRows, header, ok);
     setResultHeader(header);
 
     const quint64 total = RuleStepping::pointCount(rows);
@@ -229,7 +175,7 @@ void SelfTestDialog::runTest()
         if (pointOk) {
             QStringList texts;
             for (int i = 0; i < sweeps.size(); ++i)
-                texts.append(valueText(rows[i].value, sweeps[i].base));
+                texts.append(ruleValueText(rows[i].value, sweeps[i].base));
             pointOk = applyValues(sweeps, texts);
             if (pointOk && !measurePoint(sweeps, texts))
                 return;
@@ -272,11 +218,8 @@ bool SelfTestDialog::applyValues(const QVector<Sweep>& sweeps, const QStringList
 bool SelfTestDialog::measurePoint(const QVector<Sweep>& sweeps, const QStringList& texts)
 {
     using Config = SelfConfigDialog;
-    if (settings.value(Config::IdleMode).enable != 0 && !setWorkMode(TaviProtocol::WorkMode::Idle)) {
-        if (!mustAbort())
-            warn(tr("Set Mode(IDLE) Data is failed"));
+    if (!enterIdle(settings.value(Config::IdleMode)))
         return false;
-    }
     waitIfChecked(settings.value(Config::IdleDelay));
     if (!running || mustAbort())
         return false;
@@ -286,17 +229,9 @@ bool SelfTestDialog::measurePoint(const QVector<Sweep>& sweeps, const QStringLis
     waitIfChecked(settings.value(Config::ConfigDelay));
     if (!running || mustAbort())
         return false;
-    if (settings.value(Config::MeasureMode).data != 0) {
-        if (!setWorkMode(TaviProtocol::WorkMode::Receive)) {
-            if (!mustAbort())
-                warn(tr("Set Rx Mode Data is failed"));
-            return false;
-        }
-    } else if (!setWorkMode(TaviProtocol::WorkMode::TxCarrier)) {
-        if (!mustAbort())
-            warn(tr("Set Tx Carrier Mode is failed"));
+    if (!enterMeasureMode(settings.value(Config::MeasureMode), tr("Set Rx Mode Data is failed"),
+                          tr("Set Tx Carrier Mode is failed")))
         return false;
-    }
     waitIfChecked(settings.value(Config::MeasureDelay));
     if (!running || mustAbort())
         return false;
@@ -308,35 +243,8 @@ bool SelfTestDialog::measurePoint(const QVector<Sweep>& sweeps, const QStringLis
             cell += QLatin1Char('[') + item->text() + QLatin1Char(']');
         cells.append(cell);
     }
-    struct Reading
-    {
-        int eid;
-        bool (*read)(float&);
-        const char* failure;
-    };
-    static const Reading readings[] = {
-        {Config::FrequencyUnit, &BenchReadings::peakFrequency,
-         QT_TR_NOOP("Read N9020A frequency is failed, please try again later!")},
-        {Config::PowerUnit, &BenchReadings::peakPower,
-         QT_TR_NOOP("Read N9020A power is failed, please try again later!")},
-        {Config::CurrentUnit, &BenchReadings::current,
-         QT_TR_NOOP("Read Ammeter current is failed, please try again later!")},
-    };
-    for (const Reading& r : readings) {
-        const S_TestTable unit = settings.value(r.eid);
-        if (unit.enable == 0)
-            continue;
-        if (mustAbort())
-            return false;
-        float value = 0;
-        if (!r.read(value)) {
-            if (!mustAbort())
-                warn(tr(r.failure));
-            return false;
-        }
-        cells.append(QString::number(BenchReadings::scaled(value, unit.data), 'g', 6));
-    }
-    if (mustAbort())
+    if (!readQuantities(settings, kQuantityRows,
+                        [&cells](Quantity, float value) { cells.append(valueCell(value)); }))
         return false;
     appendResultRow(cells);
     return true;

@@ -29,21 +29,17 @@ public:
                    const TestInstruments& instruments, QWidget* parent = nullptr);
     ~SelfTestDialog() override;
 
-    QSize sizeHint() const override;
     QMap<int, RuleRow> ruleRows() const { return rules; }
-    QTabWidget* tabWidget() const { return tabs; }
 
 signals:
     void setBtnClicked(int index = 0);
 
 public slots:
-    void onClickedStartBtn();
     void onClickedConfigBtn();
 
 protected:
     void runTest() override;
     void requestPageConfig() override;
-    QString storedHexText(qint64 value) const override;
 
 private:
     struct Sweep

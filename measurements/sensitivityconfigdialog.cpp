@@ -6,19 +6,9 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
-
-S_TestTable row(int eid, int enable, int data)
-{
-    S_TestTable r;
-    r.eid = eid;
-    r.enable = enable;
-    r.data = data;
-    return r;
-}
 
 constexpr int kMarkerWidth = 20;
 
@@ -26,39 +16,20 @@ constexpr int kMarkerWidth = 20;
 
 TestConfigDialog::Policy SensitivityConfigDialog::sensitivityPolicy()
 {
-    Policy p;
-    p.marker = ConfigCount;
-    p.fixedEnable = 1;
-    p.checkStateToAll = true;
-    p.dataFromText = true;
-    p.defaults = {row(ConfigCount, 1, 1),  row(RegCount, 1, 1),      row(StartMode, 1, 0),
-                  row(StartDelay, 0, 100), row(ConfigDelay, 0, 100), row(RegDelay, 0, 100),
-                  row(RxDelay, 0, 100),    row(TriggerCount, 1, 1),  row(SignalDelay, 0, 100),
-                  row(TotalBits, 1, 0),    row(ErrorBits, 1, 0),     row(Bert, 1, 0),
-                  row(SignalOutput, 1, 0), row(EndMode, 1, 0)};
+    Policy p{ConfigCount, 1, true, true, {}};
+    p.defaults = {
+        defaultRow(ConfigCount, 1, 1),  defaultRow(RegCount, 1, 1),      defaultRow(StartMode, 1, 0),
+        defaultRow(StartDelay, 0, 100), defaultRow(ConfigDelay, 0, 100), defaultRow(RegDelay, 0, 100),
+        defaultRow(RxDelay, 0, 100),    defaultRow(TriggerCount, 1, 1),  defaultRow(SignalDelay, 0, 100),
+        defaultRow(TotalBits, 1, 0),    defaultRow(ErrorBits, 1, 0),     defaultRow(Bert, 1, 0),
+        defaultRow(SignalOutput, 1, 0), defaultRow(EndMode, 1, 0)};
     return p;
 }
 
 SensitivityConfigDialog::SensitivityConfigDialog(const S_ChipsTable& chip, QWidget* parent)
     : TestConfigDialog(chip, sensitivityPolicy(), parent)
 {
-    auto* top = new QHBoxLayout;
-    top->addWidget(createCountBox());
-    top->addWidget(createStepBox());
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* ok = new QPushButton(tr("Ok"), this);
-    auto* cancel = new QPushButton(tr("Cancel"), this);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    connect(ok, &QPushButton::clicked, this, &SensitivityConfigDialog::onClickedOkBtn);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::close);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addLayout(buttons);
+    layOut({createCountBox(), createStepBox()}, tr("Ok"), [this] { onClickedOkBtn(); });
     setWindowTitle(tr("Sensitivity Config"));
     setWindowFlags(Qt::Dialog | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -153,16 +124,7 @@ QWidget* SensitivityConfigDialog::createStepBox()
         heading->addStretch();
         layout->addLayout(heading);
 
-        auto* line = new QHBoxLayout;
-        auto* down = new Arrow(Qt::DownArrow, box);
-        down->setFixedHeight(step.arrowHeight);
-        line->addWidget(down);
-        auto* column = new QVBoxLayout;
-        for (QWidget* w : step.items)
-            column->addWidget(w);
-        line->addLayout(column);
-        line->addStretch();
-        layout->addLayout(line);
+        layout->addLayout(arrowRow(step.arrowHeight, step.items));
     }
     layout->addStretch();
     return box;

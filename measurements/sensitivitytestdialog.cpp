@@ -10,7 +10,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QPushButton>
-#include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -55,38 +54,19 @@ SensitivityTestDialog::SensitivityTestDialog(const S_ChipsTable& chip, const Tes
                                              QWidget* parent)
     : BenchTestDialog(chip, instruments, parent)
 {
-    auto* splitter = new QSplitter(Qt::Vertical, this);
-    tabs = new QTabWidget(splitter);
-    splitter->addWidget(tabs);
-    splitter->addWidget(createResultArea());
-    splitter->setHandleWidth(1);
-    splitter->setStyleSheet(QStringLiteral("QSplitter::handle{background:#000}"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(splitter);
-
-    setWindowTitle(tr("Sensitivity Test"));
-    setWindowFlags(Qt::Dialog | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    createFrame(tr("Sensitivity Test"), [this] { return createResultArea(); });
     tabs->insertTab(kBertTab, createBertTab(), tr("Bert Test"));
 
-    connect(startBtn, &QPushButton::clicked, this, &SensitivityTestDialog::onClickedStartBtn);
     connect(configBtn, &QPushButton::clicked, this, &SensitivityTestDialog::onClickedConfigBtn);
 }
 
 SensitivityTestDialog::~SensitivityTestDialog() = default;
 
-QSize SensitivityTestDialog::sizeHint() const
-{
-    return QSize(768, 400);
-}
-
 QWidget* SensitivityTestDialog::createBertTab()
 {
     const int configCount = storedCount(chip.cid, SensitivityConfigDialog::ConfigCount);
     const int regCount = storedCount(chip.cid, SensitivityConfigDialog::RegCount);
-    auto* box = new QGroupBox(this);
-    box->setObjectName(QStringLiteral("bertGroup"));
-    box->setStyleSheet(QStringLiteral("#bertGroup{border:none}"));
+    QGroupBox* box = createBorderlessBox(QStringLiteral("bertGroup"));
     auto* layout = new QVBoxLayout(box);
     if (configCount != 0)
         layout->addWidget(createEidTable(configCount));
@@ -190,11 +170,6 @@ void SensitivityTestDialog::onClickedConfigBtn()
     tabs->setCurrentIndex(kBertTab);
 }
 
-void SensitivityTestDialog::onClickedStartBtn()
-{
-    toggleRun();
-}
-
 void SensitivityTestDialog::requestPageConfig() {}
 
 void SensitivityTestDialog::runTest()
@@ -205,15 +180,8 @@ void SensitivityTestDialog::runTest()
 
 void SensitivityTestDialog::saveRules()
 {
-    for (EditItem* cell : qAsConst(cells)) {
-        S_TestTable row;
-        row.cid = chip.cid;
-        row.eid = cell->eid();
-        row.enable = 1;
-        row.data = cell->toInt(cell->base());
-        row.dataString = cell->text();
-        TestTableStore::save(row);
-    }
+    for (EditItem* cell : qAsConst(cells))
+        storeCell(cell, cell->toInt(cell->base()));
 }
 
 void SensitivityTestDialog::startBertTest()

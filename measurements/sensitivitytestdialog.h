@@ -32,16 +32,12 @@ public:
                           QWidget* parent = nullptr);
     ~SensitivityTestDialog() override;
 
-    QSize sizeHint() const override;
-
-    QTabWidget* tabWidget() const { return tabs; }
     QMap<int, EditItem*> ruleCells() const { return cells; }
     QMap<int, RuleRow> eidTableRows() const { return eidRows; }
     QMap<int, RuleRow> regTableRows() const { return regRows; }
     QMap<int, RuleRow> signalTableRows() const { return signalRows; }
 
 public slots:
-    void onClickedStartBtn();
     void onClickedConfigBtn();
 
 protected:

@@ -7,11 +7,16 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
+class Arrow;
 class EditItem;
+class QHBoxLayout;
 
 // What the settings windows of the bench tests share: items built from their stored rows or
-// their defaults, saved one row each, and the default rows written once per chip. The windows
-// differ only in the policy they pass.
+// their defaults, saved one row each, the default rows written once per chip, and the pieces of
+// their forms (the step chain's arrow rows, the Save/Ok and Cancel row). The windows differ in the
+// policy they pass and in the items of their forms.
 class TestConfigDialog : public QDialog
 {
     Q_OBJECT
@@ -41,7 +46,22 @@ public:
     QMap<int, EditItem*> items() const { return itemMap; }
     S_ChipsTable chipInfo() const { return chip; }
 
+    // A default row of a policy.
+    static S_TestTable defaultRow(int eid, int enable, int data, const QString& text = QString());
+
 protected:
+    // A down arrow of the given height, and width when it is not 0.
+    static Arrow* downArrow(int height, int width = 0);
+    // `arrow` (none when null) beside a column of items; `closeColumn` puts a stretch under the items.
+    static QHBoxLayout* arrowRow(Arrow* arrow, const QList<QWidget*>& column, bool closeColumn = false);
+    // A down arrow of the given height (none for 0) beside a column of items.
+    static QHBoxLayout* arrowRow(int arrowHeight, const QList<QWidget*>& column, bool closeColumn = false);
+    // The accept button (`save` runs before the window is accepted) and Cancel, which closes it.
+    QHBoxLayout* createButtonRow(const QString& acceptText, const std::function<void()>& save);
+    // The boxes side by side above the button row (made after them, so it follows them in the
+    // focus chain).
+    void layOut(const QList<QWidget*>& boxes, const QString& acceptText, const std::function<void()>& save);
+
     S_ChipsTable chip;
     Policy policy;
     QMap<int, EditItem*> itemMap;

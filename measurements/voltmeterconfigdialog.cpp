@@ -1,63 +1,28 @@
 #include "voltmeterconfigdialog.h"
 
-#include "arrow.h"
 #include "edititem.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int kSideBySide = 1;
 
-S_TestTable row(int eid, int enable, int data, const QString& text = QString())
-{
-    S_TestTable r;
-    r.eid = eid;
-    r.enable = enable;
-    r.data = data;
-    r.dataString = text;
-    return r;
-}
-
-// A down arrow of the given height (none for 0) beside a column of items; `closeColumn` puts a
-// stretch under the items.
-QHBoxLayout* arrowRow(int arrowHeight, const QList<QWidget*>& column, bool closeColumn)
-{
-    auto* line = new QHBoxLayout;
-    if (arrowHeight > 0) {
-        auto* arrow = new Arrow(Qt::DownArrow);
-        arrow->setFixedHeight(arrowHeight);
-        line->addWidget(arrow);
-    }
-    auto* items = new QVBoxLayout;
-    for (QWidget* w : column)
-        items->addWidget(w);
-    if (closeColumn)
-        items->addStretch();
-    line->addLayout(items);
-    line->addStretch();
-    return line;
-}
-
 } // namespace
 
 TestConfigDialog::Policy VoltmeterConfigDialog::voltmeterPolicy()
 {
-    Policy p;
     // The first delay, not the IDLE item, marks a chip whose defaults are written.
-    p.marker = IdleDelay;
-    p.fixedEnable = 49;
-    p.checkStateToAll = false;
-    p.defaults = {row(IdleMode, 1, 0, "IDLE"),     row(IdleDelay, 0, 1000, "ms"),
-                  row(SupplyChannel, 1, 0, "CH1"), row(BeepCount, 0, 1),
-                  row(BeepDelay, 1, 500, "ms"),    row(ChipConfig, 1, 0),
-                  row(ConfigDelay, 0, 100, "ms"),  row(MeasureMode, 1, 0),
-                  row(MeasureDelay, 1, 100, "ms"), row(FrequencyUnit, 1, 2, "MHz"),
-                  row(PowerUnit, 1, 0, "dBm"),     row(CurrentUnit, 0, 1, "mA")};
+    Policy p{IdleDelay, 49, false, false, {}};
+    p.defaults = {defaultRow(IdleMode, 1, 0, "IDLE"),     defaultRow(IdleDelay, 0, 1000, "ms"),
+                  defaultRow(SupplyChannel, 1, 0, "CH1"), defaultRow(BeepCount, 0, 1),
+                  defaultRow(BeepDelay, 1, 500, "ms"),    defaultRow(ChipConfig, 1, 0),
+                  defaultRow(ConfigDelay, 0, 100, "ms"),  defaultRow(MeasureMode, 1, 0),
+                  defaultRow(MeasureDelay, 1, 100, "ms"), defaultRow(FrequencyUnit, 1, 2, "MHz"),
+                  defaultRow(PowerUnit, 1, 0, "dBm"),     defaultRow(CurrentUnit, 0, 1, "mA")};
     return p;
 }
 
@@ -69,27 +34,10 @@ VoltmeterConfigDialog::VoltmeterConfigDialog(const S_ChipsTable& chip, QWidget* 
     auto* config = new QGroupBox(tr("Config"), this);
     auto* configLayout = new QVBoxLayout(config);
     configLayout->addStretch();
-    auto* top = new QHBoxLayout;
-    top->addWidget(config);
-    top->addWidget(createStepBox());
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* save = new QPushButton(tr("Save"), this);
-    auto* cancel = new QPushButton(tr("Cancel"), this);
-    buttons->addWidget(save);
-    buttons->addWidget(cancel);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addLayout(buttons);
+    layOut({config, createStepBox()}, tr("Save"), [this] { onClickedSaveBtn(); });
 
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
     setWindowTitle(tr("Voltmeter Config"));
-
-    connect(save, &QPushButton::clicked, this, &VoltmeterConfigDialog::onClickedSaveBtn);
-    connect(save, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::close);
 }
 
 VoltmeterConfigDialog::~VoltmeterConfigDialog() = default;

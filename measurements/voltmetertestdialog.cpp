@@ -1,6 +1,5 @@
 #include "voltmetertestdialog.h"
 
-#include "benchreadings.h"
 #include "edititem.h"
 #include "linechart.h"
 #include "progressbutton.h"
@@ -16,7 +15,6 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QRegExpValidator>
-#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -28,32 +26,13 @@ namespace {
 constexpr int kTwoRows = 2;
 constexpr int kVoltageTab = 0;
 
-QString numberText(float value)
-{
-    return QString::number(double(value), 'g', 6);
-}
-
-// A measured quantity: its settings row, column pattern, chart tab and reading.
-struct Quantity
-{
-    int eid;
-    const char* column;
-    const char* tab;
-    bool (*read)(float&);
-    const char* readFailure;
-};
-
-const Quantity kQuantities[] = {
-    {VoltmeterConfigDialog::FrequencyUnit, "Freq(%1)",
-     QT_TRANSLATE_NOOP("VoltmeterTestDialog", "Result(Freq)"), &BenchReadings::peakFrequency,
-     QT_TRANSLATE_NOOP("VoltmeterTestDialog", "Read N9020A frequency is failed, please try again later!")},
-    {VoltmeterConfigDialog::PowerUnit, "Power(%1)", QT_TRANSLATE_NOOP("VoltmeterTestDialog", "Result(Power)"),
-     &BenchReadings::peakPower,
-     QT_TRANSLATE_NOOP("VoltmeterTestDialog", "Read N9020A power is failed, please try again later!")},
-    {VoltmeterConfigDialog::CurrentUnit, "I(%1)", QT_TRANSLATE_NOOP("VoltmeterTestDialog", "Result(Current)"),
-     &BenchReadings::current,
-     QT_TRANSLATE_NOOP("VoltmeterTestDialog", "Read Ammeter current is failed, please try again later!")},
-};
+constexpr std::array<int, 3> kQuantityRows{VoltmeterConfigDialog::FrequencyUnit,
+                                           VoltmeterConfigDialog::PowerUnit,
+                                           VoltmeterConfigDialog::CurrentUnit};
+// The chart tab of each measured quantity.
+const char* const kChartTabs[] = {QT_TRANSLATE_NOOP("VoltmeterTestDialog", "Result(Freq)"),
+                                  QT_TRANSLATE_NOOP("VoltmeterTestDialog", "Result(Power)"),
+                                  QT_TRANSLATE_NOOP("VoltmeterTestDialog", "Result(Current)")};
 
 } // namespace
 
@@ -61,32 +40,15 @@ VoltmeterTestDialog::VoltmeterTestDialog(const S_ChipsTable& chip, const TestIns
                                          QWidget* parent)
     : BenchTestDialog(chip, instruments, parent)
 {
-    auto* splitter = new QSplitter(Qt::Vertical, this);
-    tabs = new QTabWidget(splitter);
-    splitter->addWidget(tabs);
-    splitter->addWidget(createVoltageArea());
-    splitter->setHandleWidth(1);
-    splitter->setStyleSheet(QStringLiteral("QSplitter::handle{background:#000}"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(splitter);
-
-    setWindowTitle(tr("Voltmeter Test"));
-    setWindowFlags(Qt::Dialog | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    createFrame(tr("Voltmeter Test"), [this] { return createVoltageArea(); });
     // The voltage row's label reads the stored channel: the defaults must exist first.
     TestConfigDialog::loadDefaults(chip.cid, VoltmeterConfigDialog::voltmeterPolicy());
     tabs->insertTab(kVoltageTab, createVoltageTab(), tr("Voltmeter Test"));
 
-    connect(startBtn, &QPushButton::clicked, this, &VoltmeterTestDialog::onClickedStartBtn);
     connect(configBtn, &QPushButton::clicked, this, &VoltmeterTestDialog::onClickedConfigBtn);
 }
 
 VoltmeterTestDialog::~VoltmeterTestDialog() = default;
-
-QSize VoltmeterTestDialog::sizeHint() const
-{
-    return QSize(768, 400);
-}
 
 QWidget* VoltmeterTestDialog::createVoltageArea()
 {
@@ -117,7 +79,7 @@ EditItem* VoltmeterTestDialog::createVoltageItem(int eid, const QString& name, c
         if (base == 16)
             item->setText(hexText(stored.data));
         else
-            item->setText(numberText(float(stored.data) / 100.0f));
+            item->setText(valueCell(float(stored.data) / 100.0f));
     }
     items.insert(eid, item);
     return item;
@@ -142,9 +104,7 @@ QWidget* VoltmeterTestDialog::createVoltageRow()
 
 QWidget* VoltmeterTestDialog::createVoltageTab()
 {
-    auto* box = new QGroupBox(this);
-    box->setObjectName(QStringLiteral("PowerTestGroup"));
-    box->setStyleSheet(QStringLiteral("#PowerTestGroup{border:none}"));
+    QGroupBox* box = createBorderlessBox(QStringLiteral("PowerTestGroup"));
     auto* layout = new QVBoxLayout(box);
     layout->addWidget(createVoltageRow());
     return box;
@@ -152,15 +112,8 @@ QWidget* VoltmeterTestDialog::createVoltageTab()
 
 void VoltmeterTestDialog::saveVoltageRow()
 {
-    for (EditItem* item : qAsConst(items)) {
-        S_TestTable row;
-        row.cid = chip.cid;
-        row.eid = item->eid();
-        row.enable = 1;
-        row.data = int(std::lround(double(item->toFloat()) * 100.0));
-        row.dataString = item->text();
-        TestTableStore::save(row);
-    }
+    for (EditItem* item : qAsConst(items))
+        storeCell(item, int(std::lround(double(item->toFloat()) * 100.0))); // hundredths
 }
 
 void VoltmeterTestDialog::onClickedConfigBtn()
@@ -169,16 +122,7 @@ void VoltmeterTestDialog::onClickedConfigBtn()
     VoltmeterConfigDialog dialog(chip, this);
     if (dialog.exec() != QDialog::Accepted || mustAbort())
         return;
-    QWidget* old = tabs->widget(kVoltageTab);
-    tabs->removeTab(kVoltageTab);
-    tabs->insertTab(kVoltageTab, createVoltageTab(), tr("Voltmeter Test"));
-    delete old;
-    tabs->setCurrentIndex(kVoltageTab);
-}
-
-void VoltmeterTestDialog::onClickedStartBtn()
-{
-    toggleRun();
+    replaceTab(kVoltageTab, tr("Voltmeter Test"), [this] { return createVoltageTab(); });
 }
 
 void VoltmeterTestDialog::requestPageConfig()
@@ -211,7 +155,7 @@ void VoltmeterTestDialog::runTest()
     const float min = items.value(Min)->toFloat();
     const float max = items.value(Max)->toFloat();
     const float step = items.value(Step)->toFloat();
-    items.value(Voltage)->setText(numberText(min));
+    items.value(Voltage)->setText(valueCell(min));
 
     bool startable = true;
     quint64 count = 0;
@@ -232,28 +176,18 @@ void VoltmeterTestDialog::runTest()
         resultTabWidget->removeTab(0);
     resultTabWidget->addTab(resultView, tr("Result(Table)"));
     LineChart* charts[] = {freqChart, powChart, currChart};
-    for (int q = 0; q < 3; ++q) {
-        const Quantity& quantity = kQuantities[q];
-        const S_TestTable unit = settings.value(quantity.eid);
+    for (int q = 0; q < QuantityCount; ++q) {
+        const S_TestTable unit = settings.value(kQuantityRows[q]);
         if (unit.enable == 0)
             continue;
-        const QString column = QString::fromLatin1(quantity.column).arg(unit.dataString);
-        header.append(column);
         LineChart* chart = charts[q];
         chart->clear();
         chart->setXLabel(QStringLiteral("Voltage(V)"));
         chart->setXRange(double(min), double(max));
-        chart->setYLabel(column);
-        resultTabWidget->addTab(chart, tr(quantity.tab));
-        if (!startable)
-            continue;
-        if (quantity.eid == VoltmeterConfigDialog::CurrentUnit)
-            startable =
-                checkDevice(instruments.ammeter, tr("Ammeter is not connect, please try again later!"));
-        else
-            startable =
-                checkDevice(instruments.analyzer, tr("N9020A is not connect, please try again later!"));
+        chart->setYLabel(quantityColumn(Quantity(q), unit));
+        resultTabWidget->addTab(chart, tr(kChartTabs[q]));
     }
+    startable = addQuantityColumns(settings, kQuantityRows, header, startable);
     resultTabWidget->setCurrentIndex(shownTab);
     setResultHeader(header);
 
@@ -279,7 +213,7 @@ void VoltmeterTestDialog::runTest()
         const float following = VoltageSweep::next(volts, step);
         if (following > max)
             return;
-        items.value(Voltage)->setText(numberText(following));
+        items.value(Voltage)->setText(valueCell(following));
         if (!running || mustAbort())
             return;
     }
@@ -287,12 +221,8 @@ void VoltmeterTestDialog::runTest()
 
 bool VoltmeterTestDialog::measurePoint(float volts)
 {
-    if (settings.value(VoltmeterConfigDialog::IdleMode).enable != 0 &&
-        !setWorkMode(TaviProtocol::WorkMode::Idle)) {
-        if (!mustAbort())
-            warn(tr("Set Mode(IDLE) Data is failed"));
+    if (!enterIdle(settings.value(VoltmeterConfigDialog::IdleMode)))
         return false;
-    }
     waitIfChecked(settings.value(VoltmeterConfigDialog::IdleDelay));
     if (mustAbort())
         return false;
@@ -326,44 +256,22 @@ bool VoltmeterTestDialog::measurePoint(float volts)
     }
     waitIfChecked(settings.value(VoltmeterConfigDialog::ConfigDelay));
 
-    if (settings.value(VoltmeterConfigDialog::MeasureMode).data != 0) {
-        if (!setWorkMode(TaviProtocol::WorkMode::Receive)) {
-            if (!mustAbort())
-                warn(tr("Set Mode(Rx) Data is failed"));
-            return false;
-        }
-    } else if (!setWorkMode(TaviProtocol::WorkMode::TxCarrier)) {
-        if (!mustAbort())
-            warn(tr("Set Mode(Tx Carrier) Data is failed"));
+    if (!enterMeasureMode(settings.value(VoltmeterConfigDialog::MeasureMode),
+                          tr("Set Mode(Rx) Data is failed"), tr("Set Mode(Tx Carrier) Data is failed")))
         return false;
-    }
     waitIfChecked(settings.value(VoltmeterConfigDialog::MeasureDelay));
 
-    QStringList cells{numberText(volts)};
+    QStringList cells{valueCell(volts)};
     LineChart* charts[] = {freqChart, powChart, currChart};
-    QList<QPair<LineChart*, float>> points;
-    for (int q = 0; q < 3; ++q) {
-        const Quantity& quantity = kQuantities[q];
-        const S_TestTable unit = settings.value(quantity.eid);
-        if (unit.enable == 0)
-            continue;
-        if (mustAbort())
-            return false;
-        float value = 0;
-        if (!quantity.read(value)) {
-            if (!mustAbort())
-                warn(tr(quantity.readFailure));
-            return false;
-        }
-        value = BenchReadings::scaled(value, unit.data);
-        cells.append(numberText(value));
+    const bool read = readQuantities(settings, kQuantityRows, [&](Quantity q, float value) {
+        cells.append(valueCell(value));
         if (firstValue[q]) {
             setChartYRange(charts[q], value);
             firstValue[q] = false;
         }
         charts[q]->addData(double(volts), double(value));
-    }
-    if (mustAbort())
+    });
+    if (!read)
         return false;
     appendResultRow(cells);
     return true;

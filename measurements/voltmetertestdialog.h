@@ -28,9 +28,6 @@ public:
                         QWidget* parent = nullptr);
     ~VoltmeterTestDialog() override;
 
-    QSize sizeHint() const override;
-
-    QTabWidget* tabWidget() const { return tabs; }
     QTabWidget* resultTabs() const { return resultTabWidget; }
     QMap<int, EditItem*> voltageItems() const { return items; }
     LineChart* frequencyChart() const { return freqChart; }
@@ -44,7 +41,6 @@ signals:
     void setBtnClicked(int index = 0);
 
 public slots:
-    void onClickedStartBtn();
     void onClickedConfigBtn();
 
 protected:
