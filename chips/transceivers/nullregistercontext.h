@@ -23,8 +23,7 @@ public:
     bool itemEnabled(int) override { return false; }
 
     // Every Eid from 0 to 0xFFFF for which converts(eid, context) is true, ascending.
-    template <typename Converts>
-    static QVector<int> eidsWhere(Converts converts)
+    template <typename Converts> static QVector<int> eidsWhere(Converts converts)
     {
         NullRegisterContext ctx;
         QVector<int> eids;

@@ -2,7 +2,8 @@
 
 #include "trxregistercontext.h"
 
-const TrxRegisterField* TrxRegisterField::find(const TrxRegisterField* begin, const TrxRegisterField* end, int eid)
+const TrxRegisterField* TrxRegisterField::find(const TrxRegisterField* begin, const TrxRegisterField* end,
+                                               int eid)
 {
     for (const TrxRegisterField* f = begin; f != end; ++f) {
         if (f->eid == eid)

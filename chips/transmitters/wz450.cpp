@@ -2,6 +2,9 @@
 
 #include "wz450registers.h"
 
-WZ450::WZ450(S_ChipsTable chip, QWidget* parent) : EncoderTransmitter(WZ450Registers::model(), std::move(chip), parent) {}
+WZ450::WZ450(S_ChipsTable chip, QWidget* parent)
+    : EncoderTransmitter(WZ450Registers::model(), std::move(chip), parent)
+{
+}
 
 WZ450::~WZ450() = default;
