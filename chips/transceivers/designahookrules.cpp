@@ -4,61 +4,9 @@
 #include "edititem.h"
 #include "packetdiagram.h"
 
-#include <QCoreApplication>
-
-namespace {
-
-void setTitle(QGroupBox* box, const QString& title)
-{
-    if (box)
-        box->setTitle(title);
-}
-
-void setShown(QWidget* widget, bool shown)
-{
-    if (widget)
-        widget->setVisible(shown);
-}
-
-void setItemEnabled(EditItem* item, bool enabled)
-{
-    if (item)
-        item->setEnabled(enabled);
-}
-
-} // namespace
-
 DesignAHookRules::DesignAHookRules(ChipWidget* page, DesignAModel model, PacketDiagramWidgets& widgets)
-    : page(page), model(model), w(widgets)
+    : TrxHookRules(page, widgets), model(model)
 {
-}
-
-EditItem* DesignAHookRules::item(int eid) const
-{
-    return page->getEditItem(eid);
-}
-
-int DesignAHookRules::indexOf(int eid) const
-{
-    const EditItem* it = item(eid);
-    return it ? it->currentIndex() : 0;
-}
-
-QString DesignAHookRules::textOf(int eid) const
-{
-    const EditItem* it = item(eid);
-    return it ? it->text() : QString();
-}
-
-QString DesignAHookRules::textWithUnitOf(int eid) const
-{
-    const EditItem* it = item(eid);
-    return it ? it->textWithUnit() : QString();
-}
-
-QString DesignAHookRules::tr(const char* text) const
-{
-    return QCoreApplication::translate(page->metaObject()->className(), text);
 }
 
 void DesignAHookRules::apply(EditItem* changed, int index)
@@ -82,19 +30,11 @@ void DesignAHookRules::apply(EditItem* changed, int index)
     case 0x2000:
         dataPath(index);
         return;
-    case 0x2001: {
-        EditItem* clock = item(0x2002);
-        if (clock && ChipWidget::isItemEnabled(clock)) {
-            clock->setItemsEnabled(true);
-            clock->setItemEnabled(clockOptionOfDataPin(index), false);
-        }
-        if (w.dataArrow)
-            w.dataArrow->setText(tr("Data(%1)").arg(changed->text()));
+    case 0x2001:
+        dataPinChanged(changed, clockOptionOfDataPin(index));
         return;
-    }
     case 0x2002:
-        if (w.clockArrow)
-            w.clockArrow->setText(tr("Clock(%1)").arg(changed->text()));
+        clockPinChanged(changed);
         return;
     default:
         packetRule(eid, index);
@@ -133,16 +73,6 @@ int DesignAHookRules::clockOptionOfDataPin(int dataIndex) const
     return dataIndex == 1 && !designAHasSecondPin(model) ? 2 : dataIndex;
 }
 
-void DesignAHookRules::resetClockPin()
-{
-    EditItem* clock = item(0x2002);
-    if (!clock)
-        return;
-    clock->setItemsEnabled(true);
-    clock->setCurrentIndex(0);
-    clock->setItemEnabled(clockOptionOfDataPin(indexOf(0x2001)), false);
-}
-
 void DesignAHookRules::dataPath(int index)
 {
     bool transmit = false; // the data arrow points towards the chip
@@ -152,23 +82,10 @@ void DesignAHookRules::dataPath(int index)
         clockShown = index != 0 && index != 1;
     }
     if (clockShown)
-        resetClockPin();
-    if (w.antenna)
-        w.antenna->setText(transmit ? tr("RFO") : tr("RFI"));
-    if (w.dataArrow)
-        w.dataArrow->setDirection(transmit ? 3 : 4);
-    setShown(w.clockArrow, clockShown);
-    setShown(w.clockLineV, clockShown);
-    setShown(w.clockLineH, clockShown);
-    arrowTexts();
-}
-
-void DesignAHookRules::arrowTexts()
-{
-    if (w.dataArrow)
-        w.dataArrow->setText(tr("Data(%1)").arg(textOf(0x2001)));
-    if (w.clockArrow)
-        w.clockArrow->setText(tr("Clock(%1)").arg(textOf(0x2002)));
+        resetClockPin(clockOptionOfDataPin(indexOf(0x2001)));
+    showDataDirection(transmit);
+    showClockPath(clockShown);
+    showPinTexts();
 }
 
 QString DesignAHookRules::syncWordTitle() const
@@ -186,11 +103,7 @@ QString DesignAHookRules::syncWordTitle() const
 
 QString DesignAHookRules::addressTitle() const
 {
-    const EditItem* value = item(0x3404);
-    if (!value)
-        return QString();
-    const int bits = qBound(1, 8 * (indexOf(0x3402) + 1), 32);
-    return value->toHexText(16, bits);
+    return hexTextOf(0x3404, qBound(1, 8 * (indexOf(0x3402) + 1), 32));
 }
 
 QString DesignAHookRules::seqnumTitle() const
@@ -214,7 +127,7 @@ void DesignAHookRules::packetRule(int eid, int index)
     const bool on = index != 0;
     switch (eid) {
     case 0x1000:
-        setItemEnabled(item(0x3807), index == 4 && indexOf(0x3800) == 1);
+        setEnabled(0x3807, index == 4 && indexOf(0x3800) == 1);
         return;
     case 0x3003:
         if (indexOf(0x1000) == 1)
@@ -267,12 +180,12 @@ void DesignAHookRules::packetRule(int eid, int index)
         if (!on) {
             setShown(w.crcTopBox, false);
             setTitle(w.crcBottomBox, textOf(0x3800));
-            setItemEnabled(item(0x3807), false);
+            setEnabled(0x3807, false);
         } else {
             setShown(w.crcTopBox, true);
             setTitle(w.crcTopBox, textOf(0x3802));
             setTitle(w.crcBottomBox, textWithUnitOf(0x3801));
-            setItemEnabled(item(0x3807), indexOf(0x1000) == 4);
+            setEnabled(0x3807, indexOf(0x1000) == 4);
         }
         return;
     case 0x3801:
@@ -312,26 +225,26 @@ void DesignAHookRules::lengthOrAddressSwitch(int eid, int index)
         if (index == 0) {
             setShown(w.lengthTopBox, false);
             setTitle(w.lengthBottomBox, textOf(0x3300));
-            setItemEnabled(item(0x3401), false);
+            setEnabled(0x3401, false);
             return;
         }
         setShown(w.lengthTopBox, false);
         setTitle(w.lengthBottomBox, textWithUnitOf(0x3301));
         const bool addressOn = indexOf(0x3400) == 1;
-        setItemEnabled(item(0x3401), addressOn);
+        setEnabled(0x3401, addressOn);
         page->setItemMaximum(0x3B00, addressOn ? QStringLiteral("65536") : QStringLiteral("256"), 10);
         return;
     }
     if (index == 0) {
         setShown(w.addressTopBox, false);
         setTitle(w.addressBottomBox, textOf(0x3400));
-        setItemEnabled(item(0x3401), false);
+        setEnabled(0x3401, false);
         return;
     }
     setShown(w.addressTopBox, true);
     setTitle(w.addressTopBox, addressTitle());
     setTitle(w.addressBottomBox, textWithUnitOf(0x3402));
-    setItemEnabled(item(0x3401), indexOf(0x3300) == 1);
+    setEnabled(0x3401, indexOf(0x3300) == 1);
 }
 
 // Preamble (0x31xx) and FCS2 (0x36xx): A1 for WZ420 and WZ421, A2 for WZ500 and WZ800.

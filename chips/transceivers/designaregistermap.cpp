@@ -1,34 +1,17 @@
 #include "designaregistermap.h"
 
 #include "designaradio.h"
+#include "nullregistercontext.h"
 #include "trxregistercontext.h"
+#include "trxregisterfield.h"
 
 namespace {
 
 using Export = DesignARegisterMap::Export;
 using Kind = DesignARegisterMap::Export::Kind;
-
-Export itemName()
-{
-    return {Kind::ItemName, nullptr};
-}
-
-Export label(const char* text)
-{
-    return {Kind::Label, text};
-}
+using Field = TrxRegisterField;
 
 // The fields that the packet items write with a flag or an index field of their own.
-struct Field
-{
-    int eid;
-    quint8 addr;
-    quint8 mask;
-    int shift;
-    const char* label; // nullptr: the item's own name
-};
-
-// A flag is one bit (set when the index is not 0); an index field takes the low bits of the index.
 const Field kFields[] = {
     {0x3000, 13, 0x40, 6, nullptr},
     {0x3003, 14, 0x08, 3, nullptr},
@@ -97,28 +80,6 @@ const Field kExtraFields[] = {
     {0x3609, 16, 0xF0, 4, nullptr},
 };
 
-const Field* findField(const Field* begin, const Field* end, int eid)
-{
-    for (const Field* f = begin; f != end; ++f) {
-        if (f->eid == eid)
-            return f;
-    }
-    return nullptr;
-}
-
-void writeFieldOf(const Field& f, TrxRegisterContext& ctx)
-{
-    const int index = ctx.itemIndex(f.eid);
-    const bool flag = (f.mask >> f.shift) == 1;
-    const quint8 bits = flag ? quint8(index != 0 ? 1 : 0) : quint8(index & (f.mask >> f.shift));
-    ctx.writeField(f.addr, f.mask, static_cast<quint8>(bits << f.shift));
-}
-
-Export exportOf(const Field& f)
-{
-    return f.label ? label(f.label) : itemName();
-}
-
 } // namespace
 
 DesignARegisterMap::DesignARegisterMap(DesignAModel model) : model(model) {}
@@ -126,33 +87,14 @@ DesignARegisterMap::DesignARegisterMap(DesignAModel model) : model(model) {}
 DesignARegisterMap::Export DesignARegisterMap::convert(int eid, TrxRegisterContext& ctx) const
 {
     if (convertRadio(eid, ctx) || convertPins(eid, ctx))
-        return itemName();
+        return Export::itemName();
     return convertPacket(eid, ctx);
 }
 
 QVector<int> DesignARegisterMap::convertedEids() const
 {
-    // The map itself is the list: every Eid it converts against a context that records nothing.
-    class NullContext : public TrxRegisterContext
-    {
-    public:
-        float itemFloat(int) override { return 0.0f; }
-        int itemIndex(int) override { return 0; }
-        int itemFirstOptionValue(int) override { return 0; }
-        QString itemText(int) override { return QString(); }
-        int itemInt(int, int) override { return 0; }
-        uint itemUInt(int, int) override { return 0; }
-        quint64 itemULongLong(int, int) override { return 0; }
-        quint8 regGet(quint8) override { return 0; }
-        void regSet(quint8, quint8) override {}
-        void applyPowerPreset(int, int) override {}
-    } ctx;
-    QVector<int> eids;
-    for (int eid = 0; eid <= 0xFFFF; ++eid) {
-        if (convert(eid, ctx).kind != Kind::NotHandled)
-            eids.append(eid);
-    }
-    return eids;
+    return NullRegisterContext::eidsWhere(
+        [this](int eid, NullRegisterContext& ctx) { return convert(eid, ctx).kind != Kind::NotHandled; });
 }
 
 int DesignARegisterMap::pinFunctionCode(DesignAModel model, int index)
@@ -338,15 +280,15 @@ void DesignARegisterMap::clockPin(TrxRegisterContext& ctx) const
 
 DesignARegisterMap::Export DesignARegisterMap::convertPacket(int eid, TrxRegisterContext& ctx) const
 {
-    if (const Field* f = findField(std::begin(kFields), std::end(kFields), eid)) {
-        writeFieldOf(*f, ctx);
-        return exportOf(*f);
+    if (const Field* f = Field::find(std::begin(kFields), std::end(kFields), eid)) {
+        f->write(ctx);
+        return f->exportLine();
     }
     const bool extras = designAHasRadioExtras(model);
     if (extras) {
-        if (const Field* f = findField(std::begin(kExtraFields), std::end(kExtraFields), eid)) {
-            writeFieldOf(*f, ctx);
-            return exportOf(*f);
+        if (const Field* f = Field::find(std::begin(kExtraFields), std::end(kExtraFields), eid)) {
+            f->write(ctx);
+            return f->exportLine();
         }
     }
     switch (eid) {
@@ -356,33 +298,30 @@ DesignARegisterMap::Export DesignARegisterMap::convertPacket(int eid, TrxRegiste
             ctx.writeField(14, 0x07, 0x04);
         else if (k >= 1)
             ctx.writeField(14, 0x07, static_cast<quint8>((k - 1) & 3));
-        return itemName();
+        return Export::itemName();
     }
     case 0x3006:
     case 0x3D05:
         ctx.writeField(160, 0x3F, static_cast<quint8>(~ctx.itemInt(eid, 0) & 0x3F));
-        return itemName();
+        return Export::itemName();
     case 0x3104: {
         const uint v = ctx.itemText(eid).toUInt(nullptr, 10);
         ctx.regSet(55, static_cast<quint8>((v & 0x7F) * 2));
-        return itemName();
+        return Export::itemName();
     }
     case 0x3202:
         syncWord(ctx);
-        return label("SyncWord Value");
+        return Export::labelled("SyncWord Value");
     case 0x3404:
     case 0x3405: {
         const uint v = ctx.itemUInt(eid, 16);
-        const quint8 first = eid == 0x3404 ? 130 : 134;
-        for (int i = 0; i < 4; ++i)
-            ctx.regSet(static_cast<quint8>(first + i), static_cast<quint8>(v >> (8 * i)));
-        return label(eid == 0x3404 ? "Address Value" : "Address Mask");
+        ctx.writeLittleEndian(eid == 0x3404 ? 130 : 134, 4, v);
+        return Export::labelled(eid == 0x3404 ? "Address Value" : "Address Mask");
     }
     case 0x3503: {
         const uint v = ctx.itemUInt(eid, 16);
-        ctx.regSet(139, static_cast<quint8>(v));
-        ctx.regSet(140, static_cast<quint8>(v >> 8));
-        return label("Seqnum Value");
+        ctx.writeLittleEndian(139, 2, v);
+        return Export::labelled("Seqnum Value");
     }
     case 0x3706:
     case 0x3907:
@@ -391,7 +330,7 @@ DesignARegisterMap::Export DesignARegisterMap::convertPacket(int eid, TrxRegiste
         const int v = ctx.itemInt(eid, 16);
         ctx.writeFlag(113, 0, (v >> 8) & 1);
         ctx.regSet(112, static_cast<quint8>(v));
-        return label("Payload Scramble Init");
+        return Export::labelled("Payload Scramble Init");
     }
     case 0x3802: {
         const int index = ctx.itemIndex(eid);
@@ -403,7 +342,7 @@ DesignARegisterMap::Export DesignARegisterMap::convertPacket(int eid, TrxRegiste
             ctx.regSet(150, static_cast<quint8>(p >> 8));
             ctx.regSet(149, static_cast<quint8>(p));
         }
-        return label("CRC Polynomial");
+        return Export::labelled("CRC Polynomial");
     }
     case 0x3803: {
         const uint v = ctx.itemText(eid).toUInt(nullptr, 16);
@@ -411,17 +350,16 @@ DesignARegisterMap::Export DesignARegisterMap::convertPacket(int eid, TrxRegiste
         ctx.regSet(155, static_cast<quint8>(v >> 16));
         ctx.regSet(154, static_cast<quint8>(v >> 8));
         ctx.regSet(153, static_cast<quint8>(v));
-        return label("CRC Initial Value");
+        return Export::labelled("CRC Initial Value");
     }
     case 0x3901: {
         const quint32 m = ctx.itemText(eid).toUInt(nullptr, 10) - 1u;
-        ctx.regSet(125, static_cast<quint8>(m));
-        ctx.regSet(126, static_cast<quint8>(m >> 8));
-        return label("Payload Length");
+        ctx.writeLittleEndian(125, 2, m);
+        return Export::labelled("Payload Length");
     }
     case 0x3B00:
         dataLength(ctx);
-        return label("Data Length");
+        return Export::labelled("Data Length");
     default:
         break;
     }
@@ -431,16 +369,16 @@ DesignARegisterMap::Export DesignARegisterMap::convertPacket(int eid, TrxRegiste
     case 0x3005:
     case 0x3D04:
         ctx.writeField(159, 0x3F, static_cast<quint8>(ctx.itemInt(eid, 0) & 0x3F));
-        return itemName();
+        return Export::itemName();
     case 0x3101:
         ctx.regSet(12, static_cast<quint8>(ctx.itemUInt(eid, 0)));
-        return label("Preamble Length");
+        return Export::labelled("Preamble Length");
     case 0x3102:
         ctx.regSet(115, static_cast<quint8>(ctx.itemText(eid).toUInt(nullptr, 16)));
-        return label("Preamble Value");
+        return Export::labelled("Preamble Value");
     case 0x3603:
         ctx.writeField(163, 0x3F, static_cast<quint8>(ctx.itemInt(eid, 0) & 0x3F));
-        return itemName();
+        return Export::itemName();
     default:
         return {};
     }
@@ -471,6 +409,5 @@ void DesignARegisterMap::dataLength(TrxRegisterContext& ctx)
         length += static_cast<quint32>(ctx.itemIndex(0x3501) + 1);
     if (ctx.itemIndex(0x3600) == 1)
         length += 1;
-    ctx.regSet(125, static_cast<quint8>(length));
-    ctx.regSet(126, static_cast<quint8>(length >> 8));
+    ctx.writeLittleEndian(125, 2, length);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "designamodel.h"
+#include "trxregisterexport.h"
 
 #include <QVector>
 
@@ -11,17 +12,7 @@ class TrxRegisterContext;
 class DesignARegisterMap
 {
 public:
-    struct Export
-    {
-        enum class Kind
-        {
-            NotHandled, // the model does not convert this Eid: the page's base operation takes it
-            ItemName,   // one export line under the item's database name
-            Label       // one export line under the fixed label
-        };
-        Kind kind = Kind::NotHandled;
-        const char* label = nullptr;
-    };
+    using Export = TrxRegisterExport;
 
     explicit DesignARegisterMap(DesignAModel model);
 

@@ -37,6 +37,8 @@ bool DesignATransceiver::editItem2RegData(EditItem* item, S_ItemsTable row)
     case DesignARegisterMap::Export::Kind::Label:
         appendExportLine(QString::fromLatin1(result.label), item);
         return true;
+    case DesignARegisterMap::Export::Kind::NoLine:
+        return true;
     case DesignARegisterMap::Export::Kind::NotHandled:
         break;
     }

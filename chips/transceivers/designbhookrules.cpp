@@ -4,21 +4,7 @@
 #include "edititem.h"
 #include "packetdiagram.h"
 
-#include <QCoreApplication>
-
 namespace {
-
-void setTitle(QGroupBox* box, const QString& title)
-{
-    if (box)
-        box->setTitle(title);
-}
-
-void setShown(QWidget* widget, bool shown)
-{
-    if (widget)
-        widget->setVisible(shown);
-}
 
 // The mask of the low n bits as upper-case hexadecimal: the largest sync word of n bits.
 QString bitMask(int n)
@@ -32,48 +18,8 @@ QString bitMask(int n)
 } // namespace
 
 DesignBHookRules::DesignBHookRules(ChipWidget* page, DesignBModel model, PacketDiagramWidgets& widgets)
-    : page(page), model(model), w(widgets)
+    : TrxHookRules(page, widgets), model(model)
 {
-}
-
-EditItem* DesignBHookRules::item(int eid) const
-{
-    return page->getEditItem(eid);
-}
-
-int DesignBHookRules::indexOf(int eid) const
-{
-    const EditItem* it = item(eid);
-    return it ? it->currentIndex() : 0;
-}
-
-QString DesignBHookRules::textOf(int eid) const
-{
-    const EditItem* it = item(eid);
-    return it ? it->text() : QString();
-}
-
-QString DesignBHookRules::textWithUnitOf(int eid) const
-{
-    const EditItem* it = item(eid);
-    return it ? it->textWithUnit() : QString();
-}
-
-QString DesignBHookRules::hexTextOf(int eid, int bits) const
-{
-    const EditItem* it = item(eid);
-    return it ? it->toHexText(16, bits) : QString();
-}
-
-void DesignBHookRules::setEnabled(int eid, bool enabled) const
-{
-    if (EditItem* it = item(eid))
-        it->setEnabled(enabled);
-}
-
-QString DesignBHookRules::tr(const char* text) const
-{
-    return QCoreApplication::translate(page->metaObject()->className(), text);
 }
 
 void DesignBHookRules::apply(EditItem* changed, int index)
@@ -88,11 +34,11 @@ void DesignBHookRules::apply(EditItem* changed, int index)
         return;
     case 0x2001:
         if (clockPin)
-            dataPin(changed, index);
+            dataPinChanged(changed, index);
         return;
     case 0x2002:
-        if (clockPin && w.clockArrow)
-            w.clockArrow->setText(tr("Clock(%1)").arg(changed->text()));
+        if (clockPin)
+            clockPinChanged(changed);
         return;
     case 0x3110:
     case 0x3111:
@@ -117,40 +63,16 @@ void DesignBHookRules::dataPath(int index)
         return;
     const bool transmit = index == 0 || index == 2; // the data arrow points towards the chip
     const bool clockShown = index >= 2;
-    if (designBHasClockPin(model) && clockShown) {
-        if (EditItem* clock = item(0x2002)) {
-            clock->setItemsEnabled(true);
-            clock->setCurrentIndex(0);
-            clock->setItemEnabled(indexOf(0x2001), false);
-        }
-    }
-    if (w.antenna)
-        w.antenna->setText(transmit ? tr("RFO") : tr("RFI"));
-    if (w.dataArrow)
-        w.dataArrow->setDirection(transmit ? 3 : 4);
+    if (designBHasClockPin(model) && clockShown)
+        resetClockPin(indexOf(0x2001));
+    showDataDirection(transmit);
     if (!designBHasClockPin(model)) {
         if (w.dataArrow)
             w.dataArrow->setText(tr("Data(GPIO0)"));
         return;
     }
-    setShown(w.clockArrow, clockShown);
-    setShown(w.clockLineV, clockShown);
-    setShown(w.clockLineH, clockShown);
-    if (w.dataArrow)
-        w.dataArrow->setText(tr("Data(%1)").arg(textOf(0x2001)));
-    if (w.clockArrow)
-        w.clockArrow->setText(tr("Clock(%1)").arg(textOf(0x2002)));
-}
-
-void DesignBHookRules::dataPin(EditItem* changed, int index)
-{
-    EditItem* clock = item(0x2002);
-    if (clock && ChipWidget::isItemEnabled(clock)) {
-        clock->setItemsEnabled(true);
-        clock->setItemEnabled(index, false);
-    }
-    if (w.dataArrow)
-        w.dataArrow->setText(tr("Data(%1)").arg(changed->text()));
+    showClockPath(clockShown);
+    showPinTexts();
 }
 
 void DesignBHookRules::dutyCycle(int eid, int index)

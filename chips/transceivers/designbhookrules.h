@@ -1,17 +1,14 @@
 #pragma once
 
 #include "designbmodel.h"
-#include "packetdiagramwidgets.h"
-
-class ChipWidget;
-class EditItem;
+#include "trxhookrules.h"
 
 // The edit-item hook of the design-B transceivers: the antenna and pin arrows of the block
 // diagram, the exclusion of the data and clock pins and of the pin functions, the availability of
 // the duty-cycle and rate-slot items, and the titles and visibility of the boxes around the
 // packet-field buttons. Every rule reads only the current item values, so running it twice gives
 // the same state.
-class DesignBHookRules
+class DesignBHookRules : private TrxHookRules
 {
 public:
     DesignBHookRules(ChipWidget* page, DesignBModel model, PacketDiagramWidgets& widgets);
@@ -20,7 +17,6 @@ public:
 
 private:
     void dataPath(int index);
-    void dataPin(EditItem* changed, int index);
     void dutyCycle(int eid, int index);
     void pinFunctions(int eid, int index);
     void packetRule(int eid, int index);
@@ -29,15 +25,5 @@ private:
     void seqnumRule(int eid, int index);
     QString seqnumValueTitle() const;
 
-    EditItem* item(int eid) const;
-    int indexOf(int eid) const;
-    QString textOf(int eid) const;
-    QString textWithUnitOf(int eid) const;
-    QString hexTextOf(int eid, int bits) const;
-    void setEnabled(int eid, bool enabled) const;
-    QString tr(const char* text) const;
-
-    ChipWidget* page;
     DesignBModel model;
-    PacketDiagramWidgets& w;
 };

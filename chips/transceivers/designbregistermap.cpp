@@ -4,6 +4,8 @@
 #include "designbradio.h"
 #include "checkedtrunc.h"
 #include "designbregistercontext.h"
+#include "nullregistercontext.h"
+#include "trxregisterfield.h"
 
 #include <QPair>
 
@@ -14,26 +16,7 @@ namespace {
 using Export = DesignBRegisterMap::Export;
 using Kind = DesignBRegisterMap::Export::Kind;
 
-Export itemName()
-{
-    return {Kind::ItemName, nullptr};
-}
-
-Export label(const char* text)
-{
-    return {Kind::Label, text};
-}
-
-// A field written from the item's option index: a flag is one bit (set when the index is not 0),
-// a wider field takes the low bits of the index.
-struct Field
-{
-    int eid;
-    quint8 addr;
-    quint8 mask;
-    int shift;
-    const char* label; // nullptr: the item's own name
-};
+using Field = TrxRegisterField;
 
 const Field kFields[] = {
     {0x0107, 188, 0x20, 5, nullptr},
@@ -112,29 +95,6 @@ const Field kFields[] = {
     {0x4700, 72, 0x80, 7, "FCS2"},
 };
 
-const Field* findField(int eid)
-{
-    for (const Field& f : kFields) {
-        if (f.eid == eid)
-            return &f;
-    }
-    return nullptr;
-}
-
-void writeFieldOf(const Field& f, DesignBRegisterContext& ctx)
-{
-    const int index = ctx.itemIndex(f.eid);
-    const bool flag = (f.mask >> f.shift) == 1;
-    const quint8 bits = flag ? quint8(index != 0 ? 1 : 0) : quint8(index & (f.mask >> f.shift));
-    ctx.writeField(f.addr, f.mask, static_cast<quint8>(bits << f.shift));
-}
-
-void writeLittleEndian(DesignBRegisterContext& ctx, quint8 first, int count, quint64 value)
-{
-    for (int i = 0; i < count; ++i)
-        ctx.regSet(static_cast<quint8>(first + i), static_cast<quint8>(value >> (8 * i)));
-}
-
 // The payload encode option of each payload group.
 bool isEncode(int eid)
 {
@@ -153,38 +113,18 @@ DesignBRegisterMap::DesignBRegisterMap(DesignBModel model) : model(model) {}
 DesignBRegisterMap::Export DesignBRegisterMap::convert(int eid, DesignBRegisterContext& ctx) const
 {
     if (convertRadio(eid, ctx) || convertPins(eid, ctx))
-        return itemName();
-    if (const Field* f = findField(eid)) {
-        writeFieldOf(*f, ctx);
-        return f->label ? label(f->label) : itemName();
+        return Export::itemName();
+    if (const Field* f = Field::find(std::begin(kFields), std::end(kFields), eid)) {
+        f->write(ctx);
+        return f->exportLine();
     }
     return convertPacket(eid, ctx);
 }
 
 QVector<int> DesignBRegisterMap::convertedEids() const
 {
-    // The map itself is the list: every Eid it converts against a context that records nothing.
-    class NullContext : public DesignBRegisterContext
-    {
-    public:
-        float itemFloat(int) override { return 0.0f; }
-        int itemIndex(int) override { return 0; }
-        int itemFirstOptionValue(int) override { return 0; }
-        QString itemText(int) override { return QString(); }
-        int itemInt(int, int) override { return 0; }
-        uint itemUInt(int, int) override { return 0; }
-        quint64 itemULongLong(int, int) override { return 0; }
-        quint8 regGet(quint8) override { return 0; }
-        void regSet(quint8, quint8) override {}
-        void applyPowerPreset(int, int) override {}
-        bool itemEnabled(int) override { return false; }
-    } ctx;
-    QVector<int> eids;
-    for (int eid = 0; eid <= 0xFFFF; ++eid) {
-        if (convert(eid, ctx).kind != Kind::NotHandled)
-            eids.append(eid);
-    }
-    return eids;
+    return NullRegisterContext::eidsWhere(
+        [this](int eid, NullRegisterContext& ctx) { return convert(eid, ctx).kind != Kind::NotHandled; });
 }
 
 int DesignBRegisterMap::pinFunctionCode(DesignBModel model, int eid, int index)
@@ -214,7 +154,7 @@ bool DesignBRegisterMap::convertRadio(int eid, DesignBRegisterContext& ctx) cons
         const QPair<quint8, quint8> band = DesignBRadio::band(f);
         ctx.writeField(10, 0x0F, band.first);
         if (const std::optional<qint64> k = DesignBRadio::synthesizerWord(f, x)) {
-            writeLittleEndian(ctx, 0, 3, quint64(*k));
+            ctx.writeLittleEndian(0, 3, quint64(*k));
             ctx.regSet(3, static_cast<quint8>(((*k >> 24) & 0x3F) | (band.second << 6)));
         } else {
             ctx.writeField(3, 0xC0, static_cast<quint8>(band.second << 6));
@@ -241,7 +181,7 @@ bool DesignBRegisterMap::convertRadio(int eid, DesignBRegisterContext& ctx) cons
         return true;
     case 0x0104:
         if (const std::optional<qint64> d = DesignBRadio::deviationWord(ctx.itemFloat(eid), ctx.itemFloat(0x0101)))
-            writeLittleEndian(ctx, 128, 2, quint64(*d));
+            ctx.writeLittleEndian(128, 2, quint64(*d));
         return true;
     case 0x0105: {
         const int i = ctx.itemIndex(eid);
@@ -447,23 +387,23 @@ DesignBRegisterMap::Export DesignBRegisterMap::convertPacket(int eid, DesignBReg
             ctx.writeField(34, 0x2C, 0x20);
         else
             ctx.writeField(34, 0x2C, static_cast<quint8>((i & 3) << 2));
-        return eid == 0x4202 ? itemName() : label("Payload Encode");
+        return eid == 0x4202 ? Export::itemName() : Export::labelled("Payload Encode");
     }
     if (isScrambleInitial(eid)) {
         const int h = ctx.itemInt(eid, 16);
         ctx.regSet(35, static_cast<quint8>(h));
         ctx.writeFlag(36, 0, (h >> 8) & 1);
-        return eid == 0x4206 ? itemName() : label("Payload Scramble Initial");
+        return eid == 0x4206 ? Export::itemName() : Export::labelled("Payload Scramble Initial");
     }
     switch (eid) {
     case 0x3005:
     case 0x4805:
         ctx.writeField(20, 0x3F, static_cast<quint8>(ctx.itemInt(eid, 0)));
-        return itemName();
+        return Export::itemName();
     case 0x3006:
     case 0x4806:
         ctx.writeField(21, 0x3F, static_cast<quint8>((63 - ctx.itemInt(eid, 0)) & 63));
-        return itemName();
+        return Export::itemName();
     case 0x3113: {
         const int i = ctx.itemIndex(eid);
         quint8 r = ctx.regGet(171) & 0x3F;
@@ -474,25 +414,25 @@ DesignBRegisterMap::Export DesignBRegisterMap::convertPacket(int eid, DesignBReg
         else
             r |= 0x90;
         ctx.regSet(171, r);
-        return itemName();
+        return Export::itemName();
     }
     case 0x3116:
         ctx.writeField(171, 0x1F, static_cast<quint8>(0x10 | ((ctx.itemInt(eid, 0) - 1) & 0x0F)));
-        return itemName();
+        return Export::itemName();
     case 0x3118:
         ctx.regSet(189, static_cast<quint8>((-2 * ctx.itemInt(eid, 0)) & 0xFF));
-        return itemName();
+        return Export::itemName();
     case 0x3120:
     case 0x3121:
     case 0x3122:
     case 0x3123:
         timers(ctx);
-        return itemName();
+        return Export::itemName();
     case 0x3132:
     case 0x3133:
     case 0x3134:
         ctx.regSet(static_cast<quint8>(209 + eid - 0x3132), static_cast<quint8>(ctx.itemInt(eid, 0)));
-        return itemName();
+        return Export::itemName();
     case 0x3135: {
         const float ratio = ctx.itemFloat(eid) / ctx.itemFloat(0x0101);
         const float scaled = ratio * 65536.0f;
@@ -500,28 +440,28 @@ DesignBRegisterMap::Export DesignBRegisterMap::convertPacket(int eid, DesignBReg
             ctx.regSet(4, static_cast<quint8>(*t));
             ctx.writeField(5, 0x03, static_cast<quint8>((*t >> 8) & 0x03));
         }
-        return itemName();
+        return Export::itemName();
     }
     case 0x3136:
         ctx.writeFlag(5, 7, true);
         ctx.regSet(6, static_cast<quint8>(ctx.itemInt(eid, 0)));
-        return itemName();
+        return Export::itemName();
     case 0x3137:
     case 0x3138:
     case 0x3139:
         DesignBRadio::setSlotFilter(ctx, eid - 0x3136, ctx.itemFloat(eid));
-        return itemName();
+        return Export::itemName();
     case 0x3201: {
         const int v = ctx.itemInt(eid, 0) - 1;
-        writeLittleEndian(ctx, 47, 2, quint64(quint32(v)));
-        return label("Preamble length");
+        ctx.writeLittleEndian(47, 2, quint64(quint32(v)));
+        return Export::labelled("Preamble length");
     }
     case 0x3202:
         ctx.writeFlag(46, 1, ctx.itemIndex(eid) != 0);
         return {Kind::NoLine, nullptr};
     case 0x3203:
         ctx.regSet(49, static_cast<quint8>(ctx.itemInt(eid, 16)));
-        return label("Preamble Value");
+        return Export::labelled("Preamble Value");
     case 0x3205: {
         const int v = ctx.itemInt(eid, 0);
         if ((v & 0xFF) <= 15) {
@@ -530,40 +470,40 @@ DesignBRegisterMap::Export DesignBRegisterMap::convertPacket(int eid, DesignBReg
             ctx.regSet(80, static_cast<quint8>(v));
             ctx.writeFlag(79, 7, true);
         }
-        return label("Rx Match Preamble Length");
+        return Export::labelled("Rx Match Preamble Length");
     }
     case 0x3301:
         ctx.writeField(59, 0x3F, static_cast<quint8>(ctx.itemInt(eid, 0) - 1));
-        return label("SyncWord Length");
+        return Export::labelled("SyncWord Length");
     case 0x3302:
-        writeLittleEndian(ctx, 51, 8, ctx.itemULongLong(eid, 16));
-        return label("SyncWord Value");
+        ctx.writeLittleEndian(51, 8, ctx.itemULongLong(eid, 16));
+        return Export::labelled("SyncWord Value");
     case 0x3303:
         ctx.writeField(50, 0xF0, static_cast<quint8>(ctx.itemInt(eid, 0) << 4));
-        return label("SyncWord Tolerance");
+        return Export::labelled("SyncWord Tolerance");
     case 0x3402: {
         const int i = ctx.itemIndex(eid);
         // An index outside the table (an edited list) leaves the polynomial as it was.
         if (i >= 0 && i < 9)
-            writeLittleEndian(ctx, 38, 4, DesignARegisterMap::crcPolynomial(i));
-        return label("CRC Polynomial");
+            ctx.writeLittleEndian(38, 4, DesignARegisterMap::crcPolynomial(i));
+        return Export::labelled("CRC Polynomial");
     }
     case 0x3403:
-        writeLittleEndian(ctx, 42, 4, ctx.itemUInt(eid, 16));
-        return label("CRC Initial Value");
+        ctx.writeLittleEndian(42, 4, ctx.itemUInt(eid, 16));
+        return Export::labelled("CRC Initial Value");
     case 0x4100:
     case 0x4300: {
         const int v = ctx.itemInt(eid, 0) - 1;
-        writeLittleEndian(ctx, 60, 2, quint64(quint32(v)));
-        return label(eid == 0x4100 ? "Payload Length" : "Data Length");
+        ctx.writeLittleEndian(60, 2, quint64(quint32(v)));
+        return Export::labelled(eid == 0x4100 ? "Payload Length" : "Data Length");
     }
     case 0x4503:
     case 0x4504:
-        writeLittleEndian(ctx, eid == 0x4503 ? 64 : 68, 4, ctx.itemUInt(eid, 16));
-        return label(eid == 0x4503 ? "Address Value" : "Address Mask");
+        ctx.writeLittleEndian(eid == 0x4503 ? 64 : 68, 4, ctx.itemUInt(eid, 16));
+        return Export::labelled(eid == 0x4503 ? "Address Value" : "Address Mask");
     case 0x4603:
-        writeLittleEndian(ctx, 73, 2, ctx.itemUInt(eid, 16) & 0xFFFF);
-        return label("Seqnum Value");
+        ctx.writeLittleEndian(73, 2, ctx.itemUInt(eid, 16) & 0xFFFF);
+        return Export::labelled("Seqnum Value");
     default:
         return {};
     }
@@ -621,6 +561,6 @@ void DesignBRegisterMap::timers(DesignBRegisterContext& ctx)
             continue;
         const quint16 word = static_cast<quint32>(*w) > 0xFFFFu ? 0xFFFF : static_cast<quint16>(*w);
         const quint8 first = static_cast<quint8>(197 + 2 * (v.first - 0x3120));
-        writeLittleEndian(ctx, first, 2, word);
+        ctx.writeLittleEndian(first, 2, word);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "designbmodel.h"
+#include "trxregisterexport.h"
 
 #include <QVector>
 
@@ -11,18 +12,7 @@ class DesignBRegisterContext;
 class DesignBRegisterMap
 {
 public:
-    struct Export
-    {
-        enum class Kind
-        {
-            NotHandled, // the model does not convert this Eid: the page's base operation takes it
-            ItemName,   // one export line under the item's database name
-            Label,      // one export line under the fixed label
-            NoLine      // converted without an export line
-        };
-        Kind kind = Kind::NotHandled;
-        const char* label = nullptr;
-    };
+    using Export = TrxRegisterExport;
 
     explicit DesignBRegisterMap(DesignBModel model);
 

@@ -35,4 +35,10 @@ public:
         regSet(addr, static_cast<quint8>((regGet(addr) & ~mask) | (value & mask)));
     }
     void writeFlag(quint8 addr, int bit, bool on) { writeField(addr, quint8(1u << bit), on ? 0xFF : 0x00); }
+    // Writes the low count bytes of value into count registers from first on, least significant first.
+    void writeLittleEndian(quint8 first, int count, quint64 value)
+    {
+        for (int i = 0; i < count; ++i)
+            regSet(static_cast<quint8>(first + i), static_cast<quint8>(value >> (8 * i)));
+    }
 };

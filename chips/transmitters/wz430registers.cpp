@@ -44,10 +44,20 @@ const int WZ430Registers::powerStepCodes14[14][14] = {
 };
 // clang-format on
 
+const PowerStepTable& WZ430Registers::steps19()
+{
+    static const PowerStepTable steps(&powerStepCodes19[0][0], 19);
+    return steps;
+}
+
+const PowerStepTable& WZ430Registers::steps14()
+{
+    static const PowerStepTable steps(&powerStepCodes14[0][0], 14);
+    return steps;
+}
+
 const TxModel& WZ430Registers::model()
 {
-    static const PowerStepTable steps19(&powerStepCodes19[0][0], 19);
-    static const PowerStepTable steps14(&powerStepCodes14[0][0], 14);
     static const TxModel rules = [] {
         TxModel m;
         m.partNumber = "WZ430";
@@ -57,8 +67,8 @@ const TxModel& WZ430Registers::model()
         m.powerGroups = TxModel::PowerGroups::TableOnly;
         m.handledEids = {0x0100, 0x0101, 0x0103, 0x0105, 0x0106, 0x0107, 0x0108, 0x2001, 0x2002, 0x2005,
                          0x3701, 0x3702, 0x3703, 0x3704, 0x3705, 0x3706, 0x3707, 0x3708, 0x3709};
-        m.steps19 = &steps19;
-        m.steps14 = &steps14;
+        m.steps19 = &steps19();
+        m.steps14 = &steps14();
         return m;
     }();
     return rules;

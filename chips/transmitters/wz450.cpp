@@ -1,56 +1,10 @@
 #include "wz450.h"
 
-#include "edititem.h"
-#include "encoderdownload.h"
-#include "encoderframerules.h"
-#include "encoderhookrules.h"
-#include "encoderpagecontext.h"
-#include "otpburnconfirmation.h"
-#include "taviprotocol.h"
 #include "wz450registers.h"
 
-WZ450::WZ450(S_ChipsTable chip, QWidget* parent) : ChipWidget(std::move(chip), parent)
+WZ450::WZ450(S_ChipsTable chip, QWidget* parent)
+    : EncoderTransmitter(WZ450Registers::model(), std::move(chip), parent)
 {
-    // The ID/ADDR value: the "NO ID CRC" of an export stays the same whatever ID a chip gets.
-    for (quint8 addr = 33; addr <= 36; ++addr)
-        setNoIdReg(addr, 0);
 }
 
 WZ450::~WZ450() = default;
-
-bool WZ450::editItem2RegData(EditItem* item, S_ItemsTable row)
-{
-    if (EncoderPageContext::convertItem(this, WZ450Registers::model(), row.eid, lastWrites))
-        return true;
-    return ChipWidget::editItem2RegData(item, row);
-}
-
-bool WZ450::burnChip(S_RegData data, QString& error, bool force)
-{
-    Q_UNUSED(force)
-    return OtpBurnConfirmation::burn(
-        this, metaObject()->className(), QT_TR_NOOP("Cancel burning"),
-        TaviPacket::resultText(TaviProtocol::Result::AlreadyBurned), error,
-        [this, &data](QString& err, bool forced) { return ChipWidget::burnChip(data, err, forced); });
-}
-
-bool WZ450::downloadConfig(S_RegData data, QString& error, bool custom)
-{
-    return EncoderDownload::run(this, data, error, custom);
-}
-
-QGroupBox* WZ450::createDiagramBox(int packetIndex)
-{
-    return diagram.build(this, packetIndex, true);
-}
-
-void WZ450::createExtraWidgets()
-{
-    EncoderFrameRules::createExtraWidgets(this);
-}
-
-void WZ450::editItemChangedHook(EditItem* item, QString text, int index)
-{
-    Q_UNUSED(text)
-    EncoderHookRules::apply(this, WZ450Registers::model(), diagram, item->eid(), index);
-}

@@ -6,7 +6,5 @@
 class WZ470Registers
 {
 public:
-    static const int powerStepCodes19[19][19];
-    static const int powerStepCodes14[14][14];
     static const EncoderModel& model();
 };

@@ -11,6 +11,7 @@
 #include "edititem.h"
 #include "findpushbutton.h"
 #include "modalanswerer.h"
+#include "trxpagerig.h"
 #include "packetdiagram.h"
 
 #include <QApplication>
@@ -42,73 +43,7 @@ DesignAModel modelOf(int cid)
     }
 }
 
-QString imageFrame(int cid, const S_RegData& data)
-{
-    QString text = QStringLiteral("2|7:%1 3:01 9:02 5:%2")
-                       .arg(cid, 2, 16, QLatin1Char('0'))
-                       .arg(data.crc, data.crc > 0xFF ? 4 : 2, 16, QLatin1Char('0'));
-    for (auto it = data.regs.cbegin(); it != data.regs.cend(); ++it)
-        text += QString::asprintf(" %x:%02x", 0x1000 + it.key(), it.value());
-    return text;
-}
-
-// One page in its host, as the main window shows it.
-struct Rig
-{
-    std::unique_ptr<ChipsWidget> host;
-    DesignATransceiver* page = nullptr;
-
-    explicit Rig(int cid)
-    {
-        QVector<S_ChipsTable> chips;
-        {
-            DbManager db;
-            db.findChipsTable(chips, cid, QString());
-        }
-        if (chips.isEmpty())
-            return;
-        host = std::make_unique<ChipsWidget>(chips.first());
-        page = host->findChild<DesignATransceiver*>();
-    }
-    EditItem* item(int eid) const { return page->getEditItem(eid); }
-    const PacketDiagramWidgets& w() const { return page->diagramWidgets(); }
-    void format(int index) { item(0x1000)->setCurrentIndex(index); }
-    bool optionEnabled(int eid, int index) const
-    {
-        auto* model = qobject_cast<QStandardItemModel*>(item(eid)->comboBox()->model());
-        return model && model->item(index) && model->item(index)->isEnabled();
-    }
-    QStringList fieldLabels() const
-    {
-        QStringList labels;
-        if (!w().payloadTopBox || !w().payloadTopBox->parentWidget())
-            return labels;
-        const auto buttons = w().payloadTopBox->parentWidget()->findChildren<QPushButton*>();
-        for (QPushButton* b : buttons)
-            labels << b->text();
-        return labels;
-    }
-    // The field labels of the format-4 row read back from its grid, left to right.
-    QStringList gridOrder() const
-    {
-        QStringList labels;
-        QGridLayout* grid = w().fieldGrid;
-        for (int c = 0; grid && c < grid->columnCount(); ++c) {
-            QLayoutItem* cell = grid->itemAtPosition(1, c);
-            if (auto* b = cell ? qobject_cast<QPushButton*>(cell->widget()) : nullptr)
-                labels << b->text();
-        }
-        return labels;
-    }
-};
-
-int visibleTopLevels()
-{
-    int n = 0;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        n += w->isVisible() ? 1 : 0;
-    return n;
-}
+using Rig = TrxPageRig<DesignATransceiver>;
 
 } // namespace
 
@@ -185,42 +120,14 @@ void TstDesignAPages::shippedRowsMatchTheRules()
     const QList<int> onPage = rig.page->itemsRows().keys();
     QCOMPARE(QVector<int>(onPage.begin(), onPage.end()), converted);
 
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
-    db.setDatabaseName(fixture.folder.databasePath());
-    QVERIFY(db.open());
     QMap<int, int> listed, preset;
-    {
-        QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("SELECT addr, value, remark FROM registerTable WHERE cid = %1").arg(cid)));
-        while (q.next()) {
-            QVERIFY(!q.value(2).toString().isEmpty());
-            listed.insert(q.value(0).toInt(), q.value(1).toInt());
-        }
-        QVERIFY(q.exec(QStringLiteral("SELECT addr, value FROM paramTable WHERE cid = %1 AND groups = 1").arg(cid)));
-        while (q.next())
-            preset.insert(q.value(0).toInt(), q.value(1).toInt());
-    }
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    readShippedRegisters(fixture.folder.databasePath(), cid, listed, preset);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(listed, preset);
 
     // Every format's tabs, every option of every list item: all registers written are listed.
-    std::set<int> written;
-    for (int format = 0; format <= 4; ++format) {
-        rig.format(format);
-        for (int eid : converted) {
-            EditItem* it = rig.item(eid);
-            const int count = it->isOptionMode() ? it->count() : 1;
-            for (int i = 0; i < count; ++i) {
-                if (it->isOptionMode())
-                    it->setCurrentIndex(i);
-                const S_RegData data = rig.host->assembleConfig();
-                for (auto r = data.regs.cbegin(); r != data.regs.cend(); ++r)
-                    written.insert(r.key());
-            }
-        }
-    }
+    const std::set<int> written = registersWrittenByEveryOption(rig, converted);
     for (int addr : written)
         QVERIFY2(listed.contains(addr), qPrintable(QStringLiteral("register %1 not listed").arg(addr)));
 
@@ -546,24 +453,7 @@ void TstDesignAPages::crcRange()
 void TstDesignAPages::noStrayWindowsOrLeaks()
 {
     Rig rig(1);
-    rig.host->show();
-    QVERIFY(QTest::qWaitForWindowExposed(rig.host.get()));
-    const int windows = visibleTopLevels();
-    rig.format(4);
-    rig.item(0x2000)->setCurrentIndex(3); // clock widgets shown while they wait unplaced
-    rig.item(0x2000)->setCurrentIndex(2);
-    rig.format(1);
-    rig.item(0x3500)->setCurrentIndex(1);
-    QCoreApplication::processEvents();
-    QCOMPARE(visibleTopLevels(), windows);
-    rig.format(0);
-    const int widgets = rig.page->findChildren<QWidget*>().size() + rig.host->findChildren<QWidget*>().size();
-    for (int i = 0; i < 3; ++i) {
-        rig.format(4);
-        rig.format(0);
-    }
-    QCOMPARE(rig.page->findChildren<QWidget*>().size() + rig.host->findChildren<QWidget*>().size(), widgets);
-    rig.host->hide();
+    checkNoStrayWindowsOrLeaks(rig, {{0x3500, 1}});
 }
 
 void TstDesignAPages::diagramOutsideTheFormats_data()
@@ -657,25 +547,17 @@ void TstDesignAPages::setSendsThePageImage()
     QFETCH(int, cid);
     Rig rig(cid);
     QVERIFY(rig.host);
-    connect(SerialManager::instance(), &SerialManager::connectChanged, rig.host.get(),
-            qOverload<bool, int>(&ChipsWidget::onBtnStatusChanged));
-    QVERIFY(fixture.connectBoard());
-    QVERIFY(QTest::qWaitFor([&rig]() { return findPushButton(*rig.host, QStringLiteral("Set"))->isEnabled(); },
-                            3000));
+    connectForSet(rig, fixture);
+    if (QTest::currentTestFailed())
+        return;
     rig.item(0x0103)->setText(QStringLiteral("100"));
     const S_RegData data = rig.host->assembleConfig();
     QCOMPARE(data.valid, quint8(1));
     // Rate 100 kbps with deviation 50 kHz: band row "below 150" and the data filter at option 1.
     QCOMPARE(data.regs.value(114), quint8(0x81));
     QCOMPARE(data.regs.value(56), quint8(0xD1));
-    ModalAnswerer answerer;
-    QSignalSpy finished(rig.host.get(), &ChipsWidget::setBtnClickedFinished);
-    const int before = fixture.board->frameCount();
-    findPushButton(*rig.host, QStringLiteral("Set"))->click();
-    QCOMPARE(framesSince(*fixture.board, before), QStringList{imageFrame(cid, data)});
-    QCOMPARE(finished.count(), 1);
-    QVERIFY(finished.first().at(1).toBool());
-    QVERIFY(answerer.seen().isEmpty());
+    const QStringList frames = clickSet(rig, fixture);
+    QCOMPARE(frames, QStringList{imageFrame(cid, data)});
 }
 
 QTEST_MAIN(TstDesignAPages)

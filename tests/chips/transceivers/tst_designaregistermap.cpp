@@ -3,7 +3,7 @@
 #include "designaradio.h"
 #include "designaregistermap.h"
 #include "rationalapprox.h"
-#include "trxregistercontext.h"
+#include "trxmapcontext.h"
 
 #include <QtTest>
 
@@ -12,49 +12,7 @@ Q_DECLARE_METATYPE(Regs)
 
 namespace {
 
-class MapContext : public TrxRegisterContext
-{
-public:
-    QMap<int, float> floats;
-    QMap<int, int> indexes;
-    QMap<int, QString> texts;
-    QMap<int, int> bases; // the item's own number base (10 when not given)
-    int firstPowerOption = 20;
-    QMap<quint8, quint8> image;
-    QVector<QPair<int, int>> presets;
-    QMap<QPair<int, int>, QMap<quint8, quint8>> presetRows;
-
-    float itemFloat(int eid) override { return floats.value(eid, 0.0f); }
-    int itemIndex(int eid) override { return indexes.value(eid, 0); }
-    int itemFirstOptionValue(int) override { return firstPowerOption; }
-    QString itemText(int eid) override { return texts.value(eid); }
-    int itemInt(int eid, int base) override { return texts.value(eid).toInt(nullptr, resolve(eid, base)); }
-    uint itemUInt(int eid, int base) override { return texts.value(eid).toUInt(nullptr, resolve(eid, base)); }
-    quint64 itemULongLong(int eid, int base) override
-    {
-        return texts.value(eid).toULongLong(nullptr, resolve(eid, base));
-    }
-    quint8 regGet(quint8 addr) override { return image.value(addr, 0); }
-    void regSet(quint8 addr, quint8 value) override { image[addr] = value; }
-    void applyPowerPreset(int group, int key) override
-    {
-        presets.append({group, key});
-        const QMap<quint8, quint8> rows = presetRows.value({group, key});
-        for (auto it = rows.cbegin(); it != rows.cend(); ++it)
-            image[it.key()] = it.value();
-    }
-
-private:
-    int resolve(int eid, int base) const { return base == 0 ? bases.value(eid, 10) : base; }
-};
-
-QByteArray bytesOf(const MapContext& ctx, int first, int count)
-{
-    QByteArray bytes;
-    for (int i = 0; i < count; ++i)
-        bytes.append(static_cast<char>(ctx.image.value(static_cast<quint8>(first + i), 0)));
-    return bytes;
-}
+using MapContext = TrxMapContext;
 
 } // namespace
 
@@ -135,7 +93,7 @@ void TstDesignARegisterMap::rfWordAndBand()
     ctx.floats[0x0100] = mhz;
     DesignARegisterMap(DesignAModel::WZ420).convert(0x0100, ctx);
     if (!word.isEmpty())
-        QCOMPARE(bytesOf(ctx, 0, 4), word);
+        QCOMPARE(ctx.bytes(0, 4), word);
     QCOMPARE(ctx.image[32] >> 6, band);
     QCOMPARE(ctx.image[32] & 0x3F, 0x15);
 }
@@ -149,7 +107,7 @@ void TstDesignARegisterMap::crystalAndDeviation()
     const DesignARegisterMap map(DesignAModel::WZ500);
     map.convert(0x0101, ctx);
     map.convert(0x0104, ctx);
-    QCOMPARE(bytesOf(ctx, 8, 4), QByteArray::fromHex("1A000000"));
+    QCOMPARE(ctx.bytes(8, 4), QByteArray::fromHex("1A000000"));
     QCOMPARE(ctx.image[48], quint8(0xF0));
     QCOMPARE(ctx.image[49], quint8(0x66));
 }
@@ -172,7 +130,7 @@ void TstDesignARegisterMap::rxDataRate()
     MapContext ctx;
     ctx.image[48] = oversample20 ? 0x7F : 0x3F; // bits 5:4 set beforehand: they must come out 00
     DesignARadio::setRxDataRate(ctx, rate, 26000.0f);
-    QCOMPARE(bytesOf(ctx, 50, 3), r50to52);
+    QCOMPARE(ctx.bytes(50, 3), r50to52);
     QCOMPARE(ctx.image[48], quint8(oversample20 ? 0x4F : 0x0F));
 }
 
@@ -191,7 +149,7 @@ void TstDesignARegisterMap::rxBandwidthWorkedExample()
     QCOMPARE(ctx.image[46], quint8(0x8A));
     QCOMPARE(ctx.image[53], quint8(0xCA));
     QCOMPARE(ctx.image[57], quint8(0x08 | 0x03));
-    QCOMPARE(bytesOf(ctx, 60, 8), QByteArray::fromHex("04571800C8DA1F75"));
+    QCOMPARE(ctx.bytes(60, 8), QByteArray::fromHex("04571800C8DA1F75"));
     QCOMPARE(ctx.image[114], quint8(0x41));
     QCOMPARE(ctx.image[18], quint8(0x01));
     QCOMPARE(ctx.image[20], quint8(0x18));
@@ -202,7 +160,7 @@ void TstDesignARegisterMap::rxBandwidthWorkedExample()
     QCOMPARE(ctx.image[92], quint8(0xFF));
     QCOMPARE(ctx.image[54], quint8(0x74));
     // The same rate item also set the divider.
-    QCOMPARE(bytesOf(ctx, 50, 3), QByteArray::fromHex("9964F7"));
+    QCOMPARE(ctx.bytes(50, 3), QByteArray::fromHex("9964F7"));
 }
 
 void TstDesignARegisterMap::ratioChoice_data()
@@ -299,7 +257,7 @@ void TstDesignARegisterMap::degenerateInputsKeepThePreset()
     ctx.floats[0x0103] = 0.0f;
     ctx.floats[0x0101] = 0.0f;
     DesignARegisterMap(DesignAModel::WZ420).convert(0x0103, ctx);
-    QCOMPARE(bytesOf(ctx, 50, 3), QByteArray::fromHex("112233"));
+    QCOMPARE(ctx.bytes(50, 3), QByteArray::fromHex("112233"));
     QCOMPARE(ctx.image[48], quint8(0x20));
     // The filter still has defined inputs (1/1 approximations, N = 1024).
     QCOMPARE(ctx.image[62] & 0x07, 0x04);

@@ -11,6 +11,7 @@
 #include "edititem.h"
 #include "findpushbutton.h"
 #include "modalanswerer.h"
+#include "trxpagerig.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -34,82 +35,7 @@ DesignBModel modelOf(int cid)
     return cid == kWZ810 ? DesignBModel::WZ810 : DesignBModel::WZ510;
 }
 
-QString imageFrame(int cid, const S_RegData& data)
-{
-    QString text = QStringLiteral("2|7:%1 3:01 9:02 5:%2")
-                       .arg(cid, 2, 16, QLatin1Char('0'))
-                       .arg(data.crc, data.crc > 0xFF ? 4 : 2, 16, QLatin1Char('0'));
-    for (auto it = data.regs.cbegin(); it != data.regs.cend(); ++it)
-        text += QString::asprintf(" %x:%02x", 0x1000 + it.key(), it.value());
-    return text;
-}
-
-// One page in its host, as the main window shows it.
-struct Rig
-{
-    std::unique_ptr<ChipsWidget> host;
-    DesignBTransceiver* page = nullptr;
-
-    explicit Rig(int cid)
-    {
-        QVector<S_ChipsTable> chips;
-        {
-            DbManager db;
-            db.findChipsTable(chips, cid, QString());
-        }
-        if (chips.isEmpty())
-            return;
-        host = std::make_unique<ChipsWidget>(chips.first());
-        page = host->findChild<DesignBTransceiver*>();
-    }
-    EditItem* item(int eid) const { return page->getEditItem(eid); }
-    const PacketDiagramWidgets& w() const { return page->diagramWidgets(); }
-    void format(int index) { item(0x1000)->setCurrentIndex(index); }
-    bool enabled(int eid) const { return ChipWidget::isItemEnabled(item(eid)); }
-    bool optionEnabled(int eid, int index) const
-    {
-        auto* model = qobject_cast<QStandardItemModel*>(item(eid)->comboBox()->model());
-        return model && model->item(index) && model->item(index)->isEnabled();
-    }
-    bool shown(QWidget* widget) const { return widget && widget->isVisibleTo(host.get()); }
-    QStringList fieldLabels() const
-    {
-        QStringList labels;
-        if (!w().payloadTopBox || !w().payloadTopBox->parentWidget())
-            return labels;
-        const auto buttons = w().payloadTopBox->parentWidget()->findChildren<QPushButton*>();
-        for (QPushButton* b : buttons)
-            labels << b->text();
-        return labels;
-    }
-    // The field labels of the format-4 row read back from its grid, left to right.
-    QStringList gridOrder() const
-    {
-        QStringList labels;
-        QGridLayout* grid = w().fieldGrid;
-        for (int c = 0; grid && c < grid->columnCount(); ++c) {
-            QLayoutItem* cell = grid->itemAtPosition(1, c);
-            if (auto* b = cell ? qobject_cast<QPushButton*>(cell->widget()) : nullptr)
-                labels << b->text();
-        }
-        return labels;
-    }
-    void set(int eid, const QString& value)
-    {
-        if (value.startsWith(QLatin1Char('#')))
-            item(eid)->setCurrentIndex(value.mid(1).toInt());
-        else
-            item(eid)->setText(value);
-    }
-};
-
-int visibleTopLevels()
-{
-    int n = 0;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        n += w->isVisible() ? 1 : 0;
-    return n;
-}
+using Rig = TrxPageRig<DesignBTransceiver>;
 
 } // namespace
 
@@ -182,28 +108,11 @@ void TstDesignBPages::shippedRowsMatchTheRules()
     const QList<int> onPage = rig.page->itemsRows().keys();
     QCOMPARE(QVector<int>(onPage.begin(), onPage.end()), converted);
 
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
-    db.setDatabaseName(fixture.folder.databasePath());
-    QVERIFY(db.open());
     QMap<int, int> listed, preset;
     QVector<int> groups;
-    {
-        QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("SELECT addr, value, remark FROM registerTable WHERE cid = %1").arg(cid)));
-        while (q.next()) {
-            QVERIFY(!q.value(2).toString().isEmpty());
-            listed.insert(q.value(0).toInt(), q.value(1).toInt());
-        }
-        QVERIFY(q.exec(QStringLiteral("SELECT addr, value FROM paramTable WHERE cid = %1 AND groups = 1").arg(cid)));
-        while (q.next())
-            preset.insert(q.value(0).toInt(), q.value(1).toInt());
-        QVERIFY(q.exec(QStringLiteral("SELECT gid FROM groupTable WHERE cid = %1 ORDER BY rowid").arg(cid)));
-        while (q.next())
-            groups.append(q.value(0).toInt());
-    }
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    readShippedRegisters(fixture.folder.databasePath(), cid, listed, preset, &groups);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(listed, preset);
     // The radio group comes first: the phase step and the rate slots read what the rate wrote.
     QCOMPARE(groups.value(0), 0x01);
@@ -217,21 +126,7 @@ void TstDesignBPages::shippedRowsMatchTheRules()
                  qPrintable(QStringLiteral("register %1: %2, default %3").arg(r.key()).arg(r.value()).arg(preset.value(r.key(), -1))));
 
     // Every format's tabs, every option of every list item: all registers written are listed.
-    std::set<int> written;
-    for (int format = 0; format <= 4; ++format) {
-        rig.format(format);
-        for (int eid : converted) {
-            EditItem* it = rig.item(eid);
-            const int count = it->isOptionMode() ? it->count() : 1;
-            for (int i = 0; i < count; ++i) {
-                if (it->isOptionMode())
-                    it->setCurrentIndex(i);
-                const S_RegData data = rig.host->assembleConfig();
-                for (auto r = data.regs.cbegin(); r != data.regs.cend(); ++r)
-                    written.insert(r.key());
-            }
-        }
-    }
+    const std::set<int> written = registersWrittenByEveryOption(rig, converted);
     for (int addr : written)
         QVERIFY2(listed.contains(addr), qPrintable(QStringLiteral("register %1 not listed").arg(addr)));
 
@@ -684,25 +579,7 @@ void TstDesignBPages::exportLines()
 void TstDesignBPages::noStrayWindowsOrLeaks()
 {
     Rig rig(kWZ510);
-    rig.host->show();
-    QVERIFY(QTest::qWaitForWindowExposed(rig.host.get()));
-    const int windows = visibleTopLevels();
-    rig.format(4);
-    rig.item(0x2000)->setCurrentIndex(3); // clock widgets shown while they wait unplaced
-    rig.item(0x2000)->setCurrentIndex(2);
-    rig.format(1);
-    rig.item(0x4600)->setCurrentIndex(1);
-    rig.item(0x4400)->setCurrentIndex(1);
-    QCoreApplication::processEvents();
-    QCOMPARE(visibleTopLevels(), windows);
-    rig.format(0);
-    const int widgets = rig.page->findChildren<QWidget*>().size() + rig.host->findChildren<QWidget*>().size();
-    for (int i = 0; i < 3; ++i) {
-        rig.format(4);
-        rig.format(0);
-    }
-    QCOMPARE(rig.page->findChildren<QWidget*>().size() + rig.host->findChildren<QWidget*>().size(), widgets);
-    rig.host->hide();
+    checkNoStrayWindowsOrLeaks(rig, {{0x4600, 1}, {0x4400, 1}});
 }
 
 void TstDesignBPages::setSendsThePageImage_data()
@@ -715,11 +592,9 @@ void TstDesignBPages::setSendsThePageImage()
     QFETCH(int, cid);
     Rig rig(cid);
     QVERIFY(rig.host);
-    connect(SerialManager::instance(), &SerialManager::connectChanged, rig.host.get(),
-            qOverload<bool, int>(&ChipsWidget::onBtnStatusChanged));
-    QVERIFY(fixture.connectBoard());
-    QVERIFY(QTest::qWaitFor([&rig]() { return findPushButton(*rig.host, QStringLiteral("Set"))->isEnabled(); },
-                            3000));
+    connectForSet(rig, fixture);
+    if (QTest::currentTestFailed())
+        return;
     rig.item(0x0100)->setText(QStringLiteral("315"));
     rig.item(0x0104)->setText(QStringLiteral("20"));
     const S_RegData data = rig.host->assembleConfig();
@@ -730,18 +605,11 @@ void TstDesignBPages::setSendsThePageImage()
     QCOMPARE(int(data.regs.value(10)) & 0x0F, 8);
     QCOMPARE(int(data.regs.value(128)), 0x27);
     QCOMPARE(int(data.regs.value(129)), 0x03);
-    ModalAnswerer answerer;
-    QSignalSpy finished(rig.host.get(), &ChipsWidget::setBtnClickedFinished);
-    const int before = fixture.board->frameCount();
-    findPushButton(*rig.host, QStringLiteral("Set"))->click();
+    const QStringList frames = clickSet(rig, fixture);
     // The image is longer than one frame of the link: the items run on in a second write frame.
-    const QStringList frames = framesSince(*fixture.board, before);
     QCOMPARE(frames.size(), 2);
     QVERIFY(frames.at(1).startsWith(QLatin1String("2|")));
     QCOMPARE(frames.at(0) + QLatin1Char(' ') + frames.at(1).mid(2), imageFrame(cid, data));
-    QCOMPARE(finished.count(), 1);
-    QVERIFY(finished.first().at(1).toBool());
-    QVERIFY(answerer.seen().isEmpty());
 }
 
 QTEST_MAIN(TstDesignBPages)

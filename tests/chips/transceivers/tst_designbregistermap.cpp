@@ -2,8 +2,8 @@
 // against values worked out by hand from its formulas: item settings in, register bytes out, on a
 // plain image without page or database. Crystal 26 MHz throughout.
 #include "designbradio.h"
-#include "designbregistercontext.h"
 #include "designbregistermap.h"
+#include "trxmapcontext.h"
 
 #include <QtTest>
 
@@ -14,52 +14,18 @@ Q_DECLARE_METATYPE(Timers)
 
 namespace {
 
-class MapContext : public DesignBRegisterContext
+// Crystal 26 MHz unless a case says otherwise.
+class MapContext : public TrxMapContext
 {
 public:
-    QMap<int, float> floats;
-    QMap<int, int> indexes;
-    QMap<int, QString> texts;
-    QMap<int, int> bases; // the item's own number base (10 when not given)
-    QSet<int> disabled;
-    int firstPowerOption = 20;
-    QMap<quint8, quint8> image;
-    QVector<QPair<int, int>> presets;
-
     MapContext() { floats[0x0101] = 26.0f; }
-
-    float itemFloat(int eid) override { return floats.value(eid, 0.0f); }
-    int itemIndex(int eid) override { return indexes.value(eid, 0); }
-    int itemFirstOptionValue(int) override { return firstPowerOption; }
-    QString itemText(int eid) override { return texts.value(eid); }
-    int itemInt(int eid, int base) override { return texts.value(eid).toInt(nullptr, resolve(eid, base)); }
-    uint itemUInt(int eid, int base) override { return texts.value(eid).toUInt(nullptr, resolve(eid, base)); }
-    quint64 itemULongLong(int eid, int base) override
-    {
-        return texts.value(eid).toULongLong(nullptr, resolve(eid, base));
-    }
-    quint8 regGet(quint8 addr) override { return image.value(addr, 0); }
-    void regSet(quint8 addr, quint8 value) override { image[addr] = value; }
-    void applyPowerPreset(int group, int key) override { presets.append({group, key}); }
-    bool itemEnabled(int eid) override { return floats.contains(eid) && !disabled.contains(eid); }
 
     void preset(const Regs& regs)
     {
         for (auto it = regs.cbegin(); it != regs.cend(); ++it)
             image[quint8(it.key())] = quint8(it.value());
     }
-
-private:
-    int resolve(int eid, int base) const { return base == 0 ? bases.value(eid, 10) : base; }
 };
-
-QByteArray bytesOf(const MapContext& ctx, int first, int count)
-{
-    QByteArray bytes;
-    for (int i = 0; i < count; ++i)
-        bytes.append(static_cast<char>(ctx.image.value(static_cast<quint8>(first + i), 0)));
-    return bytes;
-}
 
 // Compares the registers of expected; reports the first that differs.
 bool matches(const MapContext& ctx, const Regs& expected, QString& message)
@@ -153,7 +119,7 @@ void TstDesignBRegisterMap::synthesizerAndBand()
     ctx.floats[0x0100] = mhz;
     DesignBRegisterMap(DesignBModel::WZ510).convert(0x0100, ctx);
     if (!r0to3.isEmpty())
-        QCOMPARE(bytesOf(ctx, 0, 4), r0to3);
+        QCOMPARE(ctx.bytes(0, 4), r0to3);
     QCOMPARE(int(ctx.image[10]), 0xA0 | nibble);
     const QMap<float, int> register3 = {{230.0f, 0xC2}, {560.0f, 0x45}};
     if (register3.contains(mhz))
@@ -188,7 +154,7 @@ void TstDesignBRegisterMap::divider()
     ctx.floats[0x0103] = kbps;
     ctx.floats[0x0104] = 5.0f;
     DesignBRegisterMap(DesignBModel::WZ510).convert(0x0103, ctx);
-    QCOMPARE(bytesOf(ctx, 130, 3), r130to132);
+    QCOMPARE(ctx.bytes(130, 3), r130to132);
     QCOMPARE(int(ctx.image[133]), 0xF0);
     QCOMPARE(int(ctx.image[14]), r14);
     QCOMPARE(int(ctx.image[15]), r15);
@@ -198,11 +164,11 @@ void TstDesignBRegisterMap::divider()
     MapContext edge;
     edge.image[133] = 0xFF;
     DesignBRadio::setDataRateDivider(edge, 64, 2049);
-    QCOMPARE(bytesOf(edge, 130, 3), QByteArray::fromHex("010400"));
+    QCOMPARE(edge.bytes(130, 3), QByteArray::fromHex("010400"));
     QCOMPARE(int(edge.image[133]), 0xFC);
     MapContext fallback;
     DesignBRadio::setDataRateDivider(fallback, 1201, 26000000);
-    QCOMPARE(bytesOf(fallback, 130, 4), QByteArray::fromHex("49050100"));
+    QCOMPARE(fallback.bytes(130, 4), QByteArray::fromHex("49050100"));
 }
 
 void TstDesignBRegisterMap::deviation_data()
@@ -220,7 +186,7 @@ void TstDesignBRegisterMap::deviation()
     MapContext ctx;
     ctx.floats[0x0104] = khz;
     DesignBRegisterMap(DesignBModel::WZ810).convert(0x0104, ctx);
-    QCOMPARE(bytesOf(ctx, 128, 2), r128to129);
+    QCOMPARE(ctx.bytes(128, 2), r128to129);
 }
 
 void TstDesignBRegisterMap::rxFilterAndPhaseStep()
@@ -235,17 +201,17 @@ void TstDesignBRegisterMap::rxFilterAndPhaseStep()
         const DesignBRegisterMap map(model);
         map.convert(0x0103, ctx);
         QCOMPARE(int(ctx.image[139]), 0x7C); // bits 6:3 kept, bit 7 cleared, code 4
-        QCOMPARE(bytesOf(ctx, 141, 7), QByteArray::fromHex("33330E0A20CB89"));
+        QCOMPARE(ctx.bytes(141, 7), QByteArray::fromHex("33330E0A20CB89"));
         QCOMPARE(int(ctx.image[161]), 0x2A);
-        QCOMPARE(bytesOf(ctx, 164, 6), QByteArray::fromHex("3E01831C7D02"));
-        QCOMPARE(bytesOf(ctx, 175, 2), QByteArray::fromHex("512A"));
+        QCOMPARE(ctx.bytes(164, 6), QByteArray::fromHex("3E01831C7D02"));
+        QCOMPARE(ctx.bytes(175, 2), QByteArray::fromHex("512A"));
         QCOMPARE(int(ctx.image[177]), 0xFC);
         QVERIFY(!ctx.image.contains(182));
         QVERIFY(!ctx.image.contains(170));
 
         map.convert(0x0106, ctx);
         QCOMPARE(int(ctx.image[149]), 0xC8);
-        QCOMPARE(bytesOf(ctx, 151, 3), QByteArray::fromHex("E80955"));
+        QCOMPARE(ctx.bytes(151, 3), QByteArray::fromHex("E80955"));
         QCOMPARE(int(ctx.image[154]), 0xFC);
         QCOMPARE(int(ctx.image[148]), 0x41);
         ctx.indexes[0x0106] = 0;
@@ -317,7 +283,7 @@ void TstDesignBRegisterMap::phaseStepReadsThePresetWhenTheRateIsNotConverted()
     ctx.indexes[0x0106] = 1;
     DesignBRegisterMap(DesignBModel::WZ510).convert(0x0106, ctx);
     // F = trunc(40 pi 4096 / 1625 + 0.5) = 317; G = trunc(16.25 + 0.5) = 16; 64 / 2 = 32.
-    QCOMPARE(bytesOf(ctx, 151, 3), QByteArray::fromHex("3D0110"));
+    QCOMPARE(ctx.bytes(151, 3), QByteArray::fromHex("3D0110"));
     QCOMPARE(int(ctx.image[149]), 32);
 }
 

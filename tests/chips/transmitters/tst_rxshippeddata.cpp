@@ -1,7 +1,7 @@
 // The shipped rows of the receivers against what their register maps, hooks and register dialog
 // rely on.
 #include "rxmodel.h"
-#include "testappfolder.h"
+#include "shippedrowstest.h"
 #include "wz440registers.h"
 #include "wz460registers.h"
 
@@ -12,13 +12,7 @@
 
 namespace {
 
-struct Item
-{
-    int gid = 0;
-    int oid = 0;
-    int enable = 0;
-    QString name, min, max, value;
-};
+using Item = ShippedItem;
 
 // The registers each page writes: its conversions' fields and every register of its default image.
 const QVector<int> kWz440Registers = {1,  3,  4,  5,  6,  9,  10, 11, 12, 13, 14, 19,
@@ -32,7 +26,7 @@ QString hex(int eid)
 
 } // namespace
 
-class TstRxShippedData : public QObject
+class TstRxShippedData : public ShippedRowsTest
 {
     Q_OBJECT
 private slots:
@@ -46,72 +40,18 @@ private slots:
     void wz460ItemRules();
 
 private:
-    QStringList options(int oid);
-    QMap<int, Item> items(int cid);
-    QVector<int> ints(const QString& sql);
     QMap<int, int> preset(int cid, int group);
-
-    TestAppFolder folder;
-    QSqlDatabase db;
 };
 
 void TstRxShippedData::initTestCase()
 {
-    QVERIFY(folder.buildDatabaseFromFiles({QStringLiteral("data/base.sql"),
-                                           QStringLiteral("data/chips/WZ440.sql"),
-                                           QStringLiteral("data/chips/WZ460.sql")}));
-    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("shipped"));
-    db.setDatabaseName(folder.databasePath());
-    QVERIFY(db.open());
+    QVERIFY(openRows({QStringLiteral("data/base.sql"), QStringLiteral("data/chips/WZ440.sql"),
+                      QStringLiteral("data/chips/WZ460.sql")}));
 }
 
 void TstRxShippedData::cleanupTestCase()
 {
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("shipped"));
-}
-
-QStringList TstRxShippedData::options(int oid)
-{
-    QStringList texts;
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT text FROM optionTable WHERE oid = ? ORDER BY rowid"));
-    query.addBindValue(oid);
-    if (query.exec()) {
-        while (query.next())
-            texts << query.value(0).toString();
-    }
-    return texts;
-}
-
-QMap<int, Item> TstRxShippedData::items(int cid)
-{
-    QMap<int, Item> result;
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral(
-        "SELECT eid, gid, oid, enable, name, min, max, value FROM itemsTable WHERE cid = ? AND flag = 1"));
-    query.addBindValue(cid);
-    if (query.exec()) {
-        while (query.next()) {
-            Item item{query.value(1).toInt(),    query.value(2).toInt(),    query.value(3).toInt(),
-                      query.value(4).toString(), query.value(5).toString(), query.value(6).toString(),
-                      query.value(7).toString()};
-            result.insert(query.value(0).toInt(), item);
-        }
-    }
-    return result;
-}
-
-QVector<int> TstRxShippedData::ints(const QString& sql)
-{
-    QVector<int> values;
-    QSqlQuery query(db);
-    if (query.exec(sql)) {
-        while (query.next())
-            values << query.value(0).toInt();
-    }
-    return values;
+    closeRows();
 }
 
 QMap<int, int> TstRxShippedData::preset(int cid, int group)

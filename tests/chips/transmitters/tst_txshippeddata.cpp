@@ -1,6 +1,6 @@
 // The shipped rows of the basic transmitters against what their register maps and hooks rely on.
 #include "powersteptable.h"
-#include "testappfolder.h"
+#include "shippedrowstest.h"
 #include "txmodel.h"
 #include "txregistercontext.h"
 #include "txregistermap.h"
@@ -22,13 +22,7 @@
 
 namespace {
 
-struct Item
-{
-    int gid = 0;
-    int oid = 0;
-    int enable = 0;
-    QString name, min, max, value;
-};
+using Item = ShippedItem;
 
 const TxModel& modelOf(const QString& part)
 {
@@ -75,7 +69,7 @@ std::unique_ptr<ChipWidget> pageOf(const QString& part, const S_ChipsTable& chip
 
 } // namespace
 
-class TstTxShippedData : public QObject
+class TstTxShippedData : public ShippedRowsTest
 {
     Q_OBJECT
 private slots:
@@ -85,73 +79,17 @@ private slots:
     void chip();
     void registerTableHoldsEveryWrittenRegister_data();
     void registerTableHoldsEveryWrittenRegister();
-
-private:
-    QStringList options(int oid);
-    QMap<int, Item> items(int cid);
-    QVector<int> rowsOf(const QString& sql);
-
-    TestAppFolder folder;
-    QSqlDatabase db;
 };
 
 void TstTxShippedData::initTestCase()
 {
-    QVERIFY(folder.buildDatabaseFromFiles(
-        {QStringLiteral("data/base.sql"), QStringLiteral("data/chips/WZ410.sql"),
-         QStringLiteral("data/chips/WZ430.sql"), QStringLiteral("data/chips/WZ451.sql")}));
-    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("shipped"));
-    db.setDatabaseName(folder.databasePath());
-    QVERIFY(db.open());
+    QVERIFY(openRows({QStringLiteral("data/base.sql"), QStringLiteral("data/chips/WZ410.sql"),
+                      QStringLiteral("data/chips/WZ430.sql"), QStringLiteral("data/chips/WZ451.sql")}));
 }
 
 void TstTxShippedData::cleanupTestCase()
 {
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("shipped"));
-}
-
-QStringList TstTxShippedData::options(int oid)
-{
-    QStringList texts;
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT text FROM optionTable WHERE oid = ? ORDER BY rowid"));
-    query.addBindValue(oid);
-    if (query.exec()) {
-        while (query.next())
-            texts << query.value(0).toString();
-    }
-    return texts;
-}
-
-QMap<int, Item> TstTxShippedData::items(int cid)
-{
-    QMap<int, Item> result;
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral(
-        "SELECT eid, gid, oid, enable, name, min, max, value FROM itemsTable WHERE cid = ? AND flag = 1"));
-    query.addBindValue(cid);
-    if (query.exec()) {
-        while (query.next()) {
-            Item item{query.value(1).toInt(),    query.value(2).toInt(),    query.value(3).toInt(),
-                      query.value(4).toString(), query.value(5).toString(), query.value(6).toString(),
-                      query.value(7).toString()};
-            result.insert(query.value(0).toInt(), item);
-        }
-    }
-    return result;
-}
-
-QVector<int> TstTxShippedData::rowsOf(const QString& sql)
-{
-    QVector<int> values;
-    QSqlQuery query(db);
-    if (query.exec(sql)) {
-        while (query.next())
-            values << query.value(0).toInt();
-    }
-    return values;
+    closeRows();
 }
 
 void TstTxShippedData::chip_data()
@@ -180,11 +118,11 @@ void TstTxShippedData::chip()
     QCOMPARE(chip.value(2).toString(), part);
 
     // One diagram group, and every item in a group of the chip.
-    const QVector<int> diagramGroups = rowsOf(
-        QStringLiteral("SELECT gid FROM groupTable WHERE flag = 1 AND type = 2 AND cid = %1").arg(cid));
+    const QVector<int> diagramGroups =
+        ints(QStringLiteral("SELECT gid FROM groupTable WHERE flag = 1 AND type = 2 AND cid = %1").arg(cid));
     QCOMPARE(diagramGroups.size(), 1);
     const QVector<int> gids =
-        rowsOf(QStringLiteral("SELECT gid FROM groupTable WHERE flag = 1 AND cid = %1").arg(cid));
+        ints(QStringLiteral("SELECT gid FROM groupTable WHERE flag = 1 AND cid = %1").arg(cid));
     QVERIFY(gids.contains(0x20)); // the diagram's chip button opens this tab
 
     // Every item is converted by the model (none would print "Software not implemented"), and
@@ -273,7 +211,7 @@ void TstTxShippedData::chip()
             QCOMPARE(list.size(), steps->size());
         for (float rf : {200.0f, 373.99f, 374.0f, 649.99f, 650.0f, 890.99f, 891.0f, 1000.0f}) {
             const int group = model.powerGroup(rf, static_cast<quint8>(it.key()));
-            const QVector<int> index = rowsOf(
+            const QVector<int> index = ints(
                 QStringLiteral("SELECT value FROM paramTable WHERE cid = %1 AND groups = 0 AND addr = %2")
                     .arg(cid)
                     .arg(group));
@@ -281,7 +219,7 @@ void TstTxShippedData::chip()
             QVERIFY(index.first() != 0);
             for (int n = 0; n < list.size(); ++n) {
                 const int key = list.first().toInt() - n;
-                const QVector<int> regs = rowsOf(
+                const QVector<int> regs = ints(
                     QStringLiteral("SELECT addr FROM paramTable WHERE cid = %1 AND groups = %2 AND key = %3")
                         .arg(cid)
                         .arg(group)
@@ -293,19 +231,19 @@ void TstTxShippedData::chip()
 
     // The default preset: the first kind-0 index row names it, and it supplies every register
     // that the conversions only partly write or write only above 100 kbps.
-    const QVector<int> kinds = rowsOf(
+    const QVector<int> kinds = ints(
         QStringLiteral("SELECT value FROM paramTable WHERE cid = %1 AND groups = 0 ORDER BY rowid").arg(cid));
     QVERIFY(!kinds.isEmpty());
     QCOMPARE(kinds.first(), 0);
     const QVector<int> defaultGroup =
-        rowsOf(QStringLiteral(
-                   "SELECT addr FROM paramTable WHERE cid = %1 AND groups = 0 AND value = 0 ORDER BY rowid")
-                   .arg(cid));
+        ints(QStringLiteral(
+                 "SELECT addr FROM paramTable WHERE cid = %1 AND groups = 0 AND value = 0 ORDER BY rowid")
+                 .arg(cid));
     QVERIFY(defaultGroup.first() != 0);
     const QVector<int> defaults =
-        rowsOf(QStringLiteral("SELECT addr FROM paramTable WHERE cid = %1 AND groups = %2")
-                   .arg(cid)
-                   .arg(defaultGroup.first()));
+        ints(QStringLiteral("SELECT addr FROM paramTable WHERE cid = %1 AND groups = %2")
+                 .arg(cid)
+                 .arg(defaultGroup.first()));
     for (int addr : {1, 3, 11, 14, 15, 16, 17, 27, 30, 31})
         QVERIFY2(defaults.contains(addr), qPrintable(QString::number(addr)));
 }
@@ -336,9 +274,9 @@ void TstTxShippedData::registerTableHoldsEveryWrittenRegister()
     }
     QVERIFY(!table.isEmpty());
     const int defaultGroup =
-        rowsOf(QStringLiteral(
-                   "SELECT addr FROM paramTable WHERE cid = %1 AND groups = 0 AND value = 0 ORDER BY rowid")
-                   .arg(cid))
+        ints(QStringLiteral(
+                 "SELECT addr FROM paramTable WHERE cid = %1 AND groups = 0 AND value = 0 ORDER BY rowid")
+                 .arg(cid))
             .value(0);
     QSqlQuery defaults(db);
     QVERIFY(defaults.exec(QStringLiteral("SELECT addr, value FROM paramTable WHERE cid = %1 AND groups = %2")
@@ -386,10 +324,10 @@ void TstTxShippedData::registerTableHoldsEveryWrittenRegister()
     std::set<int> written = ctx.written;
     for (const auto& preset : ctx.presets) {
         for (int addr :
-             rowsOf(QStringLiteral("SELECT addr FROM paramTable WHERE cid = %1 AND groups = %2 AND key = %3")
-                        .arg(cid)
-                        .arg(preset.first)
-                        .arg(preset.second)))
+             ints(QStringLiteral("SELECT addr FROM paramTable WHERE cid = %1 AND groups = %2 AND key = %3")
+                      .arg(cid)
+                      .arg(preset.first)
+                      .arg(preset.second)))
             written.insert(addr & 0xFF);
     }
     for (int addr : written)
