@@ -87,8 +87,10 @@ QString diff(const QMap<quint8, quint8>& before, const QMap<quint8, quint8>& aft
             continue;
         lines << QStringLiteral("reg %1: %2 -> %3")
                      .arg(addr)
-                     .arg(before.contains(addr) ? QString::asprintf("0x%02X", before.value(addr)) : QStringLiteral("none"))
-                     .arg(after.contains(addr) ? QString::asprintf("0x%02X", after.value(addr)) : QStringLiteral("none"));
+                     .arg(before.contains(addr) ? QString::asprintf("0x%02X", before.value(addr))
+                                                : QStringLiteral("none"))
+                     .arg(after.contains(addr) ? QString::asprintf("0x%02X", after.value(addr))
+                                               : QStringLiteral("none"));
     }
     return lines.join(QStringLiteral("; "));
 }
@@ -142,8 +144,8 @@ void TstPageBadInput::typedBadTextKeepsTheImage_data()
                  {"hex word with a non-hex digit", "0x12G4"}};
     for (const ShippedPage& page : kPages) {
         for (const auto& c : cases)
-            QTest::addRow("%s %s", page.part, c.name) << page.cid << QString::fromLatin1(page.part)
-                                                      << QString::fromLatin1(c.text);
+            QTest::addRow("%s %s", page.part, c.name)
+                << page.cid << QString::fromLatin1(page.part) << QString::fromLatin1(c.text);
     }
 }
 
@@ -179,9 +181,11 @@ void TstPageBadInput::typedBadTextKeepsTheImage()
         disconnect(watch);
         const S_RegData typed = host->assembleConfig();
         const QString shown = item->text();
-        const QString at = where(name.constData(), item, text) + QStringLiteral(" shown as \"%1\"").arg(shown);
+        const QString at =
+            where(name.constData(), item, text) + QStringLiteral(" shown as \"%1\"").arg(shown);
         if (shown == oldText && !validOnTheWay)
-            QVERIFY2(typed.regs == before.regs, qPrintable(at + QStringLiteral(": ") + diff(before.regs, typed.regs)));
+            QVERIFY2(typed.regs == before.regs,
+                     qPrintable(at + QStringLiteral(": ") + diff(before.regs, typed.regs)));
         if (!item->isValid()) {
             QVERIFY2(typed.valid == 0, qPrintable(at));
             QVERIFY2(!exportButton->isEnabled(), qPrintable(at));
@@ -190,9 +194,11 @@ void TstPageBadInput::typedBadTextKeepsTheImage()
         item->setText(oldText);
         QVERIFY2(item->text() == oldText, qPrintable(at));
         const S_RegData back = host->assembleConfig();
-        QVERIFY2(back.valid == before.valid && exportButton->isEnabled() == (back.valid != 0), qPrintable(at));
+        QVERIFY2(back.valid == before.valid && exportButton->isEnabled() == (back.valid != 0),
+                 qPrintable(at));
         if (!validOnTheWay) {
-            QVERIFY2(back.regs == before.regs, qPrintable(at + QStringLiteral(", put back: ") + diff(before.regs, back.regs)));
+            QVERIFY2(back.regs == before.regs,
+                     qPrintable(at + QStringLiteral(", put back: ") + diff(before.regs, back.regs)));
             QVERIFY2(back.comment == before.comment, qPrintable(at));
         }
     }
