@@ -1,19 +1,18 @@
 // Bad input on the receiver and transceiver pages, typed as a user types it into the shipped
-// pages in the page host: whatever lands in a field, nothing crashes, a text the item refuses or
-// flags leaves the register image as it was, and typing the old text back gives the old image.
+// pages in the page host: whatever lands in a field, nothing crashes, a text the item refuses
+// leaves the register image as it was, a text it flags blocks Export, and putting the old text
+// back gives the old image.
 #include "boardfixture.h"
 #include "chipswidget.h"
 #include "chipwidget.h"
-#include "dbmanager.h"
 #include "edititem.h"
 #include "findpushbutton.h"
+#include "shippedpage.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
-
-#include <memory>
 
 namespace {
 
@@ -25,21 +24,6 @@ struct ShippedPage
 
 const ShippedPage kPages[] = {{"WZ440", 11}, {"WZ460", 10}, {"WZ420", 13}, {"WZ421", 12},
                               {"WZ500", 1},  {"WZ800", 9},  {"WZ510", 14}, {"WZ810", 15}};
-
-std::unique_ptr<ChipsWidget> openPage(int cid)
-{
-    QVector<S_ChipsTable> chips;
-    {
-        DbManager db;
-        db.findChipsTable(chips, cid, QString());
-    }
-    if (chips.isEmpty())
-        return nullptr;
-    auto host = std::make_unique<ChipsWidget>(chips.first());
-    host->resize(1200, 800);
-    host->show();
-    return host;
-}
 
 // The items a user can type into or pick from right now: shown groups, enabled.
 QList<EditItem*> reachableItems(ChipsWidget& host, bool options)
@@ -160,7 +144,7 @@ void TstPageBadInput::typedBadTextKeepsTheImage()
     QFETCH(int, cid);
     QFETCH(QString, part);
     QFETCH(QString, text);
-    auto host = openPage(cid);
+    auto host = openShippedPage(cid);
     QVERIFY(host);
     QPushButton* exportButton = findPushButton(*host, QStringLiteral("Export"));
     QVERIFY(exportButton);
@@ -219,7 +203,7 @@ void TstPageBadInput::storedOptionTheListLacksKeepsTheImage()
 {
     QFETCH(int, cid);
     QFETCH(QString, part);
-    auto host = openPage(cid);
+    auto host = openShippedPage(cid);
     QVERIFY(host);
     const QByteArray name = part.toLatin1();
     const QList<EditItem*> items = reachableItems(*host, true);

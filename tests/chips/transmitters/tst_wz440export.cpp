@@ -4,10 +4,10 @@
 #include "boardfixture.h"
 #include "chipswidget.h"
 #include "chipwidget.h"
-#include "dbmanager.h"
 #include "edititem.h"
 #include "findpushbutton.h"
 #include "scriptedprompter.h"
+#include "shippedpage.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,33 +17,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <memory>
-
 namespace {
 
 constexpr int kWz440 = 11;
 using Typed = QMap<int, QString>; // Eid -> text typed into its field
 using Registers = QMap<int, int>; // address -> value the image must hold
-
-std::unique_ptr<ChipsWidget> openWz440()
-{
-    QVector<S_ChipsTable> chips;
-    {
-        DbManager db;
-        db.findChipsTable(chips, kWz440, QString());
-    }
-    if (chips.isEmpty())
-        return nullptr;
-    auto host = std::make_unique<ChipsWidget>(chips.first());
-    host->show();
-    return host;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -86,7 +64,7 @@ void TstWz440Export::exportWritesTheRawImage()
 {
     QFETCH(Typed, typed);
     QFETCH(Registers, registers);
-    auto host = openWz440();
+    auto host = openShippedPage(kWz440);
     QVERIFY(host);
     ChipWidget* page = host->findChild<ChipWidget*>();
     QVERIFY(page);
@@ -118,7 +96,9 @@ void TstWz440Export::exportWritesTheRawImage()
     QByteArray expected;
     for (auto it = image.regs.cbegin(); it != image.regs.cend(); ++it)
         expected.append(char(it.value())).append('\0');
-    const QByteArray written = readAll(path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
     QCOMPARE(written.size(), 2 * image.regs.size());
     QCOMPARE(written.toHex(' '), expected.toHex(' '));
     // Only the chosen file was written.
