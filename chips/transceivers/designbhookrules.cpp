@@ -194,6 +194,10 @@ void DesignBHookRules::packetRule(int eid, int index)
     case 0x3301: {
         const int n = item(0x3301)->toInt(0);
         setTitle(w.syncWordBottomBox, textWithUnitOf(0x3301));
+        // A length the item refuses (emptied, "-", 0 while typing) cuts nothing: the bits it
+        // would cut could not come back when the old length is typed again.
+        if (!item(0x3301)->isValid())
+            return;
         if (EditItem* value = item(0x3302))
             value->setText(value->toHexText(16, n));
         page->setItemMaximum(0x3302, bitMask(n), 16);
