@@ -128,14 +128,14 @@ def main():
     frames = run_frames(record)
     if frames != expected_frames:
         fail("the board received\n  %s\ninstead of\n  %s" % (frames, expected_frames), proc)
+    # After their identification, the instruments got exactly the run's readings.
     analyzer = record["analyzer"]["commands"]
-    for query in (":CALC:MARK1:MAX", ":CALC:MARK1:X?", ":CALC:MARK1:Y?"):
-        if readings(analyzer, query) < len(POINTS):
-            fail("the analyzer got %r %d times for %d points: %s" % (query, readings(analyzer, query), len(POINTS),
-                                                                    analyzer), proc)
+    per_point = [":CALC:MARK1:MAX", ":CALC:MARK1:X?", ":CALC:MARK1:MAX", ":CALC:MARK1:Y?"]
+    if analyzer[:1] != ["*IDN?"] or analyzer[1:] != per_point * len(POINTS):
+        fail("the analyzer got %s" % analyzer, proc)
     ammeter = record["ammeter"]["commands"]
-    if readings(ammeter, "FUNCtion:RANGe:VALue?") != len(POINTS) or readings(ammeter, "READ?") != len(POINTS):
-        fail("the ammeter got %s for %d points" % (ammeter, len(POINTS)), proc)
+    if ammeter[:1] != ["*IDN?"] or ammeter[1:] != ["FUNCtion:RANGe:VALue?", "READ?"] * len(POINTS):
+        fail("the ammeter got %s" % ammeter, proc)
     print("run: the board got %d frames, the analyzer %d commands, the ammeter %d" %
           (len(frames), len(analyzer), len(ammeter)))
 
@@ -156,14 +156,22 @@ def main():
     focus(x, xtest, dpy, dialog)
     before = {w for w, _ in named_windows(x, dpy)}
     # Export is the lowest of the buttons at the window's right edge: its lower edge is the first
-    # line darker than the background above the window's bottom on a column through the buttons.
+    # line darker than the background above the window's bottom on a column through the buttons. The
+    # run has returned once its label is drawn in the enabled text colour.
     dleft, dtop = window_origin(x, dpy, dialog)
-    _, rows_h, rows = grab_rows(x, dpy, dialog)
     column = dw - 50
-    edge = next((y for y in range(rows_h - 4, rows_h // 2, -1) if sum(rows[y][3 * column:3 * column + 3]) < 600),
-                None)
-    if edge is None:
-        fail("no button at the window's lower right corner", proc)
+
+    def export_button():
+        _, rows_h, rows = grab_rows(x, dpy, dialog)
+        edge = next((y for y in range(rows_h - 4, rows_h // 2, -1)
+                     if sum(rows[y][3 * column:3 * column + 3]) < 600), None)
+        if edge is None:
+            return None
+        darkest = min(sum(rows[y][3 * c:3 * c + 3]) for y in range(edge - 18, edge) for c in range(column - 25,
+                                                                                                  column + 25))
+        return edge if darkest < 200 else None
+
+    edge = wait_until("an enabled Export button at the window's lower right", export_button, proc, 30)
     click(x, xtest, dpy, dleft + column, dtop + edge - 8)
     chooser = wait_until("the file chooser", lambda: [w for w, name in named_windows(x, dpy)
                                                       if w not in before and name.startswith(b"Please choose")],
