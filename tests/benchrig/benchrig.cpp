@@ -186,7 +186,7 @@ void BenchRig::onProgramFinished(int code, QProcess::ExitStatus status)
     ended = true;
     say(QStringLiteral("zavix ended (exit code %1%2)")
             .arg(exitCode)
-            .arg(status == QProcess::NormalExit ? QString() : QStringLiteral(", crashed")));
+            .arg(status == QProcess::NormalExit ? QString() : QStringLiteral(", ended by a signal")));
     if (!recordPath.isEmpty() && !writeRecord())
         std::fprintf(stderr, "rig: cannot write the record %s\n", qPrintable(recordPath));
     emit finished(exitCode);

@@ -235,8 +235,13 @@ def expect_clean_end(proc, log_path):
 def fail(message, proc=None):
     print("FAIL: " + message)
     if proc is not None and proc.poll() is None:
-        proc.kill()
-        proc.wait()
+        # Asked first, so that a bench rig ends its program and removes its folder.
+        proc.terminate()
+        try:
+            proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
     sys.exit(1)
 
 
