@@ -46,16 +46,6 @@ public:
     std::unique_ptr<BoardSimulator> board;
 };
 
-// A received frame as "cmd|oid:data oid:data ..." (oid and data in lower-case hex).
-inline QString frameText(const SimFrame& frame)
-{
-    QStringList items;
-    for (const SimItem& item : frame.items)
-        items.append(QString::number(item.oid, 16) + QLatin1Char(':') +
-                     QString::fromLatin1(item.data.toHex()));
-    return QString::number(frame.cmd) + QLatin1Char('|') + items.join(QLatin1Char(' '));
-}
-
 // The frames the board received from index `from` on.
 inline QStringList framesSince(const BoardSimulator& board, int from)
 {

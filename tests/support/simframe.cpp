@@ -1,5 +1,7 @@
 #include "simframe.h"
 
+#include <QStringList>
+
 quint32 SimItem::value() const
 {
     quint32 v = 0;
@@ -117,4 +119,13 @@ bool simTakeFrame(QByteArray& buffer, QByteArray& frame)
         }
         buffer.remove(0, 1);
     }
+}
+
+QString frameText(const SimFrame& frame)
+{
+    QStringList items;
+    for (const SimItem& item : frame.items)
+        items.append(QString::number(item.oid, 16) + QLatin1Char(':') +
+                     QString::fromLatin1(item.data.toHex()));
+    return QString::number(frame.cmd) + QLatin1Char('|') + items.join(QLatin1Char(' '));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QVector>
 
 #include <chrono>
@@ -46,3 +47,7 @@ SimFrame simParseFrame(const QByteArray& raw);
 // Takes the first complete frame off the front of `buffer` (skipping bytes that cannot start one)
 // into `frame`. False while no complete frame is buffered.
 bool simTakeFrame(QByteArray& buffer, QByteArray& frame);
+
+// A frame as "cmd|oid:data oid:data ..." (oid and data in lower-case hex): how tests and the bench
+// rig's record compare received frames.
+QString frameText(const SimFrame& frame);
