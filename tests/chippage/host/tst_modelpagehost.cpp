@@ -14,7 +14,7 @@
 
 namespace {
 
-QString imageFrame(int operation, const S_RegData& data)
+QString setFrameText(int operation, const S_RegData& data)
 {
     QString text = QStringLiteral("2|7:02 3:01 9:%1 5:%2")
                        .arg(operation, 2, 16, QLatin1Char('0'))
@@ -85,7 +85,7 @@ void TstModelPageHost::setSendsTheModelImage()
     QSignalSpy finished(host.get(), &ChipsWidget::setBtnClickedFinished);
     const int before = fixture.board->frameCount();
     findPushButton(*host, QStringLiteral("Set"))->click();
-    QCOMPARE(framesSince(*fixture.board, before), QStringList{imageFrame(2, data)});
+    QCOMPARE(framesSince(*fixture.board, before), QStringList{setFrameText(2, data)});
     QCOMPARE(finished.count(), 1);
     QVERIFY(finished.first().at(1).toBool());
     QVERIFY(answerer.seen().isEmpty());
@@ -136,7 +136,7 @@ void TstModelPageHost::burnAsksFirst()
     QCOMPARE(frames.size(), frameKinds.size());
     for (int i = 0; i < frames.size(); ++i)
         QCOMPARE(frames.at(i),
-                 frameKinds.at(i) == QLatin1String("data") ? imageFrame(8, data) : frameKinds.at(i));
+                 frameKinds.at(i) == QLatin1String("data") ? setFrameText(8, data) : frameKinds.at(i));
     if (!lastBox.isEmpty())
         QCOMPARE(answerer.seen().last().text, lastBox);
     if (firstCode == 5) {

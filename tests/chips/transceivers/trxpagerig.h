@@ -9,6 +9,7 @@
 #include "edititem.h"
 #include "findpushbutton.h"
 #include "modalanswerer.h"
+#include "shippedpage.h"
 #include "packetdiagramwidgets.h"
 
 #include <QApplication>
@@ -22,16 +23,6 @@
 
 #include <memory>
 #include <set>
-
-inline QString imageFrame(int cid, const S_RegData& data)
-{
-    QString text = QStringLiteral("2|7:%1 3:01 9:02 5:%2")
-                       .arg(cid, 2, 16, QLatin1Char('0'))
-                       .arg(data.crc, data.crc > 0xFF ? 4 : 2, 16, QLatin1Char('0'));
-    for (auto it = data.regs.cbegin(); it != data.regs.cend(); ++it)
-        text += QString::asprintf(" %x:%02x", 0x1000 + it.key(), it.value());
-    return text;
-}
 
 inline int visibleTopLevels()
 {

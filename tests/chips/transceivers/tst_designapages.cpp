@@ -557,7 +557,7 @@ void TstDesignAPages::setSendsThePageImage()
     QCOMPARE(data.regs.value(114), quint8(0x81));
     QCOMPARE(data.regs.value(56), quint8(0xD1));
     const QStringList frames = clickSet(rig, fixture);
-    QCOMPARE(frames, QStringList{imageFrame(cid, data)});
+    QCOMPARE(frames, QStringList{setFrameText(cid, data)});
 }
 
 QTEST_MAIN(TstDesignAPages)

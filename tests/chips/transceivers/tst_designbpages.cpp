@@ -609,7 +609,7 @@ void TstDesignBPages::setSendsThePageImage()
     // The image is longer than one frame of the link: the items run on in a second write frame.
     QCOMPARE(frames.size(), 2);
     QVERIFY(frames.at(1).startsWith(QLatin1String("2|")));
-    QCOMPARE(frames.at(0) + QLatin1Char(' ') + frames.at(1).mid(2), imageFrame(cid, data));
+    QCOMPARE(frames.at(0) + QLatin1Char(' ') + frames.at(1).mid(2), setFrameText(cid, data));
 }
 
 QTEST_MAIN(TstDesignBPages)

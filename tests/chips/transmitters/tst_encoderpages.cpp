@@ -12,6 +12,7 @@
 #include "findpushbutton.h"
 #include "modalanswerer.h"
 #include "scriptedprompter.h"
+#include "shippedpage.h"
 #include "serialmanager.h"
 #include "utils.h"
 
@@ -39,17 +40,7 @@ int cidOf(const QString& part)
 
 std::unique_ptr<ChipsWidget> openHost(const QString& part)
 {
-    QVector<S_ChipsTable> chips;
-    {
-        DbManager db;
-        db.findChipsTable(chips, cidOf(part), QString());
-    }
-    if (chips.isEmpty())
-        return nullptr;
-    auto host = std::make_unique<ChipsWidget>(chips.first());
-    host->resize(1200, 800);
-    host->show();
-    return host;
+    return openShippedPage(cidOf(part));
 }
 
 ChipWidget* pageOf(ChipsWidget& host)
@@ -111,7 +102,7 @@ QStringList options(EditItem* it)
 }
 
 // The register frame of a burn ("3:01 9:08") or a download ("3:02 9:10").
-QString imageFrame(int cid, const QString& operation, const S_RegData& data)
+QString setFrameText(int cid, const QString& operation, const S_RegData& data)
 {
     QString text = QStringLiteral("2|7:%1 %2 5:%3")
                        .arg(cid, 2, 16, QLatin1Char('0'))
@@ -697,7 +688,7 @@ void TstEncoderPages::downloadButtonShowsTheBurner()
     QVERIFY(rowsAsAsked);
     QVERIFY(followsStatus);
     QCOMPARE(framesSince(*fixture.board, before),
-             QStringList{imageFrame(4, QStringLiteral("3:02 9:10"), data)} + ruleFrames + QStringList{"2|8:03"});
+             QStringList{setFrameText(4, QStringLiteral("3:02 9:10"), data)} + ruleFrames + QStringList{"2|8:03"});
     QVERIFY(!answerer.seen().isEmpty());
     QCOMPARE(answerer.seen().last().text, QStringLiteral("Download Successful"));
     // The dialog is gone with its status connection.
@@ -738,7 +729,7 @@ void TstEncoderPages::customDownloadLoadsAHeader()
     file.crc = crc;
     file.regs = {{0x00, 0x12}, {0x05, 0xAB}};
     QCOMPARE(framesSince(*fixture.board, before),
-             (QStringList{imageFrame(7, QStringLiteral("3:02 9:10"), file), "2|a:02 b:ffff", "2|8:03"}));
+             (QStringList{setFrameText(7, QStringLiteral("3:02 9:10"), file), "2|a:02 b:ffff", "2|8:03"}));
     QVERIFY(!answerer.seen().isEmpty());
     QCOMPARE(answerer.seen().last().text, QStringLiteral("Custom Download Successful"));
     QVERIFY(pageOf(*host)->findChildren<BurnerDialog*>().isEmpty());
@@ -798,7 +789,7 @@ void TstEncoderPages::failedDownloadCanBeRetried()
     QVERIFY(stayedOpen);
     QCOMPARE(answerer.seen().size(), 1);
     QCOMPARE(answerer.seen().first().text, QStringLiteral("Download is failed,please try again later\uFF01\n"));
-    const QString image = imageFrame(6, QStringLiteral("3:02 9:10"), data);
+    const QString image = setFrameText(6, QStringLiteral("3:02 9:10"), data);
     QCOMPARE(framesSince(*fixture.board, before), (QStringList{image, image, "2|a:01", "2|8:03"}));
     QVERIFY(page->findChildren<BurnerDialog*>().isEmpty());
 }
@@ -858,7 +849,7 @@ void TstEncoderPages::burnAsksFirst()
     QCOMPARE(answerer.seen().first().text, QStringLiteral("One Time Programmable(OTP), Do you want to continue?"));
     QCOMPARE(answerer.seen().first().buttons, (QStringList{"Continue", "Cancel"}));
     QCOMPARE(answerer.seen().last().text, burned ? QStringLiteral("Burning Successful") : QStringLiteral("Cancel burning"));
-    const QString image = imageFrame(cidOf(part), QStringLiteral("3:01 9:08"), data);
+    const QString image = setFrameText(cidOf(part), QStringLiteral("3:01 9:08"), data);
     QCOMPARE(framesSince(*fixture.board, before), burned ? (QStringList{image, "2|8:01"}) : QStringList{});
 }
 

@@ -10,6 +10,7 @@
 #include "findpushbutton.h"
 #include "modalanswerer.h"
 #include "printwidget.h"
+#include "shippedpage.h"
 #include "wz460.h"
 
 #include <QApplication>
@@ -94,17 +95,6 @@ struct Rig
     ChipWidget* page = nullptr;
     QTabWidget* tabs = nullptr;
 };
-
-// The Set request as the board receives it.
-QString setFrame(int cid, const S_RegData& data)
-{
-    QString text = QStringLiteral("2|7:%1 3:01 9:02 5:%2")
-                       .arg(cid, 2, 16, QLatin1Char('0'))
-                       .arg(data.crc, data.crc > 0xFF ? 4 : 2, 16, QLatin1Char('0'));
-    for (auto it = data.regs.cbegin(); it != data.regs.cend(); ++it)
-        text += QString::asprintf(" %x:%02x", 0x1000 + it.key(), it.value());
-    return text;
-}
 
 QStringList exportLines(const S_RegData& data)
 {
@@ -582,7 +572,7 @@ void TstRxPages::setSendsThePageImage()
     QSignalSpy finished(rig.host.get(), &ChipsWidget::setBtnClickedFinished);
     const int before = fixture.board->frameCount();
     set->click();
-    QCOMPARE(framesSince(*fixture.board, before), QStringList{setFrame(cid, data)});
+    QCOMPARE(framesSince(*fixture.board, before), QStringList{setFrameText(cid, data)});
     QCOMPARE(finished.count(), 1);
     QVERIFY(finished.first().at(1).toBool());
     QVERIFY(answerer.seen().isEmpty());
