@@ -123,5 +123,5 @@ float Ammeter::readCurrent()
     QString reading;
     if (!writeReadData(QStringLiteral("READ?\n"), reading, 1000))
         return 0;
-    return ScpiNumber::reading(reading, this, __func__, factor);
+    return ScpiNumber::reading(reading, this, __func__, __LINE__, factor);
 }

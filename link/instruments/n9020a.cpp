@@ -102,7 +102,7 @@ float N9020A::markerValue(const QString& cmd)
     QString answer;
     if (!query(cmd, answer, kCommandTimeout))
         return 0;
-    return ScpiNumber::reading(answer, this, __func__);
+    return ScpiNumber::reading(answer, this, __func__, __LINE__);
 }
 
 float N9020A::markerPeakPower(int marker)

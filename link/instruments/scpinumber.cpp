@@ -98,12 +98,13 @@ bool ScpiNumber::parseInt(const QString& answer, int* value)
     return true;
 }
 
-float ScpiNumber::reading(const QString& answer, const QObject* instrument, const char* function, float scale)
+float ScpiNumber::reading(const QString& answer, const QObject* instrument, const char* function, int line,
+                          float scale)
 {
     float value = 0;
     if (parseFloat(answer, &value) && std::isfinite(value * scale))
         return value * scale;
-    logFailure(__LINE__, QString::fromLatin1(instrument->metaObject()->className()),
+    logFailure(line, QString::fromLatin1(instrument->metaObject()->className()),
                QString::fromLatin1(function), QObject::tr("Answer is not a number[%1]").arg(answer));
     return std::numeric_limits<float>::quiet_NaN();
 }

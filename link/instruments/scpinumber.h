@@ -21,7 +21,8 @@ public:
     static bool parseInt(const QString& answer, int* value);
 
     // A measurement: the answer's number times scale. NaN when the answer is no number or the
-    // product does not fit a float, logged as a failure of the instrument's function.
-    static float reading(const QString& answer, const QObject* instrument, const char* function,
+    // product does not fit a float, logged as a failure of the instrument's function at the
+    // caller's line, as its other log lines are.
+    static float reading(const QString& answer, const QObject* instrument, const char* function, int line,
                          float scale = 1.0f);
 };

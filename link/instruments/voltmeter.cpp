@@ -172,7 +172,7 @@ float Voltmeter::measure(const QString& cmd)
     QString answer;
     if (!writeReadData(cmd, answer, kCommandTimeout))
         return 0;
-    return ScpiNumber::reading(answer, this, __func__);
+    return ScpiNumber::reading(answer, this, __func__, __LINE__);
 }
 
 float Voltmeter::measureVoltage(int channel)
