@@ -273,4 +273,22 @@ inline QList<QStringList> sheetRows(const QJsonObject& cells, int columns)
     }
 }
 
+// Answers the settings window a test window opens modally next: once a `Form` is up, its item
+// `eid` gets `text` and its button `button` is clicked.
+template <class Form> void answerSettingsForm(QTimer& timer, int eid, const QString& text, const QString& button)
+{
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, &timer, [&timer, eid, text, button] {
+        auto* form = qobject_cast<Form*>(QApplication::activeModalWidget());
+        if (!form)
+            return;
+        timer.stop();
+        form->items().value(eid)->setText(text);
+        for (QPushButton* b : form->template findChildren<QPushButton*>())
+            if (b->text() == button)
+                b->click();
+    });
+    timer.start();
+}
+
 } // namespace benchtest

@@ -440,18 +440,7 @@ void TstDeviationTest::configRebuildsTheRuleRows()
     // Cancel changes nothing; Save with one row leaves one row, and the next run uses it only.
     for (const QString& button : {QStringLiteral("Cancel"), QStringLiteral("Save")}) {
         QTimer answer;
-        answer.setInterval(10);
-        connect(&answer, &QTimer::timeout, this, [&answer, button] {
-            auto* form = qobject_cast<DeviationConfigDialog*>(QApplication::activeModalWidget());
-            if (!form)
-                return;
-            answer.stop();
-            form->items().value(0xFBE0)->setText(QStringLiteral("1"));
-            for (QPushButton* b : form->findChildren<QPushButton*>())
-                if (b->text() == button)
-                    b->click();
-        });
-        answer.start();
+        answerSettingsForm<DeviationConfigDialog>(answer, 0xFBE0, QStringLiteral("1"), button);
         dialog->configBtnSlot();
         QCOMPARE(dialog->ruleRows().size(), button == QLatin1String("Cancel") ? 3 : 1);
     }

@@ -448,18 +448,7 @@ void TstSelfTest::configRebuildsTheRuleRows()
     QCOMPARE(dialog->ruleRows().size(), 2);
     for (const QString& button : {QStringLiteral("Cancel"), QStringLiteral("Ok")}) {
         QTimer answer;
-        answer.setInterval(10);
-        connect(&answer, &QTimer::timeout, this, [&answer, button] {
-            auto* form = qobject_cast<SelfConfigDialog*>(QApplication::activeModalWidget());
-            if (!form)
-                return;
-            answer.stop();
-            form->items().value(0xFFF0)->setText(QStringLiteral("1"));
-            for (QPushButton* b : form->findChildren<QPushButton*>())
-                if (b->text() == button)
-                    b->click();
-        });
-        answer.start();
+        answerSettingsForm<SelfConfigDialog>(answer, 0xFFF0, QStringLiteral("1"), button);
         dialog->onClickedConfigBtn();
         QCOMPARE(dialog->ruleRows().size(), button == QLatin1String("Cancel") ? 2 : 1);
     }
