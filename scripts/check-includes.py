@@ -6,6 +6,10 @@ A library is the folder it is declared in (one line per library in layers.txt, w
 libraries its library links, directly or through them; any other header of the tree is an include
 across the layers and fails the check. Files in a product folder that belongs to no library fail too.
 
+The top-level folders named on the command line must form layers as well: where a file of one includes a
+header of another, the second lies below the first, and no chain of such includes leads back. The check
+prints the folders lowest first, or the cycle it found.
+
 usage: check-includes.py <layers.txt> <source root> [top folder ...]
 """
 import os
@@ -38,6 +42,46 @@ def closure(libs, name, seen=None):
     return seen
 
 
+def top_of(folder):
+    return folder.split(os.sep)[0]
+
+
+def find_cycle(edges):
+    """A list of folders that leads back to its first one, or None."""
+    state = {}
+
+    def visit(node, path):
+        state[node] = 'open'
+        path.append(node)
+        for nxt in sorted(edges.get(node, ())):
+            if state.get(nxt) == 'open':
+                return path[path.index(nxt):] + [nxt]
+            if nxt not in state:
+                found = visit(nxt, path)
+                if found:
+                    return found
+        path.pop()
+        state[node] = 'done'
+        return None
+
+    for node in sorted(edges):
+        if node not in state:
+            found = visit(node, [])
+            if found:
+                return found
+    return None
+
+
+def lowest_first(tops, edges):
+    """The folders in an order where each includes only folders before it (ties by name)."""
+    order, placed = [], set()
+    while len(order) < len(tops):
+        ready = sorted(t for t in tops if t not in placed and edges.get(t, set()) <= placed)
+        order.append(ready[0])
+        placed.add(ready[0])
+    return order
+
+
 def main(argv):
     if len(argv) < 3:
         print(__doc__)
@@ -55,6 +99,7 @@ def main(argv):
                 headers.setdefault(entry, []).append(folder)
 
     errors = []
+    top_edges = {}
     for top in tops:
         for dirpath, _, files in os.walk(os.path.join(root, top)):
             sources = sorted(f for f in files if f.endswith(SOURCE_SUFFIXES))
@@ -79,10 +124,16 @@ def main(argv):
                     else:
                         owners = [folder] if os.path.exists(os.path.join(dirpath, target)) \
                             else headers.get(target, [])
+                    for o in owners:
+                        if top_of(o) != top and top_of(o) in tops:
+                            top_edges.setdefault(top, set()).add(top_of(o))
                     if owners and not any(o in allowed for o in owners):
                         owner_libs = ', '.join(folder_of.get(o, o + '/') for o in owners)
                         errors.append(f'{folder}/{source}: includes "{target}" of {owner_libs}, '
                                       f'which {lib} does not link')
+    cycle = find_cycle(top_edges)
+    if cycle:
+        errors.append('top-level folders in a cycle: ' + ' -> '.join(cycle))
     for e in errors:
         print(e)
     checked = ', '.join(tops)
@@ -90,6 +141,9 @@ def main(argv):
         print(f'include check: {len(errors)} include(s) across the layers in {checked}')
         return 1
     print(f'include check: {len(libs)} libraries, every include follows the layers in {checked}')
+    print('top-level folders, lowest first: ' + ', '.join(lowest_first(tops, top_edges)))
+    for top in lowest_first(tops, top_edges):
+        print(f'  {top}: includes ' + (', '.join(sorted(top_edges.get(top, ()))) or 'no other folder'))
     return 0
 
 
