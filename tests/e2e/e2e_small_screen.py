@@ -19,10 +19,9 @@ import os
 import shutil
 import sqlite3
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_start import open_chip_page  # noqa: E402
+from e2e_start import open_chip_page, throwaway_folder  # noqa: E402
 from xsession import fail, load_x11, load_xtest  # noqa: E402
 
 SCREEN = (1366, 768)
@@ -46,15 +45,9 @@ def options_tab_first(db_path):
 def main():
     program, artefacts = sys.argv[1:3]
     os.makedirs(artefacts, exist_ok=True)
-    shipped = os.path.join(os.path.dirname(program), "data", "zavix.db")
-    folder = tempfile.mkdtemp(prefix="zavix-e2e-small-")
+    folder, db_path = throwaway_folder(program, "zavix-e2e-small-")
     try:
-        os.makedirs(os.path.join(folder, "data"))
-        db_path = os.path.join(folder, "data", "zavix.db")
-        shutil.copy(shipped, db_path)
         options_tab_first(db_path)
-        with open(os.path.join(folder, "server.ini"), "w") as f:
-            f.write("[server]\nlanHost=\npublicPingHost=\n")
         env = dict(os.environ, ZAVIX_APP_FOLDER=folder)
         env.pop("QT_QPA_PLATFORM", None)
         x = load_x11()

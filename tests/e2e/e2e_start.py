@@ -116,23 +116,29 @@ def open_chip_page(x, xtest, program, env, artefacts, db_path, name, shot_name=N
     return width, height
 
 
+def throwaway_folder(program, prefix):
+    """A throw-away application folder: a copy of the database shipped beside `program` and no
+    update server to look for. Returns the folder and the database's path."""
+    folder = tempfile.mkdtemp(prefix=prefix)
+    os.makedirs(os.path.join(folder, "data"))
+    db_path = os.path.join(folder, "data", "zavix.db")
+    shutil.copy(os.path.join(os.path.dirname(program), "data", "zavix.db"), db_path)
+    with open(os.path.join(folder, "server.ini"), "w") as f:
+        f.write("[server]\nlanHost=\npublicPingHost=\n")
+    return folder, db_path
+
+
 def main():
     program, artefacts, source, admin_tool = sys.argv[1:5]
     os.makedirs(artefacts, exist_ok=True)
-    shipped = os.path.join(os.path.dirname(program), "data", "zavix.db")
-    folder = tempfile.mkdtemp(prefix="zavix-e2e-")
+    folder, db_path = throwaway_folder(program, "zavix-e2e-")
     try:
-        os.makedirs(os.path.join(folder, "data"))
-        db_path = os.path.join(folder, "data", "zavix.db")
-        shutil.copy(shipped, db_path)
         db = sqlite3.connect(db_path)
         with open(os.path.join(source, "tests", "support", "fixtures", "shellchips.sql")) as f:
             db.executescript(f.read())
         db.execute("UPDATE \"mapTable\" SET \"value\" = 'V2.01' WHERE \"key\" = 'software_ver'")
         db.commit()
         db.close()
-        with open(os.path.join(folder, "server.ini"), "w") as f:
-            f.write("[server]\nlanHost=\npublicPingHost=\n")
 
         env = dict(os.environ, ZAVIX_APP_FOLDER=folder)
         env.pop("QT_QPA_PLATFORM", None)  # the real X server, not offscreen
