@@ -22,6 +22,10 @@ ListWidget::ListWidget(QWidget* parent) : QWidget(parent), model(new QStandardIt
     setWindowTitle(tr("ZAVIX (ZAVIX)"));
     initHeader();
     fill(0);
+    // The keyboard works at once: the arrows move on from the first chip.
+    if (model->rowCount() > 0)
+        table->selectRow(0);
+    table->setFocus();
 }
 
 ListWidget::~ListWidget()
@@ -52,7 +56,10 @@ void ListWidget::initUi()
     table->setModel(model);
     table->setContentsMargins(0, 0, 0, 0);
     QHeaderView* header = table->horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::Stretch);
+    // Equal stretched columns cut the longer function and band texts; each column takes its
+    // widest text and the last one the rest of the width.
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setStretchLastSection(true);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setStyleSheet(QStringLiteral("QHeaderView::section {background-color:rgb(240,240,240); "
                                          "border:solid; border-width:0px 1px 1px 0px; "
@@ -134,7 +141,17 @@ void ListWidget::fill(int kind)
 
 QSize ListWidget::sizeHint() const
 {
-    return QSize(768, 448);
+    // The given size, wider where the columns' texts need more.
+    QSize wanted(768, 448);
+    if (!table || !layout())
+        return wanted;
+    const QAbstractItemView* view = table;
+    int columns = 2 * table->frameWidth();
+    for (int c = 0; c < model->columnCount(); ++c)
+        columns += qMax(view->sizeHintForColumn(c), table->horizontalHeader()->sectionSizeHint(c));
+    const QMargins margins = layout()->contentsMargins();
+    wanted.setWidth(qMax(wanted.width(), columns + margins.left() + margins.right()));
+    return wanted;
 }
 
 void ListWidget::onRowItemClick(const QModelIndex& index)

@@ -24,6 +24,7 @@
 #include <QStatusBar>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -58,7 +59,13 @@ void MainWindow::createCentralWidget()
     splitter = new QSplitter(Qt::Vertical, this);
     splitter->setHandleWidth(1);
     splitter->setStyleSheet(QStringLiteral("QSplitter::handle{background:#000}"));
-    splitter->addWidget(chipsWidget);
+    // A page taller or wider than the window scrolls at its full size instead of squeezing its
+    // items over each other.
+    pageArea = new QScrollArea;
+    pageArea->setWidgetResizable(true);
+    pageArea->setFrameShape(QFrame::NoFrame);
+    pageArea->setWidget(chipsWidget);
+    splitter->addWidget(pageArea);
     if (ConfigManager::instance()->config().widget)
         splitter->addWidget(PrintWidget::instance());
 
@@ -68,15 +75,25 @@ void MainWindow::createCentralWidget()
     layout->setSpacing(0);
     layout->addWidget(splitter);
     setCentralWidget(central);
-    setMinimumSize(1124, 768);
+    setMinimumSize(leastSize());
+}
+
+QSize MainWindow::leastSize()
+{
+    // The given least size, but never more than the screen offers: a smaller screen scrolls the page.
+    QSize least(1124, 768);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        least = least.boundedTo(screen->availableSize());
+    return least;
 }
 
 void MainWindow::fitToPage()
 {
     // The least window is smaller than the taller pages (a frame row and a mode group above the
-    // tabs); such a page gets the height it asks for, as far as the screen allows, instead of
-    // squeezing its items over each other.
-    QSize wanted = sizeHint().expandedTo(minimumSize());
+    // tabs); such a page gets the size it asks for, as far as the screen allows, and scrolls beyond.
+    // The scroll area's own hint is capped at a few dozen lines; the page's hint is what it needs.
+    QSize wanted = sizeHint() + (chipsWidget->sizeHint() - pageArea->sizeHint()).expandedTo(QSize(0, 0));
+    wanted = wanted.expandedTo(minimumSize());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         wanted = wanted.boundedTo(screen->availableSize()).expandedTo(minimumSize());
     resize(wanted);

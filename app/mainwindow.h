@@ -18,6 +18,7 @@ class SelfTestDialog;
 class TaviToolsDialog;
 class QAction;
 class QMenu;
+class QScrollArea;
 class QSplitter;
 
 // The working window for one chip: its page host above the optional debug dock, the menu bar,
@@ -33,6 +34,10 @@ public:
     // The page host, null once the window has closed.
     ChipsWidget* pageHost() const { return chipsWidget; }
     QSplitter* centralSplitter() const { return splitter; }
+    // The scroll area that shows the page host in the splitter.
+    QScrollArea* pageScrollArea() const { return pageArea; }
+    // The least window size: the given one, bounded by the primary screen's free area.
+    static QSize leastSize();
     // The open one-instance tool windows (null while closed).
     RegisterDialog* openRegisterDialog() const;
     RegisterRealTimeDialog* openRegisterRealTimeDialog() const;
@@ -92,6 +97,7 @@ private:
 
     ChipsWidget* chipsWidget = nullptr;
     QSplitter* splitter = nullptr;
+    QScrollArea* pageArea = nullptr;
     bool switchingChip = false;
     QAction* dataUpdateAction = nullptr;
     QAction* checkUpdateAction = nullptr;

@@ -5,6 +5,7 @@
 #include <QBrush>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,12 @@ namespace {
 constexpr int kEditorWidth = 140;
 constexpr int kEditorHeight = 23;
 constexpr int kOptionRowHeight = 22;
+constexpr int kTwoRowWidth = 185;
+constexpr int kTwoRowHeight = 50;
+// The two rows sit close together so that a name and an editor of the usual desktop font still
+// fit the item's given height; the sides keep the style's margin between neighbouring items.
+constexpr int kTwoRowVerticalMargin = 3;
+constexpr int kTwoRowSpacing = 2;
 
 // Qt's readers: base 16 accepts a leading "0x", unsigned reads refuse a sign, an empty text never reads.
 bool readUnsigned(const QString& text, int base, quint64& value)
@@ -83,15 +90,15 @@ void EditItem::build(int orientation)
     checkBox->setVisible(false);
     nameLabel = new QLabel(this);
     edit = new QLineEdit(this);
-    edit->setFixedSize(kEditorWidth, kEditorHeight);
     edit->setVisible(true);
     combo = new QComboBox(this);
-    combo->setFixedSize(kEditorWidth, kEditorHeight);
+    // Its size hint then follows the options, which fitEditors reads.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     combo->setMaxVisibleItems(8);
     combo->setItemDelegate(new ComboBoxItemDelegate(kOptionRowHeight, combo));
     combo->setVisible(false);
     unitLabel = new QLabel(this);
-    unitLabel->setFixedHeight(kEditorHeight);
+    fitEditors();
 
     if (orientation == Qt::Vertical) {
         auto* top = new QHBoxLayout;
@@ -102,9 +109,16 @@ void EditItem::build(int orientation)
         bottom->addWidget(combo);
         bottom->addWidget(unitLabel);
         auto* rows = new QVBoxLayout(this);
+        QMargins margins = rows->contentsMargins();
+        margins.setTop(kTwoRowVerticalMargin);
+        margins.setBottom(kTwoRowVerticalMargin);
+        rows->setContentsMargins(margins);
+        rows->setSpacing(kTwoRowSpacing);
         rows->addLayout(top);
         rows->addLayout(bottom);
-        setFixedSize(185, 50);
+        // Fixed at the size hint, which is the given size unless the texts need more.
+        twoRows = true;
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     } else {
         auto* caption = new QHBoxLayout;
         caption->addWidget(checkBox);
@@ -126,6 +140,34 @@ void EditItem::build(int orientation)
     // currentIndexChanged(const QString&) is obsolete; the current text gives the same report.
     connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             [this](int) { onEditChanged(combo->currentText()); });
+}
+
+QSize EditItem::sizeHint() const
+{
+    const QSize natural = QWidget::sizeHint();
+    return twoRows ? natural.expandedTo(QSize(kTwoRowWidth, kTwoRowHeight)) : natural;
+}
+
+QSize EditItem::minimumSizeHint() const
+{
+    return twoRows ? sizeHint() : QWidget::minimumSizeHint();
+}
+
+void EditItem::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitEditors();
+    QWidget::changeEvent(event);
+}
+
+void EditItem::fitEditors()
+{
+    // The given editor size was chosen for a smaller font: the editors keep it where their text
+    // fits and grow only as far as the font and the longest option need.
+    const int height = qMax(kEditorHeight, qMax(edit->sizeHint().height(), combo->sizeHint().height()));
+    edit->setFixedSize(kEditorWidth, height);
+    combo->setFixedSize(qMax(kEditorWidth, combo->sizeHint().width()), height);
+    unitLabel->setFixedHeight(height);
 }
 
 bool EditItem::isOptionMode() const
@@ -311,6 +353,7 @@ void EditItem::addItems(const QStringList& texts)
     ++programmatic;
     combo->addItems(texts);
     --programmatic;
+    fitEditors();
     if (combo->count() > 0)
         showOptions(true);
 }
@@ -415,6 +458,7 @@ void EditItem::clear()
     combo->clear();
     edit->clear();
     --programmatic;
+    fitEditors();
 }
 
 void EditItem::setMinimum(const QString& min, int base)

@@ -74,6 +74,10 @@ public:
     QComboBox* comboBox() const { return combo; }
     bool isOptionMode() const;
 
+    // The two-row item is fixed at this size: the given size, grown where its texts need more.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 signals:
     void editChanged(EditItem* item, QString text, int index);
 
@@ -82,8 +86,12 @@ public slots:
     void setChecked(bool checked);
     void clear();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void build(int orientation);
+    void fitEditors();
     void showOptions(bool options);
     int resolveBase(int requested) const;
     // Drops characters of typed input until the maximum holds, as if each removal were retyped.
@@ -94,6 +102,7 @@ private:
     QLineEdit* edit = nullptr;
     QComboBox* combo = nullptr;
     QLabel* unitLabel = nullptr;
+    bool twoRows = false;
     int itemEid = 0;
     bool hasMin = false;
     bool hasMax = false;

@@ -211,7 +211,9 @@ void DesignBHookRules::packetRule(int eid, int index)
         if (on) {
             setTitle(w.crcTopBox, textWithUnitOf(0x3402));
             setTitle(w.crcBottomBox, textWithUnitOf(0x3401));
-            setEnabled(0x3407, indexOf(0x1000) == 4);
+            // Only format 4 offers the range; switching the CRC on elsewhere leaves it as it is.
+            if (indexOf(0x1000) == 4)
+                setEnabled(0x3407, true);
         } else {
             setTitle(w.crcBottomBox, textWithUnitOf(0x3400));
         }

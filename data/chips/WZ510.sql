@@ -319,13 +319,14 @@ INSERT INTO "itemsTable" ("cid", "gid", "eid", "oid", "row", "column", "enable",
   (14, 0x46, 0x4602, 0x0E1C, 1, 0, 1, 'Seqnum Increase Source', '', '', 'Value', '', '', 1),
   (14, 0x46, 0x4603, 0xF0E4, 1, 1, 1, 'Seqnum Value', '0', 'FFFF', '0x00', '', '', 1),
   (14, 0x47, 0x4700, 0x0E01, 0, 0, 1, 'FCS2', '', '', 'Off', '', '', 1),
-  (14, 0x48, 0x4810, 0x0E0C, 1, 0, 1, 'Payload Order', '', '', 'MSB First', '', '', 1),
-  (14, 0x48, 0x4811, 0x0E16, 1, 1, 1, 'Payload Encode', '', '', 'NRZ', '', '', 1),
-  (14, 0x48, 0x4812, 0x0E17, 2, 0, 1, 'Payload FEC', '', '', 'Off', '', '', 1),
-  (14, 0x48, 0x4813, 0x0E01, 2, 1, 1, 'Payload Scramble', '', '', 'Off', '', '', 1),
-  (14, 0x48, 0x4814, 0x0E18, 3, 0, 1, 'Payload Scramble Length', '', '', '9 bit', '', '', 1),
-  (14, 0x48, 0x4815, 0xF0E4, 3, 1, 1, 'Payload Scramble Initial', '0', '1FF', '0x1FF', '', '', 1),
-  (14, 0x48, 0x4816, 0x0E0C, 4, 0, 1, 'Payload Scramble Order', '', '', 'MSB First', '', '', 1);
+  -- Format 4's payload options sit below its handler options (rows 0 to 3) of the same tab.
+  (14, 0x48, 0x4810, 0x0E0C, 4, 0, 1, 'Payload Order', '', '', 'MSB First', '', '', 1),
+  (14, 0x48, 0x4811, 0x0E16, 4, 1, 1, 'Payload Encode', '', '', 'NRZ', '', '', 1),
+  (14, 0x48, 0x4812, 0x0E17, 5, 0, 1, 'Payload FEC', '', '', 'Off', '', '', 1),
+  (14, 0x48, 0x4813, 0x0E01, 5, 1, 1, 'Payload Scramble', '', '', 'Off', '', '', 1),
+  (14, 0x48, 0x4814, 0x0E18, 6, 0, 1, 'Payload Scramble Length', '', '', '9 bit', '', '', 1),
+  (14, 0x48, 0x4815, 0xF0E4, 6, 1, 1, 'Payload Scramble Initial', '0', '1FF', '0x1FF', '', '', 1),
+  (14, 0x48, 0x4816, 0x0E0C, 7, 0, 1, 'Payload Scramble Order', '', '', 'MSB First', '', '', 1);
 
 -- Direct mode shows the direct-mode pins and the duty cycle; every packet format the tabs of its fields
 -- in the order of the diagram's buttons, then the packet options, the duty cycle and the pin functions.

@@ -144,6 +144,15 @@ void TestListWidget::window()
     QCOMPARE(table->selectionBehavior(), QAbstractItemView::SelectRows);
     QCOMPARE(table->selectionMode(), QAbstractItemView::SingleSelection);
     QVERIFY(!table->verticalHeader()->isVisible());
+
+    // The keyboard starts in the table on the first chip: Down moves on to the second.
+    list.show();
+    QVERIFY(QTest::qWaitForWindowActive(&list));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(table));
+    QCOMPARE(table->selectionModel()->selectedRows(0).size(), 1);
+    QCOMPARE(table->selectionModel()->selectedRows(0).first().row(), 0);
+    QTest::keyClick(table, Qt::Key_Down);
+    QCOMPARE(table->selectionModel()->selectedRows(0).first().row(), 1);
 }
 
 void TestListWidget::filters_data()
@@ -188,6 +197,7 @@ void TestListWidget::nextWithoutSelection()
 {
     ListWidget list;
     list.show();
+    list.tableView()->clearSelection();
     ModalAnswerer answerer;
     findPushButton(&list, QStringLiteral("Next"))->click();
     QCOMPARE(answerer.seen().size(), 1);

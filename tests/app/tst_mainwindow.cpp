@@ -18,6 +18,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
@@ -221,7 +223,8 @@ void TestMainWindow::chipLookup()
 void TestMainWindow::layout()
 {
     MainWindow window(QStringLiteral("ZS20"));
-    QCOMPARE(window.minimumSize(), QSize(1124, 768));
+    // The given least size, as far as the screen has room (the offscreen screen is smaller).
+    QCOMPARE(window.minimumSize(), QSize(1124, 768).boundedTo(QGuiApplication::primaryScreen()->availableSize()));
     QVERIFY(!window.windowIcon().isNull());
     QVERIFY(window.menuBar());
     QSplitter* splitter = window.centralSplitter();
@@ -230,7 +233,8 @@ void TestMainWindow::layout()
     QCOMPARE(splitter->handleWidth(), 1);
     // Without the debug flag "widget" the page host is alone in the splitter.
     QCOMPARE(splitter->count(), 1);
-    QCOMPARE(splitter->widget(0), static_cast<QWidget*>(window.pageHost()));
+    QCOMPARE(splitter->widget(0), static_cast<QWidget*>(window.pageScrollArea()));
+    QCOMPARE(window.pageScrollArea()->widget(), static_cast<QWidget*>(window.pageHost()));
     QVERIFY(window.centralWidget()->isAncestorOf(splitter));
 }
 

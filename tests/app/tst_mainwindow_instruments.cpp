@@ -18,6 +18,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QtTest>
@@ -130,7 +131,7 @@ void TestMainWindowInstruments::debugDockBelowPageHost()
 {
     QSplitter* splitter = window->centralSplitter();
     QCOMPARE(splitter->count(), 2);
-    QCOMPARE(splitter->widget(0), static_cast<QWidget*>(window->pageHost()));
+    QCOMPARE(splitter->widget(0), static_cast<QWidget*>(window->pageScrollArea()));
     QCOMPARE(splitter->widget(1), static_cast<QWidget*>(PrintWidget::instance()));
 }
 

@@ -10,7 +10,8 @@ through ZAVIX_APP_FOLDER, twice:
 1. the chip selection window appears; a screenshot of the screen goes into the artefact folder; the
    window is asked to close the way a window manager would (WM_DELETE_WINDOW) and the program ends
    by itself with exit code 0;
-2. the user selects the second chip with the keyboard (Tab to the table, Down) and double-clicks it;
+2. the chip selection starts on the first chip with the keyboard in the table; the user selects the
+   second chip with Down and double-clicks it;
    its main window appears with the chip's page (second screenshot); closing it asks "Exit", Return
    answers "OK", and the program ends with exit code 0 while its device threads still run;
 3. each model page (PAGE_CHIPS: receivers, encoder transmitters, packet transceivers) is picked the
@@ -70,9 +71,10 @@ PAGE_CHIPS = [
     "WZ510", "WZ810",  # packet transceivers, design B
 ]
 
-def open_chip_page(x, xtest, program, env, artefacts, db_path, name):
-    """Picks the chip `name` in the chip selection (Tab to the table, Down to its row, double click),
-    waits for its main window, takes a screenshot of the page and exits through the question."""
+def open_chip_page(x, xtest, program, env, artefacts, db_path, name, shot_name=None):
+    """Picks the chip `name` in the chip selection (the keyboard starts in the table on the first
+    chip: Down to its row, then a double click), waits for its main window, takes a screenshot of
+    the page and exits through the question. Returns the main window's size."""
     db = sqlite3.connect(db_path)
     names = [n for (n,) in db.execute("SELECT \"name\" FROM \"chipsTable\" WHERE \"flag\" = 1 ORDER BY \"cid\"")]
     db.close()
@@ -84,8 +86,8 @@ def open_chip_page(x, xtest, program, env, artefacts, db_path, name):
     window, width, height = wait_window(x, dpy, TITLE, proc)
     time.sleep(1.0)
     focus(x, xtest, dpy, window)
-    # Tab to the table; Down selects the second row, so the first row is Down then Up.
-    press_keys(x, xtest, dpy, ["Tab", "Tab", "Tab", "Tab"] + (["Down"] * row if row else ["Down", "Up"]))
+    # The first row starts selected with the focus in the table.
+    press_keys(x, xtest, dpy, ["Down"] * row)
     time.sleep(0.5)
     row_y = highlighted_row(x, dpy, window)
     if row_y is None:
@@ -100,7 +102,7 @@ def open_chip_page(x, xtest, program, env, artefacts, db_path, name):
     x.XFlush(dpy)
     main_window, width, height = wait_window(x, dpy, ("ZAVIX (%s)" % name).encode(), proc)
     time.sleep(1.5)
-    shot(x, dpy, os.path.join(artefacts, "e2e_page_%s.png" % name), proc)
+    shot(x, dpy, os.path.join(artefacts, shot_name or "e2e_page_%s.png" % name), proc)
     close_window(x, dpy, main_window)
     box, _, _ = wait_window(x, dpy, b"Exit", proc, 10)
     focus(x, xtest, dpy, box)
@@ -111,25 +113,32 @@ def open_chip_page(x, xtest, program, env, artefacts, db_path, name):
     if "EditItems not find" in output:
         fail("the %s page asked for an item its rows do not have:\n%s" % (name, output))
     print("run 3: %s picked, its page shown (%dx%d) from the shipped rows, ended cleanly" % (name, width, height))
+    return width, height
+
+
+def throwaway_folder(program, prefix):
+    """A throw-away application folder: a copy of the database shipped beside `program` and no
+    update server to look for. Returns the folder and the database's path."""
+    folder = tempfile.mkdtemp(prefix=prefix)
+    os.makedirs(os.path.join(folder, "data"))
+    db_path = os.path.join(folder, "data", "zavix.db")
+    shutil.copy(os.path.join(os.path.dirname(program), "data", "zavix.db"), db_path)
+    with open(os.path.join(folder, "server.ini"), "w") as f:
+        f.write("[server]\nlanHost=\npublicPingHost=\n")
+    return folder, db_path
 
 
 def main():
     program, artefacts, source, admin_tool = sys.argv[1:5]
     os.makedirs(artefacts, exist_ok=True)
-    shipped = os.path.join(os.path.dirname(program), "data", "zavix.db")
-    folder = tempfile.mkdtemp(prefix="zavix-e2e-")
+    folder, db_path = throwaway_folder(program, "zavix-e2e-")
     try:
-        os.makedirs(os.path.join(folder, "data"))
-        db_path = os.path.join(folder, "data", "zavix.db")
-        shutil.copy(shipped, db_path)
         db = sqlite3.connect(db_path)
         with open(os.path.join(source, "tests", "support", "fixtures", "shellchips.sql")) as f:
             db.executescript(f.read())
         db.execute("UPDATE \"mapTable\" SET \"value\" = 'V2.01' WHERE \"key\" = 'software_ver'")
         db.commit()
         db.close()
-        with open(os.path.join(folder, "server.ini"), "w") as f:
-            f.write("[server]\nlanHost=\npublicPingHost=\n")
 
         env = dict(os.environ, ZAVIX_APP_FOLDER=folder)
         env.pop("QT_QPA_PLATFORM", None)  # the real X server, not offscreen
@@ -167,12 +176,17 @@ def main():
         window, width, height = wait_window(x, dpy, TITLE, proc)
         time.sleep(1.0)
         focus(x, xtest, dpy, window)
-        # Tab to the table, Down selects the second row; then a double click on that row.
-        press_keys(x, xtest, dpy, ["Tab", "Tab", "Tab", "Tab", "Down"])
-        time.sleep(0.5)
+        # The first row starts selected with the focus in the table: one Down selects the second
+        # row; then a double click on that row.
         row_y = highlighted_row(x, dpy, window)
         if row_y is None:
-            fail("no row of the chip table is selected after Tab and Down", proc)
+            fail("the first row of the chip table is not selected at start", proc)
+        press_keys(x, xtest, dpy, ["Down"])
+        time.sleep(0.5)
+        second_y = highlighted_row(x, dpy, window)
+        if second_y is None or second_y <= row_y:
+            fail("Down in the chip table did not select the second row", proc)
+        row_y = second_y
         wx, wy = window_centre(x, dpy, window)
         xtest.XTestFakeMotionEvent(dpy, -1, wx - width // 2 + 60, wy - height // 2 + row_y, 0)
         x.XFlush(dpy)

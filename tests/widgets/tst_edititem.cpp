@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -33,6 +34,7 @@ private slots:
     void settingTheSameTextReportsNothing();
     void checkBoxEnablesEditors();
     void fixedSizesAndOptionRows();
+    void growsOnlyAsTextsNeed();
 };
 
 void TestEditItem::toHexText_data()
@@ -445,10 +447,17 @@ void TestEditItem::checkBoxEnablesEditors()
 
 void TestEditItem::fixedSizesAndOptionRows()
 {
+    // With a font that fits them, the given sizes hold exactly.
+    QFont small(QStringLiteral("DejaVu Sans"));
+    small.setPixelSize(9);
     EditItem twoRows(0x10E, QStringLiteral("Value"), Qt::Vertical);
-    QCOMPARE(twoRows.minimumSize(), QSize(185, 50));
-    QCOMPARE(twoRows.maximumSize(), QSize(185, 50));
+    twoRows.setFont(small);
+    QCOMPARE(twoRows.sizeHint(), QSize(185, 50));
+    QCOMPARE(twoRows.minimumSizeHint(), QSize(185, 50));
+    QCOMPARE(twoRows.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    QCOMPARE(twoRows.sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
     QCOMPARE(twoRows.lineEdit()->minimumSize(), QSize(140, 23));
+    QCOMPARE(twoRows.lineEdit()->maximumSize(), QSize(140, 23));
     QCOMPARE(twoRows.comboBox()->maximumSize(), QSize(140, 23));
     QCOMPARE(twoRows.comboBox()->maxVisibleItems(), 8);
     EditItem oneRow(0x10F, QStringLiteral("Value"), QStringList{"a", "b"}, Qt::Horizontal);
@@ -459,6 +468,42 @@ void TestEditItem::fixedSizesAndOptionRows()
     QStyleOptionViewItem option;
     option.initFrom(oneRow.comboBox());
     QCOMPARE(delegate->sizeHint(option, oneRow.comboBox()->model()->index(1, 0)).height(), 22);
+}
+
+// A larger font or a longer text grows the item and its editors only as far as they need: the name,
+// the unit and the longest option stay whole, and the editors keep their text's height.
+void TestEditItem::growsOnlyAsTextsNeed()
+{
+    QFont large(QStringLiteral("DejaVu Sans"));
+    large.setPixelSize(16);
+    EditItem item(0x110, QStringLiteral("Rx Match Preamble Length(1~65535)"), QStringLiteral("kbps"),
+                  Qt::Vertical);
+    item.setFont(large);
+    item.addItems({QStringLiteral("Off"), QStringLiteral("A rather long option text")});
+    item.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&item));
+    QLabel* name = nullptr;
+    QLabel* unit = nullptr;
+    for (QLabel* label : item.findChildren<QLabel*>())
+        (label->text() == QLatin1String("kbps") ? unit : name) = label;
+    QVERIFY(name && unit);
+    QCOMPARE(item.size(), item.sizeHint());
+    QVERIFY(item.width() > 185 && item.height() > 50);
+    QVERIFY(name->width() >= name->sizeHint().width());
+    QVERIFY(unit->width() >= unit->sizeHint().width());
+    QComboBox* combo = item.comboBox();
+    QVERIFY(combo->width() >= combo->sizeHint().width());
+    QVERIFY(combo->height() >= combo->sizeHint().height());
+    QVERIFY(item.rect().contains(combo->geometry()));
+    QVERIFY(item.rect().contains(unit->geometry()));
+    QVERIFY(unit->geometry().left() >= combo->geometry().right());
+    QVERIFY(name->geometry().bottom() < combo->geometry().top());
+    // The line edit keeps its given width; only its height follows the font.
+    QCOMPARE(item.lineEdit()->width(), 140);
+    QVERIFY(item.lineEdit()->height() >= item.lineEdit()->sizeHint().height());
+    // Back to line-edit mode the option width is given up.
+    item.clear();
+    QCOMPARE(combo->maximumWidth(), 140);
 }
 
 QTEST_MAIN(TestEditItem)

@@ -60,6 +60,8 @@ private slots:
     void syncWordLength();
     void hexItemsFollowTheirLength();
     void lengthAndAddress();
+    void crcRange_data();
+    void crcRange();
     void exportLines();
     void noStrayWindowsOrLeaks();
     void setSendsThePageImage_data();
@@ -551,12 +553,41 @@ void TstDesignBPages::lengthAndAddress()
     QVERIFY(!rig.enabled(0x4501));
     QVERIFY(!rig.shown(rig.w().addressTopBox));
     QCOMPARE(rig.w().addressBottomBox->title(), QStringLiteral("Off"));
+}
 
-    // The CRC range is available in format 4 with the CRC on.
+// Switching the CRC on offers the CRC range in format 4 and takes nothing away in the other formats:
+// once offered, the range stays enabled and keeps writing register 62 bit 4.
+void TstDesignBPages::crcRange_data()
+{
+    chips();
+}
+
+void TstDesignBPages::crcRange()
+{
+    QFETCH(int, cid);
+    Rig rig(cid);
+    const auto rangeBit = [&rig]() { return (rig.host->assembleConfig().regs.value(62) >> 4) & 1; };
+    rig.format(4);
+    rig.item(0x3400)->setCurrentIndex(0);
     rig.item(0x3400)->setCurrentIndex(1);
     QVERIFY(rig.enabled(0x3407));
+    rig.item(0x3407)->setCurrentIndex(1);
+    QCOMPARE(rangeBit(), 1);
+    // Another format keeps the range as it was, and so does the CRC switched off and on again.
     rig.format(2);
+    QVERIFY(rig.enabled(0x3407));
+    QCOMPARE(rangeBit(), 1);
+    rig.item(0x3400)->setCurrentIndex(0);
+    rig.item(0x3400)->setCurrentIndex(1);
+    QVERIFY(rig.enabled(0x3407));
+    QCOMPARE(rangeBit(), 1);
+    // Outside format 4 the CRC never offers a range that is not offered yet.
+    rig.item(0x3407)->setEnabled(false);
+    rig.item(0x3400)->setCurrentIndex(0);
+    rig.item(0x3400)->setCurrentIndex(1);
     QVERIFY(!rig.enabled(0x3407));
+    rig.format(4);
+    QVERIFY(rig.enabled(0x3407));
 }
 
 // Export lines carry the labels of the rules; the preamble-detect switch has none.
