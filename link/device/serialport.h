@@ -34,6 +34,9 @@ public:
     virtual qint64 bytesToWrite() const = 0;
     virtual bool waitForBytesWritten(int msecs) = 0;
 
+    // At most `size` bytes are taken in and held until read (0: no limit); bytes beyond wait in
+    // the system's own bounded buffer, which drops what does not fit.
+    virtual void setReadBufferSize(qint64 size) = 0;
     virtual qint64 bytesAvailable() const = 0;
     virtual bool waitForReadyRead(int msecs) = 0;
     virtual QByteArray readAll() = 0;
