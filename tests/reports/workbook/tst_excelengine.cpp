@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 #include <quazip.h>
 #include <quazipfile.h>
 
@@ -82,6 +84,8 @@ private slots:
     void createNewAndOpenOfMissingFile();
     void failedSaveKeepsOldFile();
     void lockedFolderSavesInPlace();
+    void failedInPlaceWriteKeepsOldFile_data();
+    void failedInPlaceWriteKeepsOldFile();
     void readAllShapes();
     void mergeEqualCells();
     void damagedWorkbooksRefused_data();
@@ -578,6 +582,83 @@ void TestExcelEngine::lockedFolderSavesInPlace()
     ExcelEngine reader;
     QVERIFY(reader.open(file, false));
     QCOMPARE(reader.readAll(), QList<QList<QVariant>>({{QStringLiteral("new"), QStringLiteral("row")}}));
+}
+
+void TestExcelEngine::failedInPlaceWriteKeepsOldFile_data()
+{
+    // Where the write stops, counted in bytes of the old file's size (-1: no stop by the seam, a
+    // file size limit fails the real write instead, as a full disk does).
+    QTest::addColumn<int>("stopAtPercent");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("at the first byte") << 0 << "cannot write";
+    QTest::newRow("inside the old bytes") << 50 << "cannot write";
+    QTest::newRow("past the old size") << 110 << "cannot write";
+    QTest::newRow("file size limit") << -1 << "File too large";
+}
+
+// A folder that takes no new files: the workbook is written in place, and a write that fails part
+// way puts the old workbook back whole.
+void TestExcelEngine::failedInPlaceWriteKeepsOldFile()
+{
+    QFETCH(int, stopAtPercent);
+    QFETCH(QString, reason);
+    const QString locked = path(QStringLiteral("locked-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+    QVERIFY(QDir().mkdir(locked));
+    const QString file = locked + QStringLiteral("/book.xlsx");
+    {
+        ExcelEngine first;
+        QVERIFY(first.create(file, false));
+        QStringList old;
+        for (int i = 0; i < 300; ++i)
+            old << QStringLiteral("old text %1").arg(i);
+        QVERIFY(first.writeRow(old, 1, 1));
+        QVERIFY(first.save());
+    }
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+
+    Workbook book;
+    Worksheet* sheet = book.appendSheet(QStringLiteral("Sheet1"));
+    for (int i = 0; i < 900; ++i)
+        sheet->setValue(1 + i / 30, 1 + i % 30, QStringLiteral("a longer new text %1").arg(i));
+    const qint64 stopAt = qint64(before.size()) * stopAtPercent / 100;
+    qint64 written = 0;
+    const WorkbookWriter::FileWrite seam = [&](QFileDevice& out, const char* data, qint64 size) -> qint64 {
+        if (stopAtPercent < 0)
+            return out.write(data, size);
+        const qint64 n = qMin(size, stopAt - written);
+        if (n <= 0)
+            return -1;
+        written += n;
+        return out.write(data, n);
+    };
+
+    QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+    QString error;
+    bool saved;
+    {
+        PermissionChecks checks;
+        QVERIFY(checks.isActive());
+        QVERIFY(!QFile(locked + QStringLiteral("/probe")).open(QIODevice::WriteOnly));
+        std::unique_ptr<FileSizeLimit> limit;
+        if (stopAtPercent < 0)
+            limit = std::make_unique<FileSizeLimit>(before.size() + 64);
+        saved = WorkbookWriter::save(book, file, seam, &error);
+    }
+    QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(!saved);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+    f.close();
+    QVERIFY2(error.contains(reason) && error.endsWith(QStringLiteral("the old file was kept")), qPrintable(error));
+    QCOMPARE(QDir(locked).entryList(QDir::Files | QDir::Hidden), QStringList{"book.xlsx"});
+    QString oracleError;
+    const QJsonObject oldSheet = XlsxOracle::sheet(XlsxOracle::dump(file, &oracleError), QStringLiteral("Sheet1"));
+    QVERIFY2(!oldSheet.isEmpty(), qPrintable(oracleError));
+    QCOMPARE(cellOf(oldSheet, QStringLiteral("A1")).value(QStringLiteral("v")).toString(), QStringLiteral("old text 0"));
+    QCOMPARE(cellOf(oldSheet, QStringLiteral("KN1")).value(QStringLiteral("v")).toString(), QStringLiteral("old text 299"));
 }
 
 void TestExcelEngine::readAllShapes()

@@ -310,7 +310,7 @@ void TestExportExcelDialog::failedExportReported()
         QTRY_VERIFY(closeButton(dialog)->isEnabled());
     }
     QVERIFY(label(dialog)->text().startsWith(QStringLiteral("Execl export is failed!")));
-    QCOMPARE(bar(dialog)->value(), 100);
+    QVERIFY(bar(dialog)->value() < 100);
     QVERIFY(!openButton(dialog)->isEnabled());
     QCOMPARE(fileBytes(file), before);
     QVERIFY(dialog.close());
