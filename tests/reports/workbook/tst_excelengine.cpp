@@ -75,6 +75,7 @@ private slots:
     void exportReadByOpenpyxl();
     void formatsReadByOpenpyxl();
     void textsNeedingEscapes();
+    void numberTextsStoredAsNumbers();
     void openpyxlWorkbookRead();
     void handMadeWorkbookRead();
     void sheetNamesMadeValid_data();
@@ -178,7 +179,12 @@ void TestExcelEngine::exportReadByOpenpyxl()
     for (int r = 0; r < rows.size(); ++r) {
         for (int c = 0; c < rows[r].size(); ++c) {
             const QJsonObject cell = cellOf(sheet, ExcelEngine::columnName(c + 1) + QString::number(r + 1));
-            // Every cell is text, also where the text looks like a number or a switch.
+            // Text, also where it looks like a switch or a formula; only the plain number is a number.
+            if (rows[r][c] == QLatin1String("433.92")) {
+                QCOMPARE(cell.value(QStringLiteral("type")).toString(), QStringLiteral("n"));
+                QCOMPARE(cell.value(QStringLiteral("v")).toDouble(), 433.92);
+                continue;
+            }
             QCOMPARE(cell.value(QStringLiteral("type")).toString(), QStringLiteral("s"));
             QCOMPARE(cell.value(QStringLiteral("v")).toString(), rows[r][c]);
         }
@@ -280,6 +286,65 @@ void TestExcelEngine::textsNeedingEscapes()
     QCOMPARE(cellOf(sheet, QStringLiteral("C1")).value(QStringLiteral("v")).toString(), texts[2]);
     QCOMPARE(cellOf(sheet, QStringLiteral("E1")).value(QStringLiteral("v")).toString(), texts[4]);
     QCOMPARE(cellOf(sheet, QStringLiteral("F1")).value(QStringLiteral("v")).toString(), texts[5]);
+}
+
+// Texts written into cells: those a spreadsheet would take for numbers are stored as numbers, the
+// rest as text, and both read back as the very text written.
+void TestExcelEngine::numberTextsStoredAsNumbers()
+{
+    struct Case
+    {
+        QString text;
+        bool number;
+    };
+    const QVector<Case> cases = {
+        {"433.92", true}, {"-12.5", true}, {"0", true}, {"12", true}, {"0.001", true}, {"1234567", true},
+        {"0x0A", false}, {"00123", false}, {"12.50", false}, {"1e5", false}, {"Reg1A = 0x05", false},
+        {"", false}, {"-0", false}, {"+5", false}, {".5", false}, {"5.", false}, {" 12", false},
+        {"1,5", false}, {"12345678901234567890", false}, {"1e+21", false}, {"inf", false}, {"nan", false},
+    };
+    QStringList texts;
+    for (const Case& c : cases)
+        texts << c.text;
+    const QString file = path(QStringLiteral("numbers.xlsx"));
+    {
+        ExcelEngine engine;
+        QVERIFY(engine.create(file, false));
+        QVERIFY(engine.writeRow(texts, 1, 1));
+        QVERIFY(engine.setCellText(2, 1, QStringLiteral("433.92")));
+        QVERIFY(engine.setCellText(2, 2, QStringLiteral("0x0A")));
+        QVERIFY(engine.save());
+    }
+
+    QString error;
+    const QJsonObject sheet = XlsxOracle::sheet(XlsxOracle::dump(file, &error), QStringLiteral("Sheet1"));
+    QVERIFY2(!sheet.isEmpty(), qPrintable(error));
+    for (int i = 0; i < cases.size(); ++i) {
+        const Case& c = cases.at(i);
+        const QJsonObject cell = cellOf(sheet, ExcelEngine::columnName(i + 1) + QLatin1Char('1'));
+        const QString where = QStringLiteral("\"%1\"").arg(c.text);
+        QVERIFY2(cell.value(QStringLiteral("type")).toString() == (c.number ? "n" : "s"), qPrintable(where));
+        if (c.number)
+            QVERIFY2(cell.value(QStringLiteral("v")).toDouble() == c.text.toDouble(), qPrintable(where));
+        else
+            QVERIFY2(cell.value(QStringLiteral("v")).toString() == c.text, qPrintable(where));
+    }
+    QCOMPARE(cellOf(sheet, QStringLiteral("A2")).value(QStringLiteral("type")).toString(), QStringLiteral("n"));
+    QCOMPARE(cellOf(sheet, QStringLiteral("B2")).value(QStringLiteral("type")).toString(), QStringLiteral("s"));
+
+    ExcelEngine reader;
+    QVERIFY(reader.open(file, false));
+    const QList<QList<QVariant>> rows = reader.readAll();
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].size(), cases.size());
+    for (int i = 0; i < cases.size(); ++i) {
+        const Case& c = cases.at(i);
+        const QString where = QStringLiteral("\"%1\"").arg(c.text);
+        QVERIFY2(rows[0][i].toString() == c.text, qPrintable(where + " read as " + rows[0][i].toString()));
+        QVERIFY2((rows[0][i].userType() == QMetaType::Double) == c.number, qPrintable(where));
+    }
+    QCOMPARE(rows[1][0].toString(), QStringLiteral("433.92"));
+    QCOMPARE(rows[1][1].toString(), QStringLiteral("0x0A"));
 }
 
 void TestExcelEngine::openpyxlWorkbookRead()
@@ -709,7 +774,7 @@ void TestExcelEngine::mergeEqualCells()
     QCOMPARE(cellOf(sheet, QStringLiteral("A2")).value(QStringLiteral("v")).toString(), QStringLiteral("a"));
     QCOMPARE(cellOf(sheet, QStringLiteral("A5")).value(QStringLiteral("v")).toString(), QStringLiteral("b"));
     QCOMPARE(cellOf(sheet, QStringLiteral("A5")).value(QStringLiteral("vert")).toString(), QStringLiteral("center"));
-    QCOMPARE(cellOf(sheet, QStringLiteral("B7")).value(QStringLiteral("v")).toString(), QStringLiteral("6"));
+    QCOMPARE(cellOf(sheet, QStringLiteral("B7")).value(QStringLiteral("v")).toDouble(), 6.0);
 }
 
 void TestExcelEngine::damagedWorkbooksRefused_data()
