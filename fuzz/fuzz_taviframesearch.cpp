@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!found)
         return 0;
 
-    if (stream.mid(wholeStart, frame.size()) != frame || frame.size() < 7 || quint8(frame.at(0)) != 0xBB || quint8(frame.at(frame.size() - 1)) != 0x55 ||
+    if (stream.mid(wholeStart, frame.size()) != frame || frame.size() < 7 || quint8(frame.at(0)) != 0xBB ||
+        quint8(frame.at(frame.size() - 1)) != 0x55 ||
         frame.size() != ((quint8(frame.at(2)) << 8) | quint8(frame.at(3))) + 5 || quint8(frame.at(1)) < 1 ||
         quint8(frame.at(1)) > 3)
         std::abort();

@@ -81,6 +81,7 @@ bool Scope::writeRead(const QString& cmd, QString& answer, int timeout)
     // An answer that came after an earlier wait gave up belongs to that request, not to this one.
     if (isConnected())
         ScpiAnswer::dropLateInput(*socket);
+    dataReady = false;
     if (!write(cmd))
         return false;
     // Wait for a whole line (or the time-out): an answer that arrives in pieces is not cut, and
@@ -90,7 +91,7 @@ bool Scope::writeRead(const QString& cmd, QString& answer, int timeout)
     deadline.start(qMax(0, timeout));
     while (deadline.isActive() && !ScpiAnswer::holdsWholeAnswer(*socket) && isConnected())
         waitFor(socket, &QTcpSocket::readyRead, deadline.remainingTime());
-    if (!ScpiAnswer::holdsWholeAnswer(*socket))
+    if (!dataReady || !ScpiAnswer::holdsWholeAnswer(*socket))
         return false;
     answer = readAll();
     return true;

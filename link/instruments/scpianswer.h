@@ -17,7 +17,10 @@ public:
     static bool isComplete(const QByteArray& bytes) { return bytes.contains('\n'); }
 
     // Whether the bytes the port holds (not taken from it) make a whole answer.
-    template <typename Port> static bool holdsWholeAnswer(Port& port) { return isComplete(port.peek(port.bytesAvailable())); }
+    template <typename Port> static bool holdsWholeAnswer(Port& port)
+    {
+        return isComplete(port.peek(port.bytesAvailable()));
+    }
 
     // Adds what arrives to `received` until it holds a whole answer or `timeoutMs` has passed.
     // True only for a whole answer.

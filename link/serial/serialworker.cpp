@@ -321,7 +321,8 @@ bool SerialWorker::writeReadTavi(TaviPacket& req, TaviPacket& resp, int count, i
                     } else if (!TaviProtocol::answersRequest(sent, decoded)) {
                         // A frame that decodes but answers another request (other oids, no items)
                         // would pass its result codes off as this request's.
-                        ZAVIX_LOG_FAILURE(QStringLiteral("Tavi answer does not match the request[cnt=%1]!").arg(left));
+                        ZAVIX_LOG_FAILURE(
+                            QStringLiteral("Tavi answer does not match the request[cnt=%1]!").arg(left));
                     } else {
                         answered = resp.decodeFrame(reply);
                     }

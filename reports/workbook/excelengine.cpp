@@ -92,7 +92,8 @@ QList<QList<QVariant>> ExcelEngine::readAll()
         return rows;
     const CellRange used = sheet->usedRange();
     if (used.isValid() && used.cellCount() > kMaxReadCells) {
-        readProblemText = tr("the sheet \"%1\" is too large to load (%2)").arg(sheet->name(), used.toString());
+        readProblemText =
+            tr("the sheet \"%1\" is too large to load (%2)").arg(sheet->name(), used.toString());
         return rows;
     }
     const QStringList& formulas = sheet->formulasWithoutValue();
@@ -101,8 +102,8 @@ QList<QList<QVariant>> ExcelEngine::readAll()
         QString cells = formulas.mid(0, kNamedCells).join(QStringLiteral(", "));
         if (formulas.size() > kNamedCells)
             cells += tr(" and %1 more").arg(formulas.size() - kNamedCells);
-        readProblemText =
-            tr("formula cells without a stored value in sheet \"%1\" were left out: %2").arg(sheet->name(), cells);
+        readProblemText = tr("formula cells without a stored value in sheet \"%1\" were left out: %2")
+                              .arg(sheet->name(), cells);
     }
     if (!used.isValid())
         return rows;

@@ -555,8 +555,9 @@ bool WorkbookWriter::write(const Workbook& book, QIODevice* device, QString* err
 
 bool WorkbookWriter::save(const Workbook& book, const QString& path, QString* error)
 {
-    return save(book, path, [](QFileDevice& file, const char* data, qint64 size) { return file.write(data, size); },
-                error);
+    return save(
+        book, path, [](QFileDevice& file, const char* data, qint64 size) { return file.write(data, size); },
+        error);
 }
 
 bool WorkbookWriter::save(const Workbook& book, const QString& path, const FileWrite& write, QString* error)
@@ -574,7 +575,8 @@ bool WorkbookWriter::save(const Workbook& book, const QString& path, const FileW
         return false;
     const QByteArray& bytes = package.data();
     auto reasonOf = [&](const QFileDevice& file) {
-        return file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("cannot write %1").arg(path);
+        return file.error() != QFileDevice::NoError ? file.errorString()
+                                                    : QStringLiteral("cannot write %1").arg(path);
     };
     // Every write to a file runs through here. Unbuffered files: through Qt's write buffer a short
     // write (a full disk, a size limit) is lost and the save still reports success.

@@ -64,7 +64,10 @@ public:
     // Cells read from a file that hold a formula but no stored result ("B3", ...): nothing can stand
     // in for their value here, where formulas are not worked out.
     const QStringList& formulasWithoutValue() const { return unworkedFormulas; }
-    void addFormulaWithoutValue(int row, int column) { unworkedFormulas.append(CellRange::cellName(row, column)); }
+    void addFormulaWithoutValue(int row, int column)
+    {
+        unworkedFormulas.append(CellRange::cellName(row, column));
+    }
 
 private:
     Cell& cellAt(int row, int column);

@@ -572,7 +572,8 @@ void TstPowerTest::customWorkbookSaysWhatItCouldNotLoad()
     dialog->onClickedLoadCustomBtn();
     QCOMPARE(dialog->customModel()->rowCount(), rows);
     QCOMPARE(boxTexts(*prompter),
-             QStringList{QStringLiteral("Tips: The power custom test data file was not loaded whole: ") + message});
+             QStringList{QStringLiteral("Tips: The power custom test data file was not loaded whole: ") +
+                         message});
     QVERIFY(dialog->isEnabled());
 }
 

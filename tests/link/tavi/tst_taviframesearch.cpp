@@ -50,13 +50,13 @@ void TstTaviFrameSearch::arrivingInPieces_data()
     // length reaches: the answer behind them is found at once.
     QTest::newRow("false start, no command") << QByteArray("\xBB\x0D\xFF\xFF", 4) + answer << answer;
     QTest::newRow("noise claims more than follows") << QByteArray("\xBB\x00\x40\x00", 4) + answer << answer;
-    QTest::newRow("length without room for the CRC") << QByteArray("\xBB\x01\x00\x01\x00\x55", 6) + answer
-                                                     << answer;
+    QTest::newRow("length without room for the CRC")
+        << QByteArray("\xBB\x01\x00\x01\x00\x55", 6) + answer << answer;
     QTest::newRow("length cuts an item header") << QByteArray("\xBB\x02\x00\x05", 4) + answer << answer;
     // A start byte that can begin a board frame is waited for: a sound header in the noise that
     // claims more than follows still holds the search, and that try fails.
-    QTest::newRow("sound header claims more than follows") << QByteArray("\xBB\x02\x40\x00", 4) + answer
-                                                           << QByteArray();
+    QTest::newRow("sound header claims more than follows")
+        << QByteArray("\xBB\x02\x40\x00", 4) + answer << QByteArray();
 }
 
 void TstTaviFrameSearch::arrivingInPieces()

@@ -60,6 +60,16 @@ const QByteArray kWorkbookRels =
     "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
     "Target=\"worksheets/sheet1.xml\"/></Relationships>";
 
+// The workbook a locked folder holds: one row of 300 texts, "old text 0" in A1 to "old text 299" in KN1.
+bool saveOldWorkbook(const QString& file)
+{
+    ExcelEngine first;
+    QStringList old;
+    for (int i = 0; i < 300; ++i)
+        old << QStringLiteral("old text %1").arg(i);
+    return first.create(file, false) && first.writeRow(old, 1, 1) && first.save();
+}
+
 } // namespace
 
 class TestExcelEngine : public QObject
@@ -298,10 +308,28 @@ void TestExcelEngine::numberTextsStoredAsNumbers()
         bool number;
     };
     const QVector<Case> cases = {
-        {"433.92", true}, {"-12.5", true}, {"0", true}, {"12", true}, {"0.001", true}, {"1234567", true},
-        {"0x0A", false}, {"00123", false}, {"12.50", false}, {"1e5", false}, {"Reg1A = 0x05", false},
-        {"", false}, {"-0", false}, {"+5", false}, {".5", false}, {"5.", false}, {" 12", false},
-        {"1,5", false}, {"12345678901234567890", false}, {"1e+21", false}, {"inf", false}, {"nan", false},
+        {"433.92", true},
+        {"-12.5", true},
+        {"0", true},
+        {"12", true},
+        {"0.001", true},
+        {"1234567", true},
+        {"0x0A", false},
+        {"00123", false},
+        {"12.50", false},
+        {"1e5", false},
+        {"Reg1A = 0x05", false},
+        {"", false},
+        {"-0", false},
+        {"+5", false},
+        {".5", false},
+        {"5.", false},
+        {" 12", false},
+        {"1,5", false},
+        {"12345678901234567890", false},
+        {"1e+21", false},
+        {"inf", false},
+        {"nan", false},
     };
     QStringList texts;
     for (const Case& c : cases)
@@ -329,8 +357,10 @@ void TestExcelEngine::numberTextsStoredAsNumbers()
         else
             QVERIFY2(cell.value(QStringLiteral("v")).toString() == c.text, qPrintable(where));
     }
-    QCOMPARE(cellOf(sheet, QStringLiteral("A2")).value(QStringLiteral("type")).toString(), QStringLiteral("n"));
-    QCOMPARE(cellOf(sheet, QStringLiteral("B2")).value(QStringLiteral("type")).toString(), QStringLiteral("s"));
+    QCOMPARE(cellOf(sheet, QStringLiteral("A2")).value(QStringLiteral("type")).toString(),
+             QStringLiteral("n"));
+    QCOMPARE(cellOf(sheet, QStringLiteral("B2")).value(QStringLiteral("type")).toString(),
+             QStringLiteral("s"));
 
     ExcelEngine reader;
     QVERIFY(reader.open(file, false));
@@ -623,15 +653,7 @@ void TestExcelEngine::lockedFolderSavesInPlace()
     const QString locked = path(QStringLiteral("locked"));
     QVERIFY(QDir().mkdir(locked));
     const QString file = locked + QStringLiteral("/book.xlsx");
-    {
-        ExcelEngine first;
-        QVERIFY(first.create(file, false));
-        QStringList big;
-        for (int i = 0; i < 300; ++i)
-            big << QStringLiteral("old text %1").arg(i);
-        QVERIFY(first.writeRow(big, 1, 1));
-        QVERIFY(first.save());
-    }
+    QVERIFY(saveOldWorkbook(file));
     QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
     {
         PermissionChecks checks;
@@ -670,15 +692,7 @@ void TestExcelEngine::failedInPlaceWriteKeepsOldFile()
     const QString locked = path(QStringLiteral("locked-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
     QVERIFY(QDir().mkdir(locked));
     const QString file = locked + QStringLiteral("/book.xlsx");
-    {
-        ExcelEngine first;
-        QVERIFY(first.create(file, false));
-        QStringList old;
-        for (int i = 0; i < 300; ++i)
-            old << QStringLiteral("old text %1").arg(i);
-        QVERIFY(first.writeRow(old, 1, 1));
-        QVERIFY(first.save());
-    }
+    QVERIFY(saveOldWorkbook(file));
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray before = f.readAll();
@@ -717,13 +731,17 @@ void TestExcelEngine::failedInPlaceWriteKeepsOldFile()
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before);
     f.close();
-    QVERIFY2(error.contains(reason) && error.endsWith(QStringLiteral("the old file was kept")), qPrintable(error));
+    QVERIFY2(error.contains(reason) && error.endsWith(QStringLiteral("the old file was kept")),
+             qPrintable(error));
     QCOMPARE(QDir(locked).entryList(QDir::Files | QDir::Hidden), QStringList{"book.xlsx"});
     QString oracleError;
-    const QJsonObject oldSheet = XlsxOracle::sheet(XlsxOracle::dump(file, &oracleError), QStringLiteral("Sheet1"));
+    const QJsonObject oldSheet =
+        XlsxOracle::sheet(XlsxOracle::dump(file, &oracleError), QStringLiteral("Sheet1"));
     QVERIFY2(!oldSheet.isEmpty(), qPrintable(oracleError));
-    QCOMPARE(cellOf(oldSheet, QStringLiteral("A1")).value(QStringLiteral("v")).toString(), QStringLiteral("old text 0"));
-    QCOMPARE(cellOf(oldSheet, QStringLiteral("KN1")).value(QStringLiteral("v")).toString(), QStringLiteral("old text 299"));
+    QCOMPARE(cellOf(oldSheet, QStringLiteral("A1")).value(QStringLiteral("v")).toString(),
+             QStringLiteral("old text 0"));
+    QCOMPARE(cellOf(oldSheet, QStringLiteral("KN1")).value(QStringLiteral("v")).toString(),
+             QStringLiteral("old text 299"));
 }
 
 void TestExcelEngine::readAllShapes()

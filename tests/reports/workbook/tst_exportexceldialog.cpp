@@ -220,7 +220,8 @@ void TestExportExcelDialog::exportEndToEnd()
     QCOMPARE(cells.size(), 9);
     QCOMPARE(cells.value(QStringLiteral("A1")).toObject().value(QStringLiteral("v")).toString(), QStringLiteral("head0"));
     QCOMPARE(cells.value(QStringLiteral("C3")).toObject().value(QStringLiteral("v")).toDouble(), 22.0);
-    QCOMPARE(cells.value(QStringLiteral("C3")).toObject().value(QStringLiteral("type")).toString(), QStringLiteral("n"));
+    QCOMPARE(cells.value(QStringLiteral("C3")).toObject().value(QStringLiteral("type")).toString(),
+             QStringLiteral("n"));
 
     // The next export proposes its name inside the kept folder; a title with separators stays one name.
     ScriptedExportDialog next;
