@@ -2,6 +2,7 @@
 // pieces (sizes taken from the first bytes of the input), passed-over bytes are trimmed between
 // reads, and the frame found goes to the decoder. The frame must not depend on how the bytes were
 // split, must have a sound outline, and every start byte before it must have been a false start.
+// Only a frame of a protocol command whose length holds its CRC and whole items is taken.
 #include "taviframesearch.h"
 #include "tavipacket.h"
 
@@ -53,16 +54,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!found)
         return 0;
 
-    if (stream.mid(wholeStart, frame.size()) != frame || frame.size() < 5 || quint8(frame.at(0)) != 0xBB || quint8(frame.at(frame.size() - 1)) != 0x55 ||
-        frame.size() != ((quint8(frame.at(2)) << 8) | quint8(frame.at(3))) + 5)
+    if (stream.mid(wholeStart, frame.size()) != frame || frame.size() < 7 || quint8(frame.at(0)) != 0xBB ||
+        quint8(frame.at(frame.size() - 1)) != 0x55 ||
+        frame.size() != ((quint8(frame.at(2)) << 8) | quint8(frame.at(3))) + 5 || quint8(frame.at(1)) < 1 ||
+        quint8(frame.at(1)) > 3)
         std::abort();
     for (int i = 0; i < wholeStart; ++i) {
         if (quint8(stream.at(i)) != 0xBB)
             continue;
-        // A start byte before the frame: its outline must have been complete and closed on another byte.
+        // A start byte before the frame: its header cannot be a board frame's (no command 1 to 3, or
+        // a length without room for the CRC and whole items), or its outline was complete and closed
+        // on another byte.
         if (i + 6 > stream.size())
             std::abort();
+        const int command = quint8(stream.at(i + 1));
         const int length = (quint8(stream.at(i + 2)) << 8) | quint8(stream.at(i + 3));
+        if ((command < 1 || command > 3) || (length != 2 && length < 7))
+            continue;
         if (i + length + 5 > stream.size() || quint8(stream.at(i + length + 4)) == 0x55)
             std::abort();
     }

@@ -408,9 +408,11 @@ void PowerTestDialog::onClickedLoadCustomBtn()
     }
     ExcelEngine engine;
     QList<QList<QVariant>> rows;
-    if (engine.open(file, false))
+    QString notLoaded; // what of the file could not be loaded, said once the rows are in
+    if (engine.open(file, false)) {
         rows = engine.readAll();
-    else
+        notLoaded = engine.readProblem();
+    } else
         warn(tr("Open power custom test data file is failed, Please try again later"));
     setEnabled(false);
     QStringList labels;
@@ -435,6 +437,8 @@ void PowerTestDialog::onClickedLoadCustomBtn()
     customView->scrollToBottom();
     engine.close();
     setEnabled(true);
+    if (!notLoaded.isEmpty())
+        warn(tr("The power custom test data file was not loaded whole: %1").arg(notLoaded));
 }
 
 void PowerTestDialog::onClickedClearCustomBtn()

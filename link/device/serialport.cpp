@@ -8,7 +8,7 @@ void SerialPort::reportError(QSerialPort::SerialPortError error)
         return;
     if (!isOpen())
         return;
-    if (error == QSerialPort::ReadError && !hungUp())
+    if (!hungUp())
         return;
     close();
     emit lost(error);

@@ -34,6 +34,9 @@ public:
     virtual qint64 bytesToWrite() const = 0;
     virtual bool waitForBytesWritten(int msecs) = 0;
 
+    // At most `size` bytes are taken in and held until read (0: no limit); bytes beyond wait in
+    // the system's own bounded buffer, which drops what does not fit.
+    virtual void setReadBufferSize(qint64 size) = 0;
     virtual qint64 bytesAvailable() const = 0;
     virtual bool waitForReadyRead(int msecs) = 0;
     virtual QByteArray readAll() = 0;
@@ -44,11 +47,12 @@ signals:
     void lost(QSerialPort::SerialPortError error);
 
 protected:
-    // Every error the port meets goes through here. A ResourceError means the device is gone. A
-    // ReadError alone does not: Qt 5.15 raises one on a healthy port when input was cleared while
-    // bytes arrived (a readiness report outliving its data), so it counts only when the other end
-    // hung up, which is how a vanished pseudo-terminal shows (an endless ReadError storm, never a
-    // ResourceError). Closing the port stops the storm.
+    // Every error the port meets goes through here. A ReadError or a ResourceError alone does not
+    // mean the device is gone: Qt 5.15 raises either on a healthy port when a readiness report
+    // outlives its data (input cleared or read while bytes arrived: the read finds nothing, and a
+    // read that would block counts as a ResourceError). They count only when the other end hung up,
+    // which is how an unplugged adapter and a vanished pseudo-terminal show (the latter as an endless
+    // ReadError storm). Closing the port stops the storm.
     void reportError(QSerialPort::SerialPortError error);
 
     // The other end is gone (hang-up on the open port).

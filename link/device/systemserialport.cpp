@@ -54,6 +54,11 @@ qint64 SystemSerialPort::write(const QByteArray& data)
     return port->write(data);
 }
 
+void SystemSerialPort::setReadBufferSize(qint64 size)
+{
+    port->setReadBufferSize(size);
+}
+
 qint64 SystemSerialPort::bytesToWrite() const
 {
     return port->bytesToWrite();

@@ -23,6 +23,7 @@ public:
     qint64 bytesToWrite() const override;
     bool waitForBytesWritten(int msecs) override;
 
+    void setReadBufferSize(qint64 size) override;
     qint64 bytesAvailable() const override;
     bool waitForReadyRead(int msecs) override;
     QByteArray readAll() override;

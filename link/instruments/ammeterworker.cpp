@@ -1,6 +1,7 @@
 #include "ammeterworker.h"
 
 #include "logfile.h"
+#include "scpianswer.h"
 #include "serialport.h"
 #include "serialports.h"
 
@@ -69,15 +70,11 @@ void AmmeterWorker::closePort()
 
 bool AmmeterWorker::readLine(QByteArray& received, int timeout)
 {
-    QElapsedTimer clock;
-    clock.start();
-    if (!port->waitForReadyRead(timeout))
-        return false;
-    received += port->readAll();
-    while (!received.contains('\n') && port->isOpen() && clock.elapsed() < timeout &&
-           port->waitForReadyRead(qMax(1, timeout - int(clock.elapsed()))))
-        received += port->readAll();
-    return true;
+    // A torn answer is no answer: a retry starts from nothing.
+    const bool whole = ScpiAnswer::readLine(*port, received, timeout);
+    if (!whole)
+        received.clear();
+    return whole;
 }
 
 void AmmeterWorker::onConnect(quint32 requestId, const QString& name, int timeout)
@@ -201,7 +198,7 @@ void AmmeterWorker::onWriteReadData(quint32 requestId, const QString& cmd, int t
     } else {
         // Input still waiting answered an earlier request whose wait gave up.
         port->clear(QSerialPort::Input);
-        port->readAll();
+        ScpiAnswer::dropLateInput(*port);
         const QByteArray bytes = cmd.toUtf8();
         port->write(bytes);
         AMMETER_TRAFFIC(tr("[%1] Ammeter Write Data [Len:%2]: %3").arg(portName()).arg(cmd.length()).arg(cmd));

@@ -2,6 +2,7 @@
 
 #include "dbmanager.h"
 #include "logfile.h"
+#include "scpianswer.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -119,13 +120,14 @@ void N9020AWorker::onConnect(quint32 requestId, const QString& ip, int port, int
         return;
     }
     socket->write("*IDN?\n");
-    if (!socket->waitForReadyRead(timeout)) {
+    QByteArray identity;
+    if (!ScpiAnswer::readLine(*socket, identity, timeout)) {
         ZAVIX_LOG_FAILURE(tr("Write data is timeout"));
         onDisconnect();
         emit connectFinish(requestId);
         return;
     }
-    const QString text = textOf(socket->readAll());
+    const QString text = textOf(identity);
     if (text.contains(QLatin1String("N9020A"))) {
         mirrorState();
         emit connectChanged(true);
@@ -179,25 +181,20 @@ void N9020AWorker::onWriteReadData(quint32 requestId, const QString& cmd, int ti
         ZAVIX_LOG_FAILURE(tr("N9020A is not connect"));
     } else {
         // Whatever is still in the socket answered an earlier request whose wait gave up.
-        socket->readAll();
+        ScpiAnswer::dropLateInput(*socket);
         QString command = cmd;
         const int nul = command.indexOf(QChar(0));
         if (nul >= 0)
             command.truncate(nul);
         socket->write(command.toUtf8());
         N9020A_TRAFFIC(tr("N9020A Write Data : %1").arg(cmd));
-        QElapsedTimer clock;
-        clock.start();
-        readyOk = socket->waitForReadyRead(timeout);
+        readyOk = ScpiAnswer::readLine(*socket, received, timeout);
         if (!readyOk) {
-            ZAVIX_LOG_FAILURE(tr("N9020A wait for ready read is timeout"));
-        } else {
-            // The answer is one line: wait for its end (within the same time-out), so an answer
-            // that arrives in pieces is not cut and its tail not left for the next request.
-            received = socket->readAll();
-            while (!received.contains('\n') && clock.elapsed() < timeout &&
-                   socket->waitForReadyRead(qMax(1, timeout - int(clock.elapsed()))))
-                received += socket->readAll();
+            if (received.isEmpty())
+                ZAVIX_LOG_FAILURE(tr("N9020A wait for ready read is timeout"));
+            else
+                ZAVIX_LOG_FAILURE(tr("N9020A answer has no line end : %1").arg(textOf(received)));
+            received.clear();
         }
     }
     answer = textOf(received);

@@ -2,6 +2,7 @@
 
 #include "dbmanager.h"
 #include "debugprint.h"
+#include "scpianswer.h"
 
 #include <QEventLoop>
 #include <QHostAddress>
@@ -79,17 +80,18 @@ bool Scope::writeRead(const QString& cmd, QString& answer, int timeout)
 {
     // An answer that came after an earlier wait gave up belongs to that request, not to this one.
     if (isConnected())
-        socket->readAll();
+        ScpiAnswer::dropLateInput(*socket);
     dataReady = false;
     if (!write(cmd))
         return false;
-    // Wait for a whole line (or the time-out): an answer that arrives in pieces is not cut.
+    // Wait for a whole line (or the time-out): an answer that arrives in pieces is not cut, and
+    // one still torn at the time-out is no answer (its bytes go before the next command).
     QTimer deadline;
     deadline.setSingleShot(true);
     deadline.start(qMax(0, timeout));
-    while (deadline.isActive() && !socket->canReadLine() && isConnected())
+    while (deadline.isActive() && !ScpiAnswer::holdsWholeAnswer(*socket) && isConnected())
         waitFor(socket, &QTcpSocket::readyRead, deadline.remainingTime());
-    if (!dataReady || socket->bytesAvailable() == 0)
+    if (!dataReady || !ScpiAnswer::holdsWholeAnswer(*socket))
         return false;
     answer = readAll();
     return true;

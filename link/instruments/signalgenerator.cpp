@@ -2,6 +2,7 @@
 
 #include "dbmanager.h"
 #include "debugprint.h"
+#include "scpianswer.h"
 #include "scpinumber.h"
 
 #include <QEventLoop>
@@ -87,9 +88,10 @@ bool SignalGenerator::read(QString& answer)
             return false;
         answer = QString::fromLocal8Bit(reinterpret_cast<const char*>(buffer)).trimmed();
     } else {
-        QByteArray bytes = socket->readAll();
-        if (bytes.isEmpty())
+        // A torn answer stays in the socket until the next command drops it.
+        if (!ScpiAnswer::holdsWholeAnswer(*socket))
             return false;
+        QByteArray bytes = socket->readAll();
         const int nul = bytes.indexOf('\0');
         if (nul >= 0)
             bytes.truncate(nul);
@@ -103,14 +105,14 @@ bool SignalGenerator::writeRead(const QString& cmd, QString& answer, int timeout
 {
     // A late answer to an earlier query must not be taken for this one.
     if (connectedFlag && !gpib)
-        socket->readAll();
+        ScpiAnswer::dropLateInput(*socket);
     if (!write(cmd))
         return false;
     if (!gpib) {
         QTimer deadline;
         deadline.setSingleShot(true);
         deadline.start(qMax(0, timeout));
-        while (deadline.isActive() && !socket->canReadLine() &&
+        while (deadline.isActive() && !ScpiAnswer::holdsWholeAnswer(*socket) &&
                socket->state() == QAbstractSocket::ConnectedState) {
             QEventLoop loop;
             QTimer timer;

@@ -14,6 +14,11 @@ const QString kTaviLog = QStringLiteral("taviLog.txt");
 
 constexpr int kReadSliceMs = 100;
 
+// The largest frame the 16-bit length field allows: all the input one answer can need. Bytes the
+// board sends while no exchange runs wait in the port until the next one clears them, so the port
+// keeps no more than this.
+constexpr qint64 kInputLimit = 0xFFFF + 5;
+
 constexpr int kOidBoardState = TaviProtocol::Oid::BoardState;
 constexpr int kOidCapabilities = TaviProtocol::Oid::Operation;
 
@@ -28,6 +33,7 @@ SerialWorker::SerialWorker(QObject* parent, const SerialPortFactory& ports)
     : DeviceWorker(parent), port(ports.createPort(this))
 {
     connect(port, &SerialPort::lost, this, &SerialWorker::onPortLost);
+    port->setReadBufferSize(kInputLimit);
 }
 
 QStringList SerialWorker::availablePorts() const
@@ -284,6 +290,9 @@ bool SerialWorker::writeReadTavi(TaviPacket& req, TaviPacket& resp, int count, i
             return false;
         }
 
+        // The frame as the board sees it, to judge its answers by.
+        TaviPacket sent;
+        sent.decodeFrame(frame);
         bool answered = false;
         for (int i = 0; i < count && !answered; ++i) {
             const int left = count - 1 - i;
@@ -306,10 +315,17 @@ bool SerialWorker::writeReadTavi(TaviPacket& req, TaviPacket& resp, int count, i
                                      .arg(portName())
                                      .arg(reply.size())
                                      .arg(QString::fromLatin1(reply.toHex())));
-                    if (resp.decodeFrame(reply))
-                        answered = true;
-                    else
+                    TaviPacket decoded;
+                    if (!decoded.decodeFrame(reply)) {
                         ZAVIX_LOG_FAILURE(QStringLiteral("Tavi decode data is failed[cnt=%1]!").arg(left));
+                    } else if (!TaviProtocol::answersRequest(sent, decoded)) {
+                        // A frame that decodes but answers another request (other oids, no items)
+                        // would pass its result codes off as this request's.
+                        ZAVIX_LOG_FAILURE(
+                            QStringLiteral("Tavi answer does not match the request[cnt=%1]!").arg(left));
+                    } else {
+                        answered = resp.decodeFrame(reply);
+                    }
                 }
             }
             if (answered)

@@ -194,4 +194,21 @@ TaviItemList rssiSamplesQuery()
     return TaviItemList(Oid::RssiSamples);
 }
 
+bool answersRequest(const TaviPacket& request, const TaviPacket& answer)
+{
+    const TaviItemList asked = request.items();
+    const TaviItemList given = answer.items();
+    if (answer.cmd() != request.cmd() || given.size() == 0)
+        return false;
+    int next = 0; // the first asked item not yet matched
+    for (int i = 0; i < given.size(); ++i) {
+        while (next < asked.size() && asked.at(next).oid != given.at(i).oid)
+            ++next;
+        if (next == asked.size())
+            return false;
+        ++next;
+    }
+    return true;
+}
+
 } // namespace TaviProtocol

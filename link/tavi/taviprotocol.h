@@ -230,4 +230,9 @@ TaviItemList receivedDataQuery();
 TaviItemList rssiScanItems(uint groups, uint intervalMs);
 TaviItemList rssiSamplesQuery();
 
+// Whether `answer`, a decoded answer frame, answers `request`, the frame that was sent: the same
+// command and at least one item, whose oids are the request's in their order. The board may leave
+// an item out (a handshake answer without oid 9), never add one it was not asked for.
+bool answersRequest(const TaviPacket& request, const TaviPacket& answer);
+
 } // namespace TaviProtocol

@@ -5,6 +5,10 @@
 #include "workbookwriter.h"
 
 #include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <cmath>
 
 ExcelEngine::ExcelEngine(QObject* parent) : QObject(parent) {}
 
@@ -75,7 +79,7 @@ bool ExcelEngine::writeRow(const QStringList& values, int row, int column)
     QList<QVariant> cells;
     cells.reserve(values.size());
     for (const QString& text : values)
-        cells.append(text);
+        cells.append(storedValue(text));
     sheet->setRowValues(row, column, cells);
     return true;
 }
@@ -83,10 +87,25 @@ bool ExcelEngine::writeRow(const QStringList& values, int row, int column)
 QList<QList<QVariant>> ExcelEngine::readAll()
 {
     QList<QList<QVariant>> rows;
+    readProblemText.clear();
     if (!sheet)
         return rows;
     const CellRange used = sheet->usedRange();
-    if (!used.isValid() || used.cellCount() > kMaxReadCells)
+    if (used.isValid() && used.cellCount() > kMaxReadCells) {
+        readProblemText =
+            tr("the sheet \"%1\" is too large to load (%2)").arg(sheet->name(), used.toString());
+        return rows;
+    }
+    const QStringList& formulas = sheet->formulasWithoutValue();
+    if (!formulas.isEmpty()) {
+        constexpr int kNamedCells = 10;
+        QString cells = formulas.mid(0, kNamedCells).join(QStringLiteral(", "));
+        if (formulas.size() > kNamedCells)
+            cells += tr(" and %1 more").arg(formulas.size() - kNamedCells);
+        readProblemText = tr("formula cells without a stored value in sheet \"%1\" were left out: %2")
+                              .arg(sheet->name(), cells);
+    }
+    if (!used.isValid())
         return rows;
     const int first = used.firstColumn();
     const int width = used.lastColumn() - first + 1;
@@ -250,7 +269,7 @@ bool ExcelEngine::setCellText(int row, int column, const QString& text)
     const CellRange cell(row, column, row, column);
     if (!sheet || !cell.isValid())
         return false;
-    sheet->setValue(row, column, text);
+    sheet->setValue(row, column, storedValue(text));
     return true;
 }
 
@@ -258,7 +277,22 @@ bool ExcelEngine::setRangeText(const QString& address, const QString& text)
 {
     if (!sheet)
         return false;
-    return sheet->editCells(CellRange::parse(address), [&](Worksheet::Cell& cell) { cell.value = text; });
+    const QVariant value = storedValue(text);
+    return sheet->editCells(CellRange::parse(address), [&](Worksheet::Cell& cell) { cell.value = value; });
+}
+
+QVariant ExcelEngine::storedValue(const QString& text)
+{
+    // A plain decimal: an optional minus, no leading zeros, no trailing zeros after the point.
+    static const QRegularExpression plain(QStringLiteral("^-?(0|[1-9][0-9]*)(\\.[0-9]*[1-9])?$"));
+    if (text == QLatin1String("-0") || !plain.match(text).hasMatch())
+        return text;
+    bool ok = false;
+    const double number = text.toDouble(&ok);
+    // The number must read back as this very text (too many digits for a double do not).
+    if (!ok || !std::isfinite(number) || QString::number(number, 'g', QLocale::FloatingPointShortest) != text)
+        return text;
+    return number;
 }
 
 QVariant ExcelEngine::cellValue(int row, int column) const

@@ -38,6 +38,9 @@ public:
     // The used range of the current sheet, row by row, empty cells as invalid values. A used range
     // of more than kMaxReadCells cells (two far-apart cells are enough) gives no rows.
     QList<QList<QVariant>> readAll();
+    // What the last readAll could not give: a sheet too large to load, formula cells without a
+    // stored value (named). Empty when it gave everything.
+    QString readProblem() const { return readProblemText; }
     static constexpr qint64 kMaxReadCells = 4 * 1024 * 1024;
     bool save();
     bool close();
@@ -82,6 +85,12 @@ public:
     // The text of the last failure of create, createNew, open, save or saveAs.
     QString lastError() const { return errorString; }
 
+    // What a text written into a cell is stored as, as a spreadsheet application stores typed text:
+    // a plain decimal number whose shortest written form is the text itself ("433.92", "-12.5",
+    // "0", "12") becomes a number, which reads back as that same text; every other text ("0x0A",
+    // "00123", "12.50", "1e5", "Reg1A = 0x05", "") stays text.
+    static QVariant storedValue(const QString& text);
+
 private:
     bool bind(std::unique_ptr<Workbook> book);
     bool writeFile(const QString& path);
@@ -92,6 +101,7 @@ private:
     std::unique_ptr<Workbook> workbook;
     Worksheet* sheet = nullptr;
     QString errorString;
+    QString readProblemText;
     QString fileName;
     bool opened = false;
 };

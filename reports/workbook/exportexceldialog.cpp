@@ -128,13 +128,14 @@ void ExportExcelDialog::onExportFailed(const QString& error)
 
 void ExportExcelDialog::onExportFinished(int current, int total)
 {
-    updateProgress(current, total);
     exporting = false;
     closeButton->setEnabled(true);
     if (failure.isEmpty()) {
+        updateProgress(current, total);
         openButton->setEnabled(true);
     } else {
-        // The workbook was not written: there is nothing new to open.
+        // The workbook was not written: there is nothing new to open, and the bar stays where the
+        // rows got rather than showing a finished export.
         label->setText(tr("Execl export is failed! %1").arg(failure));
     }
 }

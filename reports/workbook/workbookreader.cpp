@@ -383,10 +383,14 @@ bool readSheet(const QByteArray& data, const QStringList& strings, const QVector
             bool hasRaw = false;
             QString inlineText;
             bool hasInline = false;
+            bool hasFormula = false;
             while (r.next()) {
                 if (r.isEnd("c"))
                     break;
-                if (r.isStart("v")) {
+                if (r.isStart("f")) {
+                    hasFormula = true;
+                    r.skip();
+                } else if (r.isStart("v")) {
                     raw = r.text();
                     hasRaw = true;
                 } else if (r.isStart("is")) {
@@ -430,6 +434,8 @@ bool readSheet(const QByteArray& data, const QStringList& strings, const QVector
             }
             if (value.isValid())
                 sheet->setValue(row, column, value);
+            else if (hasFormula)
+                sheet->addFormulaWithoutValue(row, column);
             if (!format.isDefault())
                 sheet->setFormat(row, column, format);
         } else if (r.isStart("col")) {

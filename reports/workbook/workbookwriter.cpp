@@ -555,6 +555,13 @@ bool WorkbookWriter::write(const Workbook& book, QIODevice* device, QString* err
 
 bool WorkbookWriter::save(const Workbook& book, const QString& path, QString* error)
 {
+    return save(
+        book, path, [](QFileDevice& file, const char* data, qint64 size) { return file.write(data, size); },
+        error);
+}
+
+bool WorkbookWriter::save(const Workbook& book, const QString& path, const FileWrite& write, QString* error)
+{
     auto fail = [&](const QString& text) {
         if (error)
             *error = text;
@@ -564,29 +571,53 @@ bool WorkbookWriter::save(const Workbook& book, const QString& path, QString* er
         return fail(QStringLiteral("no file name"));
 
     QBuffer package;
-    if (!write(book, &package, error))
+    if (!WorkbookWriter::write(book, &package, error))
         return false;
-
-    // Unbuffered: through Qt's write buffer a short write (a full disk, a size limit) is lost and
-    // commit() still reports success with a truncated file.
-    QSaveFile file(path);
-    // A folder that refuses new files but holds a writable target gets the target written in place:
-    // there the all-or-nothing save cannot be had at all.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail(file.errorString());
     const QByteArray& bytes = package.data();
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0) {
-            const QString text = file.errorString();
-            file.cancelWriting();
-            return fail(text.isEmpty() ? QStringLiteral("cannot write %1").arg(path) : text);
+    auto reasonOf = [&](const QFileDevice& file) {
+        return file.error() != QFileDevice::NoError ? file.errorString()
+                                                    : QStringLiteral("cannot write %1").arg(path);
+    };
+    // Every write to a file runs through here. Unbuffered files: through Qt's write buffer a short
+    // write (a full disk, a size limit) is lost and the save still reports success.
+    auto writeAll = [&](QFileDevice& file, const QByteArray& data) {
+        for (qint64 done = 0; done < data.size();) {
+            const qint64 n = write(file, data.constData() + done, data.size() - done);
+            if (n <= 0)
+                return false;
+            done += n;
         }
-        done += n;
+        return true;
+    };
+
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        if (!writeAll(file, bytes)) {
+            const QString reason = reasonOf(file);
+            file.cancelWriting();
+            return fail(reason);
+        }
+        if (!file.commit())
+            return fail(file.errorString());
+        return true;
     }
-    if (!file.commit())
+
+    // A folder that refuses new files but holds a writable target: the target is written in place.
+    // Its old bytes stay in memory until the new ones are whole, and go back when a write fails;
+    // writing them back needs no more room than the file already had.
+    QFile target(path);
+    if (!target.exists() || !target.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         return fail(file.errorString());
+    const QByteArray old = target.readAll();
+    if (target.error() != QFileDevice::NoError || old.size() != target.size())
+        return fail(target.errorString());
+    if (!target.seek(0) || !writeAll(target, bytes) || !target.resize(bytes.size())) {
+        const QString reason = reasonOf(target);
+        target.unsetError();
+        const bool restored = target.seek(0) && target.write(old) == old.size() && target.resize(old.size());
+        return fail(restored ? QStringLiteral("%1; the old file was kept").arg(reason)
+                             : QStringLiteral("%1; the old file could not be put back: %2")
+                                   .arg(reason, target.errorString()));
+    }
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 
@@ -60,6 +61,14 @@ public:
     void setRowHeight(int row, double height) { heights.insert(row, height); }
     void clearRowHeight(int row) { heights.remove(row); }
 
+    // Cells read from a file that hold a formula but no stored result ("B3", ...): nothing can stand
+    // in for their value here, where formulas are not worked out.
+    const QStringList& formulasWithoutValue() const { return unworkedFormulas; }
+    void addFormulaWithoutValue(int row, int column)
+    {
+        unworkedFormulas.append(CellRange::cellName(row, column));
+    }
+
 private:
     Cell& cellAt(int row, int column);
     void dropIfEmpty(int row, int column);
@@ -69,4 +78,5 @@ private:
     QVector<CellRange> mergedRanges;
     QMap<int, double> widths;
     QMap<int, double> heights;
+    QStringList unworkedFormulas;
 };

@@ -97,6 +97,8 @@ private slots:
     void pageHostClosedMidRun();
     void pageHostClosedWhileSettingsOpen();
     void customRowsFromWorkbook();
+    void customWorkbookSaysWhatItCouldNotLoad_data();
+    void customWorkbookSaysWhatItCouldNotLoad();
     void remainingTime();
 
 private:
@@ -543,6 +545,36 @@ void TstPowerTest::customRowsFromWorkbook()
     dialog->onClickedLoadCustomBtn();
     QCOMPARE(boxTexts(*prompter).last(),
              QStringLiteral("Tips: The power custom test data file is not exists, Please try again later"));
+}
+
+void TstPowerTest::customWorkbookSaysWhatItCouldNotLoad_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("formulas without a stored value")
+        << "powercustomformula" << 2
+        << "formula cells without a stored value in sheet \"Rows\" were left out: B2, B3";
+    QTest::newRow("sheet too large") << "powercustomhuge" << 0
+                                     << "the sheet \"Rows\" is too large to load (A1:XFD1048576)";
+}
+
+void TstPowerTest::customWorkbookSaysWhatItCouldNotLoad()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, rows);
+    QFETCH(QString, message);
+    const QString book = fixture.folder.filePath(kind + QStringLiteral(".xlsx"));
+    QByteArray output;
+    QVERIFY2(XlsxOracle::run({QStringLiteral("make"), book, kind}, &output), output.constData());
+    PowerTestDialog* dialog = openFromMenu();
+    prompter->fileAnswers = QStringList{book};
+    dialog->onClickedLoadCustomBtn();
+    QCOMPARE(dialog->customModel()->rowCount(), rows);
+    QCOMPARE(boxTexts(*prompter),
+             QStringList{QStringLiteral("Tips: The power custom test data file was not loaded whole: ") +
+                         message});
+    QVERIFY(dialog->isEnabled());
 }
 
 void TstPowerTest::remainingTime()

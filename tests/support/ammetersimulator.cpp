@@ -152,6 +152,7 @@ void AmmeterSimulator::run()
         pending.append(chunk, int(n));
         QByteArray reply;
         int delay = 0;
+        bool torn = false;
         QVector<int> answered; // indices of the exchanges this reply answers
         quint64 generation;
         {
@@ -174,7 +175,8 @@ void AmmeterSimulator::run()
                 }
                 if (m_mode == Silent)
                     continue;
-                delay = m_mode == Late ? m_delay : 0;
+                delay = m_mode == Late || m_mode == Partial ? m_delay : 0;
+                torn = m_mode == Partial;
                 const int before = reply.size();
                 if (command == "*IDN?")
                     reply += m_identity + "\r\n";
@@ -188,15 +190,21 @@ void AmmeterSimulator::run()
         }
         if (reply.isEmpty())
             continue;
+        // A torn answer: its first half goes out before the delay.
+        ssize_t written = 0;
+        auto writeUpTo = [&](ssize_t end) {
+            while (written < end) {
+                const ssize_t w = ::write(m_master, reply.constData() + written, size_t(end - written));
+                if (w <= 0)
+                    break;
+                written += w;
+            }
+        };
+        if (torn)
+            writeUpTo(reply.size() / 2);
         if (delay > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-        ssize_t written = 0;
-        while (written < reply.size()) {
-            const ssize_t w = ::write(m_master, reply.constData() + written, size_t(reply.size() - written));
-            if (w <= 0)
-                break;
-            written += w;
-        }
+        writeUpTo(reply.size());
         const Clock::time_point sent = Clock::now();
         QMutexLocker lock(&m_mutex);
         if (generation == m_logGeneration)

@@ -23,7 +23,13 @@
 class AmmeterSimulator
 {
 public:
-    enum Mode { Normal, Silent, Late };
+    enum Mode
+    {
+        Normal,
+        Silent,
+        Late,    // answer after the delay
+        Partial, // the first half of the answer at once, the rest after the delay (a torn answer)
+    };
 
     AmmeterSimulator();
     ~AmmeterSimulator();

@@ -277,7 +277,10 @@ void BoardSimulator::run()
             strayMs = strayIntervalMs;
         }
         if (strayMs > 0 && !stray.isEmpty() && Clock::now() >= nextStray) {
-            writePaced(stray, 0);
+            // A chattering line does not wait for the far end: what its buffer refuses is lost.
+            const ssize_t n = ::write(master, stray.constData(), static_cast<size_t>(stray.size()));
+            if (n > 0)
+                straySent.fetch_add(n);
             nextStray = Clock::now() + std::chrono::milliseconds(strayMs);
         }
 
@@ -356,6 +359,12 @@ QByteArray BoardSimulator::buildAnswer(const SimFrame& request)
                 out.data = next.data;
         }
         items.append(out);
+    }
+    if (fault == Fault::OtherOids) {
+        for (SimItem& item : items)
+            item.oid ^= 0x4000;
+    } else if (fault == Fault::NoItems) {
+        items.clear();
     }
     QByteArray frame = simEncodeFrame(request.cmd, items);
     if (fault == Fault::BadCrc)

@@ -36,6 +36,8 @@ public:
         Silence,   // never answer
         BadCrc,    // answers carry a wrong CRC
         WrongTail, // answers end in 0x56 instead of 0x55
+        OtherOids, // sound answers whose items name oids the request did not ask for
+        NoItems,   // sound answers without a single item
     };
 
     explicit BoardSimulator(const QString& linkPath);
@@ -62,8 +64,11 @@ public:
     // Each answer goes out in `pieces` parts, `gapMs` apart.
     void setSplit(int pieces, int gapMs);
     // Bytes sent unasked every intervalMs while no request is being answered (0: off), as a
-    // chattering line would.
+    // chattering line would: what the terminal does not take at once is lost.
     void setStrayBytes(const QByteArray& bytes, int intervalMs);
+    // How many unasked bytes the terminal has taken so far, that is, how many the program's side
+    // has read or still holds.
+    qint64 strayBytesSent() const { return straySent.load(); }
     // Paces requests and answers as a UART would: an answer starts no earlier than the request's
     // last byte would have arrived, and leaves at one byte per byteTimeNs (0: no pacing).
     void setByteTime(int byteTimeNs);
@@ -130,6 +135,7 @@ private:
     QByteArray inputBuffer;
     std::chrono::steady_clock::time_point frameStart;
     std::atomic<int> answers{0};
+    std::atomic<qint64> straySent{0};
     std::atomic<int> opens{0};
     std::atomic<int> closes{0};
     std::atomic<bool> stopping{false};

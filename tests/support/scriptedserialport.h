@@ -49,6 +49,8 @@ public:
     qint64 bytesToWrite() const override { return 0; }
     bool waitForBytesWritten(int msecs) override;
 
+    // The scripted input holds one answer at most: no limit to keep.
+    void setReadBufferSize(qint64) override {}
     qint64 bytesAvailable() const override { return input.size(); }
     bool waitForReadyRead(int msecs) override;
     QByteArray readAll() override;

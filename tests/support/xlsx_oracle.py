@@ -2,7 +2,8 @@
 """Independent workbook reader and writer for the workbook tests (openpyxl).
 
   dump FILE           prints the workbook as JSON: sheets with cells, formats, merges, widths, heights
-  make FILE KIND      writes a fixture workbook with openpyxl (KIND: several, powercustom)
+  make FILE KIND      writes a fixture workbook with openpyxl (KIND: several, powercustom,
+                      powercustomformula, powercustomhuge)
   raw FILE mixed      writes a hand-made package openpyxl does not produce: inline and rich texts,
                       prefixed element names, cells without addresses, absolute targets
   serve               reads one JSON list of arguments per line and answers each with one JSON
@@ -91,6 +92,19 @@ def make(path, kind):
         ws.append(["reg1a=0x5", "Reg1B = 5", "Reg1C = 0x07"])
         ws.append(["Reg1A = 5", 7, None])
         ws.append(["Reg1FF = 0x123", None, None])
+    elif kind == "powercustomformula":
+        # openpyxl stores formulas without a computed result, as a program that never calculated them.
+        ws = wb.active
+        ws.title = "Rows"
+        ws.append(["Reg10", "Reg11"])
+        ws.append(["Reg10 = 0x01", '="Reg11 = 0x"&"80"'])
+        ws.append(["Reg10 = 0x02", "=B2"])
+    elif kind == "powercustomhuge":
+        # Two cells at opposite corners: the used range is the whole sheet.
+        ws = wb.active
+        ws.title = "Rows"
+        ws["A1"] = "Reg10 = 0x01"
+        ws["XFD1048576"] = "end"
     else:
         raise SystemExit("unknown kind " + kind)
     wb.save(path)

@@ -28,6 +28,7 @@ private slots:
     void readCurrent();
     void retryAfterTimeout();
     void lateAnswerIsNotTaken();
+    void tornAnswerIsNoReading();
     void lineNoiseKeepsTheLink();
     void refusedWhileDisconnected();
     void failedReopenDisconnects();
@@ -218,6 +219,28 @@ void TestAmmeter::lateAnswerIsNotTaken()
     QString answer;
     QVERIFY(!meter->writeReadData("READ?\n", answer, 80));
     QTest::qWait(1600); // both late answers are in the port now
+    sim->setMode(AmmeterSimulator::Normal);
+    sim->setReading("7.0");
+    QVERIFY(meter->writeReadData("READ?\n", answer, 500));
+    QCOMPARE(answer, QString("7.0\r\n"));
+}
+
+void TestAmmeter::tornAnswerIsNoReading()
+{
+    sim->setReading("15.3");
+    QVERIFY(meter->manualConnect(link, 500));
+    // Each try gets half a line; the rest comes after both tries gave up.
+    sim->setMode(AmmeterSimulator::Partial, 500);
+    QString answer;
+    QVERIFY(!meter->writeReadData("READ?\n", answer, 100));
+    QVERIFY(answer.isEmpty());
+    const auto tailsIn = [this] {
+        int answered = 0;
+        for (const SimExchange& e : sim->exchanges())
+            answered += e.command == QLatin1String("READ?") && e.isAnswered() ? 1 : 0;
+        return answered == 2;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(tailsIn(), 3000);
     sim->setMode(AmmeterSimulator::Normal);
     sim->setReading("7.0");
     QVERIFY(meter->writeReadData("READ?\n", answer, 500));

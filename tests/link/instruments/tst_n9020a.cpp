@@ -57,6 +57,7 @@ private slots:
     void refusedByWorker();
     void lateAnswerIsNotTaken();
     void partialAnswerIsAssembled();
+    void tornAnswerIsNoReading();
     void peerCloses();
     void autoConnectCycles();
 
@@ -294,6 +295,23 @@ void TestN9020A::partialAnswerIsAssembled()
     QVERIFY(sa->manualConnect(sim.host(), sim.port(), 500));
     sim.setMode(ScpiSimulator::Partial, 150);
     QCOMPARE(sa->markerPeakPower(1), -12.345678f);
+}
+
+void TestN9020A::tornAnswerIsNoReading()
+{
+    ScpiSimulator sim("ACME,N9020A,1");
+    QVERIFY(sim.start());
+    sim.setAnswer(":CALC:MARK1:X?", "4.33925000E+08");
+    sim.setAnswer(":CALC:MARK1:Y?", "-1.25000000E+01");
+    QVERIFY(sa->manualConnect(sim.host(), sim.port(), 500));
+    // Half the answer within the reading's wait, its tail only after the wait gave up.
+    sim.setMode(ScpiSimulator::Partial, 1300);
+    QCOMPARE(sa->markerPeakFrequency(1), 0.0f);
+    QVERIFY(debugLog().contains("N9020A answer has no line end : 4.33925"));
+    // The tail is in by now; it must not be glued to the next answer.
+    QTRY_VERIFY(sim.exchanges().last().isAnswered());
+    sim.setMode(ScpiSimulator::Normal);
+    QCOMPARE(sa->markerPeakPower(1), -12.5f);
 }
 
 void TestN9020A::peerCloses()

@@ -57,6 +57,7 @@ private slots:
     void connectedEntryToggles();
     void lateAnswerIsNotTaken();
     void partialAnswerIsAssembled();
+    void tornAnswerIsNoAnswer();
     void unreachableAddress_data();
     void unreachableAddress();
     void autoScanTriesEntriesInTurn();
@@ -154,6 +155,24 @@ void TestScope::partialAnswerIsAssembled()
     QString answer;
     QVERIFY(scope->writeRead("*IDN?\n", answer, 1000));
     QCOMPARE(answer, QString("ACME,MSO5104,1,1\n"));
+}
+
+void TestScope::tornAnswerIsNoAnswer()
+{
+    ScpiSimulator sim("ACME,MSO5104,1,1");
+    QVERIFY(sim.start());
+    sim.setAnswer(":A?", "1.25E-03");
+    sim.setAnswer(":B?", "second");
+    Scope* scope = Scope::instance();
+    QVERIFY(scope->manualConnect(sim.host(), sim.port()));
+    sim.setMode(ScpiSimulator::Partial, 400);
+    QString answer = "untouched";
+    QVERIFY(!scope->writeRead(":A?\n", answer, 150));
+    QCOMPARE(answer, QString("untouched"));
+    QTRY_VERIFY(sim.exchanges().last().isAnswered()); // the tail has come
+    sim.setMode(ScpiSimulator::Normal);
+    QVERIFY(scope->writeRead(":B?\n", answer, 1000));
+    QCOMPARE(answer, QString("second\n"));
 }
 
 void TestScope::unreachableAddress_data()

@@ -73,6 +73,7 @@ private slots:
     void queries();
     void readFalseWithoutBytes();
     void lateAnswerIsNotTaken();
+    void tornAnswerIsNoReading();
     void manualConnectToggles();
     void autoScan();
 
@@ -320,6 +321,21 @@ void TestSignalGenerator::lateAnswerIsNotTaken()
     sim.setMode(ScpiSimulator::Normal);
     QVERIFY(gen->writeRead(":B?\n", answer, 1000));
     QCOMPARE(answer, QString("second\n"));
+}
+
+void TestSignalGenerator::tornAnswerIsNoReading()
+{
+    ScpiSimulator sim("ACME,SG9000,1");
+    QVERIFY(sim.start());
+    sim.setAnswer(":SOURce:FREQuency:CW?", "433920000");
+    sim.setAnswer(":SOURce:POWer:LEVel:IMMediate:AMPLitude?", "-20.5");
+    QVERIFY(gen->manualConnect(tcpEntry(sim, "SG9000")));
+    // Half the answer within the query's wait, its tail only after the wait gave up.
+    sim.setMode(ScpiSimulator::Partial, 1300);
+    QCOMPARE(gen->frequency(), 0);
+    QTRY_VERIFY(sim.exchanges().last().isAnswered()); // the tail has come
+    sim.setMode(ScpiSimulator::Normal);
+    QCOMPARE(gen->amplitude(), -20.5f);
 }
 
 void TestSignalGenerator::manualConnectToggles()

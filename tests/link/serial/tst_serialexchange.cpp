@@ -56,6 +56,8 @@ private slots:
     void secondFrameUnansweredFailsAndStops();
     void lateAnswerIsNotTakenForNextRequest();
     void strayBytesBetweenRequestsKeepTheLink();
+    void falseFrameStartIsNoise();
+    void unaskedBytesWhileIdleAreBounded();
     void itemsHelpersReportReplies();
     void emptyRequestSendsNothing();
     void refusedWhenNotConnected();
@@ -342,6 +344,11 @@ void TstSerialExchange::brokenAnswersFail_data()
     QTest::newRow("bad crc") << int(BoardSimulator::Fault::BadCrc) << "Tavi decode data is failed[cnt=0]!";
     QTest::newRow("wrong tail") << int(BoardSimulator::Fault::WrongTail)
                                 << "find tavi protocol data is timeout[cnt=0]!";
+    // Sound frames that answer something else: their result codes are not this request's.
+    QTest::newRow("other oids") << int(BoardSimulator::Fault::OtherOids)
+                                << "Tavi answer does not match the request[cnt=0]!";
+    QTest::newRow("no items") << int(BoardSimulator::Fault::NoItems)
+                              << "Tavi answer does not match the request[cnt=0]!";
 }
 
 void TstSerialExchange::brokenAnswersFail()
@@ -354,6 +361,43 @@ void TstSerialExchange::brokenAnswersFail()
     QVERIFY(!link->writeReadTavi(readRegisters({5}), response, 2, 150));
     QCOMPARE(sim->frameCount(), 1 + 2);
     QCOMPARE(countLines("debugLog.txt", logged), 1);
+    // Each try sent the request as it is.
+    TaviPacket request = readRegisters({5});
+    QByteArray frame;
+    QVERIFY(request.encodeFrame(frame));
+    QCOMPARE(sim->frames().at(1).raw, frame);
+    QCOMPARE(sim->frames().at(2).raw, frame);
+}
+
+void TstSerialExchange::falseFrameStartIsNoise()
+{
+    QVERIFY(connectBoard());
+    sim->setRegister(1, 0x11);
+    // A start byte whose cmd and length cannot be a board frame's, ahead of every answer.
+    sim->setNoise(QByteArray::fromHex("bb0dffff"), QByteArray());
+    TaviPacket response;
+    QVERIFY(link->writeReadTavi(readRegisters({1}), response, 1, 2000));
+    QCOMPARE(response.items().size(), 1);
+    QCOMPARE(response.items().at(0).value(), 0x11u);
+    QCOMPARE(countLines("debugLog.txt", "timeout"), 0);
+}
+
+void TstSerialExchange::unaskedBytesWhileIdleAreBounded()
+{
+    QVERIFY(connectBoard());
+    // Offered far faster than any board line: a port that took in everything would hold megabytes.
+    sim->setStrayBytes(QByteArray(16384, '\0'), 2);
+    QTRY_VERIFY(sim->strayBytesSent() > 0);
+    QTest::qWait(1500);
+    const qint64 taken = sim->strayBytesSent();
+    // One answer's worth in the port, plus what the terminal itself buffers.
+    QVERIFY2(taken < 1024 * 1024, qPrintable(QString::number(taken)));
+    sim->setStrayBytes(QByteArray(), 0);
+    sim->setRegister(3, 0x33);
+    TaviPacket response;
+    QVERIFY(link->writeReadTavi(readRegisters({3}), response, 1, 2000));
+    QCOMPARE(response.items().at(0).value(), 0x33u);
+    QVERIFY(link->isConnected());
 }
 
 void TstSerialExchange::secondFrameUnansweredFailsAndStops()

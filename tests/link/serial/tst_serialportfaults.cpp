@@ -284,7 +284,10 @@ void TstSerialPortFaults::portErrors_data()
     QTest::newRow("lone read error, live port") << int(QSerialPort::ReadError) << 1 << false << false;
     // A vanished pseudo-terminal: read errors without end on a hung-up port.
     QTest::newRow("read error storm, hung up") << int(QSerialPort::ReadError) << 5 << true << true;
-    QTest::newRow("resource error") << int(QSerialPort::ResourceError) << 1 << false << true;
+    // A read that would block is reported as a ResourceError: on a live port it is the same stale
+    // readiness as the lone read error.
+    QTest::newRow("resource error, live port") << int(QSerialPort::ResourceError) << 1 << false << false;
+    QTest::newRow("resource error, hung up") << int(QSerialPort::ResourceError) << 1 << true << true;
     QTest::newRow("other error, hung up") << int(QSerialPort::TimeoutError) << 1 << true << false;
 }
 

@@ -42,13 +42,21 @@ void TstTaviFrameSearch::arrivingInPieces_data()
     QTest::newRow("frame alone") << answer << answer;
     QTest::newRow("noise around") << QByteArray("\x00\x13\x55zz", 5) + answer + "\xBB\x01" << answer;
     // A start byte whose outline closes on another byte than 0x55 is passed over.
-    QTest::newRow("false start") << QByteArray("\xBB\x01\x00\x01\x00\x00", 6) + answer << answer;
+    QTest::newRow("false start") << QByteArray("\xBB\x01\x00\x07xxxxxxxx", 12) + answer << answer;
     QTest::newRow("second of two") << answer + simEncodeFrame(2, {}) << answer;
-    QTest::newRow("smallest outline") << QByteArray("\xBB\x07\x00\x01\x00\x55", 6)
-                                      << QByteArray("\xBB\x07\x00\x01\x00\x55", 6);
+    QTest::newRow("smallest frame") << simEncodeFrame(2, {}) << simEncodeFrame(2, {});
     QTest::newRow("cut short") << answer.left(answer.size() - 1) << QByteArray();
-    // A start byte in the noise whose length reaches past the answer holds the search: that try fails.
-    QTest::newRow("noise claims more than follows") << QByteArray("\xBB\x00\x40\x00", 4) + answer << QByteArray();
+    // Start bytes whose cmd byte or length cannot be a board frame are noise, however far their
+    // length reaches: the answer behind them is found at once.
+    QTest::newRow("false start, no command") << QByteArray("\xBB\x0D\xFF\xFF", 4) + answer << answer;
+    QTest::newRow("noise claims more than follows") << QByteArray("\xBB\x00\x40\x00", 4) + answer << answer;
+    QTest::newRow("length without room for the CRC")
+        << QByteArray("\xBB\x01\x00\x01\x00\x55", 6) + answer << answer;
+    QTest::newRow("length cuts an item header") << QByteArray("\xBB\x02\x00\x05", 4) + answer << answer;
+    // A start byte that can begin a board frame is waited for: a sound header in the noise that
+    // claims more than follows still holds the search, and that try fails.
+    QTest::newRow("sound header claims more than follows")
+        << QByteArray("\xBB\x02\x40\x00", 4) + answer << QByteArray();
 }
 
 void TstTaviFrameSearch::arrivingInPieces()

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 #include <quazip.h>
 #include <quazipfile.h>
 
@@ -58,6 +60,16 @@ const QByteArray kWorkbookRels =
     "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
     "Target=\"worksheets/sheet1.xml\"/></Relationships>";
 
+// The workbook a locked folder holds: one row of 300 texts, "old text 0" in A1 to "old text 299" in KN1.
+bool saveOldWorkbook(const QString& file)
+{
+    ExcelEngine first;
+    QStringList old;
+    for (int i = 0; i < 300; ++i)
+        old << QStringLiteral("old text %1").arg(i);
+    return first.create(file, false) && first.writeRow(old, 1, 1) && first.save();
+}
+
 } // namespace
 
 class TestExcelEngine : public QObject
@@ -73,6 +85,7 @@ private slots:
     void exportReadByOpenpyxl();
     void formatsReadByOpenpyxl();
     void textsNeedingEscapes();
+    void numberTextsStoredAsNumbers();
     void openpyxlWorkbookRead();
     void handMadeWorkbookRead();
     void sheetNamesMadeValid_data();
@@ -82,6 +95,8 @@ private slots:
     void createNewAndOpenOfMissingFile();
     void failedSaveKeepsOldFile();
     void lockedFolderSavesInPlace();
+    void failedInPlaceWriteKeepsOldFile_data();
+    void failedInPlaceWriteKeepsOldFile();
     void readAllShapes();
     void mergeEqualCells();
     void damagedWorkbooksRefused_data();
@@ -174,7 +189,12 @@ void TestExcelEngine::exportReadByOpenpyxl()
     for (int r = 0; r < rows.size(); ++r) {
         for (int c = 0; c < rows[r].size(); ++c) {
             const QJsonObject cell = cellOf(sheet, ExcelEngine::columnName(c + 1) + QString::number(r + 1));
-            // Every cell is text, also where the text looks like a number or a switch.
+            // Text, also where it looks like a switch or a formula; only the plain number is a number.
+            if (rows[r][c] == QLatin1String("433.92")) {
+                QCOMPARE(cell.value(QStringLiteral("type")).toString(), QStringLiteral("n"));
+                QCOMPARE(cell.value(QStringLiteral("v")).toDouble(), 433.92);
+                continue;
+            }
             QCOMPARE(cell.value(QStringLiteral("type")).toString(), QStringLiteral("s"));
             QCOMPARE(cell.value(QStringLiteral("v")).toString(), rows[r][c]);
         }
@@ -276,6 +296,85 @@ void TestExcelEngine::textsNeedingEscapes()
     QCOMPARE(cellOf(sheet, QStringLiteral("C1")).value(QStringLiteral("v")).toString(), texts[2]);
     QCOMPARE(cellOf(sheet, QStringLiteral("E1")).value(QStringLiteral("v")).toString(), texts[4]);
     QCOMPARE(cellOf(sheet, QStringLiteral("F1")).value(QStringLiteral("v")).toString(), texts[5]);
+}
+
+// Texts written into cells: those a spreadsheet would take for numbers are stored as numbers, the
+// rest as text, and both read back as the very text written.
+void TestExcelEngine::numberTextsStoredAsNumbers()
+{
+    struct Case
+    {
+        QString text;
+        bool number;
+    };
+    const QVector<Case> cases = {
+        {"433.92", true},
+        {"-12.5", true},
+        {"0", true},
+        {"12", true},
+        {"0.001", true},
+        {"1234567", true},
+        {"0x0A", false},
+        {"00123", false},
+        {"12.50", false},
+        {"1e5", false},
+        {"Reg1A = 0x05", false},
+        {"", false},
+        {"-0", false},
+        {"+5", false},
+        {".5", false},
+        {"5.", false},
+        {" 12", false},
+        {"1,5", false},
+        {"12345678901234567890", false},
+        {"1e+21", false},
+        {"inf", false},
+        {"nan", false},
+    };
+    QStringList texts;
+    for (const Case& c : cases)
+        texts << c.text;
+    const QString file = path(QStringLiteral("numbers.xlsx"));
+    {
+        ExcelEngine engine;
+        QVERIFY(engine.create(file, false));
+        QVERIFY(engine.writeRow(texts, 1, 1));
+        QVERIFY(engine.setCellText(2, 1, QStringLiteral("433.92")));
+        QVERIFY(engine.setCellText(2, 2, QStringLiteral("0x0A")));
+        QVERIFY(engine.save());
+    }
+
+    QString error;
+    const QJsonObject sheet = XlsxOracle::sheet(XlsxOracle::dump(file, &error), QStringLiteral("Sheet1"));
+    QVERIFY2(!sheet.isEmpty(), qPrintable(error));
+    for (int i = 0; i < cases.size(); ++i) {
+        const Case& c = cases.at(i);
+        const QJsonObject cell = cellOf(sheet, ExcelEngine::columnName(i + 1) + QLatin1Char('1'));
+        const QString where = QStringLiteral("\"%1\"").arg(c.text);
+        QVERIFY2(cell.value(QStringLiteral("type")).toString() == (c.number ? "n" : "s"), qPrintable(where));
+        if (c.number)
+            QVERIFY2(cell.value(QStringLiteral("v")).toDouble() == c.text.toDouble(), qPrintable(where));
+        else
+            QVERIFY2(cell.value(QStringLiteral("v")).toString() == c.text, qPrintable(where));
+    }
+    QCOMPARE(cellOf(sheet, QStringLiteral("A2")).value(QStringLiteral("type")).toString(),
+             QStringLiteral("n"));
+    QCOMPARE(cellOf(sheet, QStringLiteral("B2")).value(QStringLiteral("type")).toString(),
+             QStringLiteral("s"));
+
+    ExcelEngine reader;
+    QVERIFY(reader.open(file, false));
+    const QList<QList<QVariant>> rows = reader.readAll();
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].size(), cases.size());
+    for (int i = 0; i < cases.size(); ++i) {
+        const Case& c = cases.at(i);
+        const QString where = QStringLiteral("\"%1\"").arg(c.text);
+        QVERIFY2(rows[0][i].toString() == c.text, qPrintable(where + " read as " + rows[0][i].toString()));
+        QVERIFY2((rows[0][i].userType() == QMetaType::Double) == c.number, qPrintable(where));
+    }
+    QCOMPARE(rows[1][0].toString(), QStringLiteral("433.92"));
+    QCOMPARE(rows[1][1].toString(), QStringLiteral("0x0A"));
 }
 
 void TestExcelEngine::openpyxlWorkbookRead()
@@ -554,15 +653,7 @@ void TestExcelEngine::lockedFolderSavesInPlace()
     const QString locked = path(QStringLiteral("locked"));
     QVERIFY(QDir().mkdir(locked));
     const QString file = locked + QStringLiteral("/book.xlsx");
-    {
-        ExcelEngine first;
-        QVERIFY(first.create(file, false));
-        QStringList big;
-        for (int i = 0; i < 300; ++i)
-            big << QStringLiteral("old text %1").arg(i);
-        QVERIFY(first.writeRow(big, 1, 1));
-        QVERIFY(first.save());
-    }
+    QVERIFY(saveOldWorkbook(file));
     QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
     {
         PermissionChecks checks;
@@ -578,6 +669,79 @@ void TestExcelEngine::lockedFolderSavesInPlace()
     ExcelEngine reader;
     QVERIFY(reader.open(file, false));
     QCOMPARE(reader.readAll(), QList<QList<QVariant>>({{QStringLiteral("new"), QStringLiteral("row")}}));
+}
+
+void TestExcelEngine::failedInPlaceWriteKeepsOldFile_data()
+{
+    // Where the write stops, counted in bytes of the old file's size (-1: no stop by the seam, a
+    // file size limit fails the real write instead, as a full disk does).
+    QTest::addColumn<int>("stopAtPercent");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("at the first byte") << 0 << "cannot write";
+    QTest::newRow("inside the old bytes") << 50 << "cannot write";
+    QTest::newRow("past the old size") << 110 << "cannot write";
+    QTest::newRow("file size limit") << -1 << "File too large";
+}
+
+// A folder that takes no new files: the workbook is written in place, and a write that fails part
+// way puts the old workbook back whole.
+void TestExcelEngine::failedInPlaceWriteKeepsOldFile()
+{
+    QFETCH(int, stopAtPercent);
+    QFETCH(QString, reason);
+    const QString locked = path(QStringLiteral("locked-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+    QVERIFY(QDir().mkdir(locked));
+    const QString file = locked + QStringLiteral("/book.xlsx");
+    QVERIFY(saveOldWorkbook(file));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+
+    Workbook book;
+    Worksheet* sheet = book.appendSheet(QStringLiteral("Sheet1"));
+    for (int i = 0; i < 900; ++i)
+        sheet->setValue(1 + i / 30, 1 + i % 30, QStringLiteral("a longer new text %1").arg(i));
+    const qint64 stopAt = qint64(before.size()) * stopAtPercent / 100;
+    qint64 written = 0;
+    const WorkbookWriter::FileWrite seam = [&](QFileDevice& out, const char* data, qint64 size) -> qint64 {
+        if (stopAtPercent < 0)
+            return out.write(data, size);
+        const qint64 n = qMin(size, stopAt - written);
+        if (n <= 0)
+            return -1;
+        written += n;
+        return out.write(data, n);
+    };
+
+    QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+    QString error;
+    bool saved;
+    {
+        PermissionChecks checks;
+        QVERIFY(checks.isActive());
+        QVERIFY(!QFile(locked + QStringLiteral("/probe")).open(QIODevice::WriteOnly));
+        std::unique_ptr<FileSizeLimit> limit;
+        if (stopAtPercent < 0)
+            limit = std::make_unique<FileSizeLimit>(before.size() + 64);
+        saved = WorkbookWriter::save(book, file, seam, &error);
+    }
+    QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(!saved);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+    f.close();
+    QVERIFY2(error.contains(reason) && error.endsWith(QStringLiteral("the old file was kept")),
+             qPrintable(error));
+    QCOMPARE(QDir(locked).entryList(QDir::Files | QDir::Hidden), QStringList{"book.xlsx"});
+    QString oracleError;
+    const QJsonObject oldSheet =
+        XlsxOracle::sheet(XlsxOracle::dump(file, &oracleError), QStringLiteral("Sheet1"));
+    QVERIFY2(!oldSheet.isEmpty(), qPrintable(oracleError));
+    QCOMPARE(cellOf(oldSheet, QStringLiteral("A1")).value(QStringLiteral("v")).toString(),
+             QStringLiteral("old text 0"));
+    QCOMPARE(cellOf(oldSheet, QStringLiteral("KN1")).value(QStringLiteral("v")).toString(),
+             QStringLiteral("old text 299"));
 }
 
 void TestExcelEngine::readAllShapes()
@@ -628,7 +792,7 @@ void TestExcelEngine::mergeEqualCells()
     QCOMPARE(cellOf(sheet, QStringLiteral("A2")).value(QStringLiteral("v")).toString(), QStringLiteral("a"));
     QCOMPARE(cellOf(sheet, QStringLiteral("A5")).value(QStringLiteral("v")).toString(), QStringLiteral("b"));
     QCOMPARE(cellOf(sheet, QStringLiteral("A5")).value(QStringLiteral("vert")).toString(), QStringLiteral("center"));
-    QCOMPARE(cellOf(sheet, QStringLiteral("B7")).value(QStringLiteral("v")).toString(), QStringLiteral("6"));
+    QCOMPARE(cellOf(sheet, QStringLiteral("B7")).value(QStringLiteral("v")).toDouble(), 6.0);
 }
 
 void TestExcelEngine::damagedWorkbooksRefused_data()

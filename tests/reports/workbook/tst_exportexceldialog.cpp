@@ -177,7 +177,8 @@ void TestExportExcelDialog::threadReports()
         QCOMPARE(cells.value(QStringLiteral("C1")).toObject().value(QStringLiteral("v")).toString(),
                  QStringLiteral("head2"));
         const QString last = QStringLiteral("B%1").arg(rows);
-        QCOMPARE(cells.value(last).toObject().value(QStringLiteral("v")).toString(),
+        // A number text is a number cell, read as the same text.
+        QCOMPARE(cells.value(last).toObject().value(QStringLiteral("v")).toVariant().toString(),
                  rows == 1 ? QStringLiteral("head1") : QString::number((rows - 1) * 10 + 1));
     }
 }
@@ -218,8 +219,9 @@ void TestExportExcelDialog::exportEndToEnd()
     const QJsonObject cells = sheet.value(QStringLiteral("cells")).toObject();
     QCOMPARE(cells.size(), 9);
     QCOMPARE(cells.value(QStringLiteral("A1")).toObject().value(QStringLiteral("v")).toString(), QStringLiteral("head0"));
-    QCOMPARE(cells.value(QStringLiteral("C3")).toObject().value(QStringLiteral("v")).toString(), QStringLiteral("22"));
-    QCOMPARE(cells.value(QStringLiteral("C3")).toObject().value(QStringLiteral("type")).toString(), QStringLiteral("s"));
+    QCOMPARE(cells.value(QStringLiteral("C3")).toObject().value(QStringLiteral("v")).toDouble(), 22.0);
+    QCOMPARE(cells.value(QStringLiteral("C3")).toObject().value(QStringLiteral("type")).toString(),
+             QStringLiteral("n"));
 
     // The next export proposes its name inside the kept folder; a title with separators stays one name.
     ScriptedExportDialog next;
@@ -310,7 +312,7 @@ void TestExportExcelDialog::failedExportReported()
         QTRY_VERIFY(closeButton(dialog)->isEnabled());
     }
     QVERIFY(label(dialog)->text().startsWith(QStringLiteral("Execl export is failed!")));
-    QCOMPARE(bar(dialog)->value(), 100);
+    QVERIFY(bar(dialog)->value() < 100);
     QVERIFY(!openButton(dialog)->isEnabled());
     QCOMPARE(fileBytes(file), before);
     QVERIFY(dialog.close());
