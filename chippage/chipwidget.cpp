@@ -6,6 +6,7 @@
 #include "dbmanager.h"
 #include "debugprint.h"
 #include "edititem.h"
+#include "pagerows.h"
 #include "taviprotocol.h"
 
 #include <QDebug>
@@ -94,18 +95,66 @@ void ChipWidget::editItemChangedHook(EditItem* item, QString text, int index)
 
 void ChipWidget::loadDefaultRegisters()
 {
+    if (held) {
+        mergeRegisters(held->defaultPreset());
+        return;
+    }
     QVector<S_ParamTable> index;
     {
         DbManager db;
         db.findParamTable(index, chip.cid, 0, 255, 255);
     }
-    for (const S_ParamTable& row : qAsConst(index)) {
-        if (row.value != 0)
-            continue;
-        if (row.addr != 0)
-            mergeRegisters(regPresetGroup(row.addr));
-        return;
+    const int group = PageRows::defaultGroup(index);
+    if (group != 0)
+        mergeRegisters(regPresetGroup(group));
+}
+
+void ChipWidget::holdRows()
+{
+    held = std::make_unique<PageRows>(chip.cid);
+}
+
+void ChipWidget::rereadPresets()
+{
+    if (held)
+        held->readPresets();
+}
+
+bool ChipWidget::isChangeRunning() const
+{
+    return changeDepth > 0;
+}
+
+QVector<S_OptionTable> ChipWidget::optionRows(int oid) const
+{
+    if (held)
+        return held->options(oid);
+    if (buildDb) {
+        QVector<S_OptionTable> options;
+        buildDb->findOptionTable(options, oid);
+        return options;
     }
+    return readOptions(oid);
+}
+
+QVector<S_TabLinkTable> ChipWidget::tabLinkRows(int eid) const
+{
+    if (held)
+        return held->tabLinks(eid);
+    QVector<S_TabLinkTable> links;
+    DbManager db;
+    db.findTabLinkTable(links, chip.cid, eid);
+    return links;
+}
+
+QVector<S_ItemsLinkTable> ChipWidget::itemLinkRows(int activeEid) const
+{
+    if (held)
+        return held->itemLinks(activeEid);
+    QVector<S_ItemsLinkTable> links;
+    DbManager db;
+    db.findItemsLinkTable(links, chip.cid, activeEid);
+    return links;
 }
 
 bool ChipWidget::editItem2RegData(EditItem* item, S_ItemsTable row)
@@ -182,7 +231,7 @@ int ChipWidget::formatBase(int oid) const
 {
     if (oid < kFormatOid)
         return 10;
-    const QVector<S_OptionTable> options = readOptions(oid);
+    const QVector<S_OptionTable> options = optionRows(oid);
     return options.isEmpty() ? 10 : options.first().value;
 }
 
@@ -190,12 +239,8 @@ EditItem* ChipWidget::createEditItem(S_ItemsTable row, int orientation)
 {
     // Only option lists and input formats have option rows that are used.
     QVector<S_OptionTable> options;
-    if (row.oid > 0) {
-        if (buildDb)
-            buildDb->findOptionTable(options, row.oid);
-        else
-            options = readOptions(row.oid);
-    }
+    if (row.oid > 0)
+        options = optionRows(row.oid);
     auto* item = new EditItem(row.eid, itemLabel(row), row.unit, orientation, nullptr);
     if (isOptionList(row.oid)) {
         for (const S_OptionTable& option : options)
@@ -225,9 +270,14 @@ EditItem* ChipWidget::createEditItem(S_ItemsTable row, int orientation)
 QGroupBox* ChipWidget::buildGroup(int gid, BoxKind kind)
 {
     QVector<S_ItemsTable> groupRows;
-    DbManager db;
-    db.findItemsTable(groupRows, chip.cid, gid, -1);
-    buildDb = &db;
+    std::unique_ptr<DbManager> db;
+    if (held) {
+        groupRows = held->groupItems(gid);
+    } else {
+        db = std::make_unique<DbManager>();
+        db->findItemsTable(groupRows, chip.cid, gid, -1);
+        buildDb = db.get();
+    }
     auto* grid = new QGridLayout;
     if (kind != BoxKind::Page) {
         grid->setSpacing(0);
@@ -392,6 +442,7 @@ void ChipWidget::onEditItemChanged(EditItem* item, QString text, int index)
     if (!item)
         return;
     const int eid = item->eid();
+    ++changeDepth;
     // Links that set other items run inside this call, so a chain of links nests here. It may come
     // back to an item still in progress with another value and go on from there; only the same
     // item coming back with the same value repeats itself without end.
@@ -409,22 +460,14 @@ void ChipWidget::onEditItemChanged(EditItem* item, QString text, int index)
     } else {
         changesInProgress.append(LinkStep{eid, index, text});
         if (index >= 0) {
-            QVector<S_TabLinkTable> tabLinks;
-            {
-                DbManager db;
-                db.findTabLinkTable(tabLinks, chip.cid, eid);
-            }
+            const QVector<S_TabLinkTable> tabLinks = tabLinkRows(eid);
             const bool selector = std::any_of(tabLinks.cbegin(), tabLinks.cend(),
                                               [eid](const S_TabLinkTable& row) { return row.eid == eid; });
             if (selector)
                 emit packetIndexChanged(eid, index);
         }
-        QVector<S_ItemsLinkTable> links;
-        {
-            DbManager db;
-            db.findItemsLinkTable(links, chip.cid, eid);
-        }
-        for (const S_ItemsLinkTable& link : qAsConst(links)) {
+        const QVector<S_ItemsLinkTable> links = itemLinkRows(eid);
+        for (const S_ItemsLinkTable& link : links) {
             if (link.activeEid != eid || link.index != index || index < 0)
                 continue;
             EditItem* target = items.value(link.eid, nullptr);
@@ -434,6 +477,7 @@ void ChipWidget::onEditItemChanged(EditItem* item, QString text, int index)
         changesInProgress.removeLast();
     }
     editItemChangedHook(item, text, index);
+    --changeDepth;
     emit editChanged();
 }
 
@@ -445,12 +489,12 @@ void ChipWidget::applyItemLink(EditItem* target, S_ItemsLinkTable link)
         target->setEnabled(link.enable != 0);
 
     if (isOptionList(link.oid)) {
-        const QVector<S_OptionTable> options = readOptions(link.oid);
+        const QVector<S_OptionTable> options = optionRows(link.oid);
         target->clear();
         for (const S_OptionTable& option : options)
             target->addItem(option.text);
     } else if (link.oid >= kFormatOid) {
-        const QVector<S_OptionTable> options = readOptions(link.oid);
+        const QVector<S_OptionTable> options = optionRows(link.oid);
         if (target->count() > 0)
             target->clear();
         if (!options.isEmpty() && !options.first().pattern.isEmpty())
@@ -488,11 +532,7 @@ void ChipWidget::applyItemLink(EditItem* target, S_ItemsLinkTable link)
 
 void ChipWidget::emitPacketIndexes()
 {
-    QVector<S_TabLinkTable> tabLinks;
-    {
-        DbManager db;
-        db.findTabLinkTable(tabLinks, chip.cid, -1);
-    }
+    const QVector<S_TabLinkTable> tabLinks = tabLinkRows(-1);
     QVector<int> selectors;
     for (const S_TabLinkTable& row : qAsConst(tabLinks)) {
         if (items.contains(row.eid) && !selectors.contains(row.eid))
@@ -507,11 +547,7 @@ void ChipWidget::emitPacketIndexes()
 
 void ChipWidget::refreshItemLinks(QVector<int> gids)
 {
-    QVector<S_ItemsLinkTable> links;
-    {
-        DbManager db;
-        db.findItemsLinkTable(links, chip.cid, -1);
-    }
+    const QVector<S_ItemsLinkTable> links = itemLinkRows(-1);
     QVector<int> sources;
     for (const S_ItemsLinkTable& row : qAsConst(links)) {
         if (items.contains(row.activeEid) && gids.contains(rows.value(row.activeEid).gid) &&
@@ -528,15 +564,14 @@ void ChipWidget::refreshItemLinks(QVector<int> gids)
 
 QMap<quint8, quint8> ChipWidget::regPreset(int group, int key)
 {
+    if (held)
+        return PageRows::registers(held->presetRows(group, key));
     QVector<S_ParamTable> params;
     {
         DbManager db;
         db.findParamTable(params, chip.cid, group, key, 255);
     }
-    QMap<quint8, quint8> regs;
-    for (const S_ParamTable& row : qAsConst(params))
-        regs.insert(quint8(row.addr & 0xFF), quint8(row.value & 0xFF));
-    return regs;
+    return PageRows::registers(params);
 }
 
 QMap<quint8, quint8> ChipWidget::regPresetGroup(int group)

@@ -56,6 +56,7 @@ ChipsWidget::ChipsWidget(S_ChipsTable chipRecord, QWidget* parent)
     : QWidget(parent), chip(std::move(chipRecord))
 {
     page = createChipWidget(chip);
+    page->holdRows();
     buildPage();
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(0);
@@ -254,7 +255,9 @@ S_RegData ChipsWidget::assembleConfig()
 
 void ChipsWidget::onEditItemChanged()
 {
-    if (building)
+    // The items an item change sets on its way report before it has settled; each assembly starts
+    // from scratch, so the one after the change itself gives the image they all would end with.
+    if (building || page->isChangeRunning())
         return;
     const S_RegData assembled = assembleConfig();
     onBtnStatusChanged(assembled.valid != 0, 0);
@@ -410,11 +413,7 @@ void ChipsWidget::onTabIndexChanged(int eid, int index)
 
     tabWidget->clear();
     shownTabs.clear();
-    QVector<S_TabLinkTable> links;
-    {
-        DbManager db;
-        db.findTabLinkTable(links, chip.cid, eid);
-    }
+    const QVector<S_TabLinkTable> links = page->tabLinkRows(eid);
     QVector<int> newGids;
     for (const S_TabLinkTable& link : qAsConst(links)) {
         if (link.index != index)
@@ -472,6 +471,11 @@ void ChipsWidget::onTabIndexReplaced(int newGid, int oldGid)
         tabWidget->insertTab(i, entry.area, entry.text);
         tabWidget->setCurrentIndex(i);
     }
+}
+
+void ChipsWidget::rereadPresets()
+{
+    page->rereadPresets();
 }
 
 S_ChipsTable ChipsWidget::chipInfo() const
