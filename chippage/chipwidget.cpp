@@ -61,14 +61,14 @@ QByteArray ChipWidget::partNumber() const
     return chip.name.toUtf8();
 }
 
-QGroupBox* ChipWidget::createGroupBox(int gid)
+QGroupBox* ChipWidget::createGroupBox(int gid, QWidget* parent)
 {
-    return buildGroup(gid, BoxKind::Page);
+    return buildGroup(gid, BoxKind::Page, parent);
 }
 
-QGroupBox* ChipWidget::createDiagramSideBox(int gid)
+QGroupBox* ChipWidget::createDiagramSideBox(int gid, QWidget* parent)
 {
-    return buildGroup(gid, BoxKind::DiagramSide);
+    return buildGroup(gid, BoxKind::DiagramSide, parent);
 }
 
 QGroupBox* ChipWidget::createDiagramBox(int packetIndex)
@@ -79,9 +79,9 @@ QGroupBox* ChipWidget::createDiagramBox(int packetIndex)
     return box;
 }
 
-QGroupBox* ChipWidget::createTabGroupBox(int gid)
+QGroupBox* ChipWidget::createTabGroupBox(int gid, QWidget* parent)
 {
-    return buildGroup(gid, BoxKind::Tab);
+    return buildGroup(gid, BoxKind::Tab, parent);
 }
 
 void ChipWidget::createExtraWidgets() {}
@@ -235,13 +235,13 @@ int ChipWidget::formatBase(int oid) const
     return options.isEmpty() ? 10 : options.first().value;
 }
 
-EditItem* ChipWidget::createEditItem(S_ItemsTable row, int orientation)
+EditItem* ChipWidget::createEditItem(S_ItemsTable row, int orientation, QWidget* parent)
 {
     // Only option lists and input formats have option rows that are used.
     QVector<S_OptionTable> options;
     if (row.oid > 0)
         options = optionRows(row.oid);
-    auto* item = new EditItem(row.eid, itemLabel(row), row.unit, orientation, nullptr);
+    auto* item = new EditItem(row.eid, itemLabel(row), row.unit, orientation, parent);
     if (isOptionList(row.oid)) {
         for (const S_OptionTable& option : options)
             item->addItem(option.text);
@@ -267,7 +267,7 @@ EditItem* ChipWidget::createEditItem(S_ItemsTable row, int orientation)
     return item;
 }
 
-QGroupBox* ChipWidget::buildGroup(int gid, BoxKind kind)
+QGroupBox* ChipWidget::buildGroup(int gid, BoxKind kind, QWidget* parent)
 {
     QVector<S_ItemsTable> groupRows;
     std::unique_ptr<DbManager> db;
@@ -278,7 +278,13 @@ QGroupBox* ChipWidget::buildGroup(int gid, BoxKind kind)
         db->findItemsTable(groupRows, chip.cid, gid, -1);
         buildDb = db.get();
     }
-    auto* grid = new QGridLayout;
+    // The box first and its items inside it: each widget is styled once, as it is made.
+    auto* box = new QGroupBox(parent);
+    if (kind != BoxKind::Page)
+        box->setContentsMargins(0, 0, 0, 0);
+    if (kind == BoxKind::DiagramSide)
+        box->setStyleSheet(QStringLiteral("QGroupBox{border:none}"));
+    auto* grid = new QGridLayout(box);
     if (kind != BoxKind::Page) {
         grid->setSpacing(0);
         grid->setContentsMargins(0, 0, 0, 0);
@@ -288,18 +294,12 @@ QGroupBox* ChipWidget::buildGroup(int gid, BoxKind kind)
     const int orientation = kind == BoxKind::DiagramSide ? Qt::Horizontal : Qt::Vertical;
     const Qt::Alignment alignment = kind == BoxKind::Page ? Qt::AlignLeft : (Qt::AlignLeft | Qt::AlignTop);
     for (const S_ItemsTable& row : qAsConst(groupRows)) {
-        EditItem* item = createEditItem(row, orientation);
+        EditItem* item = createEditItem(row, orientation, box);
         if (kind == BoxKind::DiagramSide)
             item->setContentsMargins(0, 0, 0, 0);
         grid->addWidget(item, row.row, row.column, alignment);
     }
     buildDb = nullptr;
-    auto* box = new QGroupBox;
-    box->setLayout(grid);
-    if (kind != BoxKind::Page)
-        box->setContentsMargins(0, 0, 0, 0);
-    if (kind == BoxKind::DiagramSide)
-        box->setStyleSheet(QStringLiteral("QGroupBox{border:none}"));
     layouts.insert(gid, grid);
     return box;
 }

@@ -26,10 +26,11 @@ public:
     ChipWidget(S_ChipsTable chip, QWidget* parent = nullptr);
     ~ChipWidget() override;
 
-    virtual QGroupBox* createGroupBox(int gid);
-    virtual QGroupBox* createDiagramSideBox(int gid);
+    // A group's box is made inside the given parent (the widget that will show it), its items in it.
+    virtual QGroupBox* createGroupBox(int gid, QWidget* parent = nullptr);
+    virtual QGroupBox* createDiagramSideBox(int gid, QWidget* parent = nullptr);
     virtual QGroupBox* createDiagramBox(int packetIndex);
-    virtual QGroupBox* createTabGroupBox(int gid);
+    virtual QGroupBox* createTabGroupBox(int gid, QWidget* parent = nullptr);
     virtual void createExtraWidgets();
     virtual void editItemChangedHook(EditItem* item, QString text, int index);
     virtual void loadDefaultRegisters();
@@ -53,7 +54,7 @@ public:
     // it changes on the way come before the change has settled.
     bool isChangeRunning() const;
 
-    EditItem* createEditItem(S_ItemsTable row, int orientation);
+    EditItem* createEditItem(S_ItemsTable row, int orientation, QWidget* parent = nullptr);
     QGridLayout* groupLayout(int gid) const;
 
     EditItem* getEditItem(int eid) const;
@@ -110,7 +111,7 @@ private:
         DiagramSide,
         Tab
     };
-    QGroupBox* buildGroup(int gid, BoxKind kind);
+    QGroupBox* buildGroup(int gid, BoxKind kind, QWidget* parent);
     QString itemLabel(const S_ItemsTable& row) const;
     QString eidSuffix(int eid) const;
     int formatBase(int oid) const;

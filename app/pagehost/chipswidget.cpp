@@ -57,11 +57,11 @@ ChipsWidget::ChipsWidget(S_ChipsTable chipRecord, QWidget* parent)
 {
     page = createChipWidget(chip);
     page->holdRows();
-    buildPage();
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
+    buildPage();
     // Every chip starts with the board disconnected.
     SerialManager::instance()->disconnectPort();
 }
@@ -78,52 +78,42 @@ void ChipsWidget::buildPage()
         DbManager db;
         db.findGroupTable(groups, chip.cid, -1);
     }
-    auto* pageLayout = new QVBoxLayout;
-    tabWidget = new QTabWidget;
-    tabWidget->setStyleSheet(QString::fromLatin1(kTabStyle));
-
+    // The page is built in its place: every box is made inside the widget that shows it, and each
+    // style sheet is set before the widgets under it are made. Qt polishes a whole subtree again
+    // when it moves under a style sheet or into another parent, which made most of an opening.
+    // The widgets join the page in the order of its layout, which is also their focus order:
+    // the stacked groups and diagram frames, the tabs, the button column.
+    auto* pageLayout = new QVBoxLayout(page);
     QVector<int> notedGids;
     for (const S_GroupTable& row : qAsConst(groups)) {
         if (row.type != 3)
             fixedGids.append(row.gid);
         switch (row.type) {
         case 1: {
-            QGroupBox* box = page->createGroupBox(row.gid);
+            QGroupBox* box = page->createGroupBox(row.gid, page);
             box->setTitle(row.title);
             pageLayout->addWidget(box, 1);
             notedGids.append(row.gid);
             break;
         }
         case 2: {
-            QGroupBox* side = page->createDiagramSideBox(row.gid);
-            side->setTitle(row.title);
-            auto* frame = new QGroupBox;
+            auto* frame = new QGroupBox(page);
+            pageLayout->addWidget(frame, 1);
             auto* frameLayout = new QVBoxLayout(frame);
             auto* sideRow = new QHBoxLayout;
-            sideRow->addWidget(side);
             frameLayout->addLayout(sideRow);
+            QGroupBox* side = page->createDiagramSideBox(row.gid, frame);
+            side->setTitle(row.title);
+            sideRow->addWidget(side);
             auto* diagramRow = new QHBoxLayout;
+            frameLayout->addLayout(diagramRow);
             diagramRow->addStretch();
             diagramLayout = new QVBoxLayout;
-            diagramBox = page->createDiagramBox(0);
-            diagramLayout->addWidget(diagramBox);
             diagramRow->addLayout(diagramLayout);
             diagramRow->addStretch();
-            frameLayout->addLayout(diagramRow);
-            pageLayout->addWidget(frame, 1);
+            diagramBox = page->createDiagramBox(0);
+            diagramLayout->addWidget(diagramBox);
             notedGids.append(row.gid);
-            break;
-        }
-        case 3: {
-            QGroupBox* box = page->createTabGroupBox(row.gid);
-            box->setTitle(row.title);
-            box->setStyleSheet(QStringLiteral("QGroupBox{border:none}"));
-            auto* area = new QScrollArea;
-            area->setWidgetResizable(true);
-            area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            area->setStyleSheet(QStringLiteral("QScrollArea{border:none}"));
-            area->setWidget(box);
-            allTabs.append(TabEntry{row.gid, QStringLiteral(" ") + row.tabText + QStringLiteral(" "), area});
             break;
         }
         default:
@@ -131,17 +121,33 @@ void ChipsWidget::buildPage()
         }
     }
 
+    auto* row = new QHBoxLayout;
+    pageLayout->addLayout(row, 3);
+    tabWidget = new QTabWidget;
+    row->addWidget(tabWidget);
+    tabWidget->setStyleSheet(QString::fromLatin1(kTabStyle));
+    for (const S_GroupTable& group : qAsConst(groups)) {
+        if (group.type != 3)
+            continue;
+        auto* area = new QScrollArea;
+        area->setWidgetResizable(true);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        const TabEntry tab{group.gid, QStringLiteral(" ") + group.tabText + QStringLiteral(" "), area};
+        allTabs.append(tab);
+        tabWidget->addTab(area, tab.text);
+        area->setStyleSheet(QStringLiteral("QScrollArea{border:none}"));
+        QGroupBox* box = page->createTabGroupBox(group.gid, area->viewport());
+        box->setTitle(group.title);
+        box->setStyleSheet(QStringLiteral("QGroupBox{border:none}"));
+        area->setWidget(box);
+    }
     shownTabs = allTabs;
-    for (const TabEntry& tab : qAsConst(shownTabs))
-        tabWidget->addTab(tab.area, tab.text);
     if (allTabs.isEmpty())
         tabWidget->hide();
 
-    auto* row = new QHBoxLayout;
-    row->addWidget(tabWidget);
-    row->addWidget(buildButtonColumn());
-    pageLayout->addLayout(row, 3);
-    page->setLayout(pageLayout);
+    QWidget* buttons = buildButtonColumn();
+    row->addWidget(buttons);
+    buttons->setStyleSheet(QStringLiteral("QGroupBox{border:none}"));
 
     connect(page, &ChipWidget::packetIndexChanged, this, &ChipsWidget::onTabIndexChanged);
     connect(page, &ChipWidget::tabIndexActived, this, &ChipsWidget::onTabIndexActived);
@@ -186,7 +192,6 @@ QPushButton* ChipsWidget::addButton(QVBoxLayout* column, int flag, const QString
 QWidget* ChipsWidget::buildButtonColumn()
 {
     auto* box = new QGroupBox;
-    box->setStyleSheet(QStringLiteral("QGroupBox{border:none}"));
     auto* column = new QVBoxLayout(box);
     column->addStretch();
     crcLabel = new QLabel(tr("CRC : 0xFFFF"));
