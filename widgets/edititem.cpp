@@ -1,6 +1,6 @@
 #include "edititem.h"
 
-#include "comboboxitemdelegate.h"
+#include "optioncombobox.h"
 
 #include <QBrush>
 #include <QCheckBox>
@@ -77,6 +77,12 @@ EditItem::EditItem(int eid, const QString& name, const QString& unit, const QStr
 
 EditItem::~EditItem() = default;
 
+QComboBox* EditItem::comboBox() const
+{
+    combo->ensureRowDelegate();
+    return combo;
+}
+
 void EditItem::build(int orientation)
 {
     checkBox = new QCheckBox(this);
@@ -85,10 +91,9 @@ void EditItem::build(int orientation)
     edit = new QLineEdit(this);
     edit->setFixedSize(kEditorWidth, kEditorHeight);
     edit->setVisible(true);
-    combo = new QComboBox(this);
+    combo = new OptionComboBox(kOptionRowHeight, this);
     combo->setFixedSize(kEditorWidth, kEditorHeight);
     combo->setMaxVisibleItems(8);
-    combo->setItemDelegate(new ComboBoxItemDelegate(kOptionRowHeight, combo));
     combo->setVisible(false);
     unitLabel = new QLabel(this);
     unitLabel->setFixedHeight(kEditorHeight);
