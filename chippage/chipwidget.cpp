@@ -63,12 +63,12 @@ QByteArray ChipWidget::partNumber() const
 
 QGroupBox* ChipWidget::createGroupBox(int gid, QWidget* parent)
 {
-    return buildGroup(gid, BoxKind::Page, parent);
+    return buildGroup(gid, BoxKind::Page, parent, QString());
 }
 
 QGroupBox* ChipWidget::createDiagramSideBox(int gid, QWidget* parent)
 {
-    return buildGroup(gid, BoxKind::DiagramSide, parent);
+    return buildGroup(gid, BoxKind::DiagramSide, parent, QStringLiteral("QGroupBox{border:none}"));
 }
 
 QGroupBox* ChipWidget::createDiagramBox(int packetIndex)
@@ -79,9 +79,9 @@ QGroupBox* ChipWidget::createDiagramBox(int packetIndex)
     return box;
 }
 
-QGroupBox* ChipWidget::createTabGroupBox(int gid, QWidget* parent)
+QGroupBox* ChipWidget::createTabGroupBox(int gid, QWidget* parent, const QString& styleSheet)
 {
-    return buildGroup(gid, BoxKind::Tab, parent);
+    return buildGroup(gid, BoxKind::Tab, parent, styleSheet);
 }
 
 void ChipWidget::createExtraWidgets() {}
@@ -267,7 +267,7 @@ EditItem* ChipWidget::createEditItem(S_ItemsTable row, int orientation, QWidget*
     return item;
 }
 
-QGroupBox* ChipWidget::buildGroup(int gid, BoxKind kind, QWidget* parent)
+QGroupBox* ChipWidget::buildGroup(int gid, BoxKind kind, QWidget* parent, const QString& styleSheet)
 {
     QVector<S_ItemsTable> groupRows;
     std::unique_ptr<DbManager> db;
@@ -278,12 +278,15 @@ QGroupBox* ChipWidget::buildGroup(int gid, BoxKind kind, QWidget* parent)
         db->findItemsTable(groupRows, chip.cid, gid, -1);
         buildDb = db.get();
     }
-    // The box first and its items inside it: each widget is styled once, as it is made.
-    auto* box = new QGroupBox(parent);
+    // The box first, with its style sheet, then in its parent, and its items made inside it: each
+    // widget is styled once, as it is made.
+    auto* box = new QGroupBox;
+    if (!styleSheet.isEmpty())
+        box->setStyleSheet(styleSheet);
+    if (parent)
+        box->setParent(parent);
     if (kind != BoxKind::Page)
         box->setContentsMargins(0, 0, 0, 0);
-    if (kind == BoxKind::DiagramSide)
-        box->setStyleSheet(QStringLiteral("QGroupBox{border:none}"));
     auto* grid = new QGridLayout(box);
     if (kind != BoxKind::Page) {
         grid->setSpacing(0);

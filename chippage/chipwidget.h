@@ -26,11 +26,12 @@ public:
     ChipWidget(S_ChipsTable chip, QWidget* parent = nullptr);
     ~ChipWidget() override;
 
-    // A group's box is made inside the given parent (the widget that will show it), its items in it.
+    // A group's box is made inside the given parent (the widget that will show it), with its style
+    // sheet in force before it joins the parent and before its items are made in it.
     virtual QGroupBox* createGroupBox(int gid, QWidget* parent = nullptr);
     virtual QGroupBox* createDiagramSideBox(int gid, QWidget* parent = nullptr);
     virtual QGroupBox* createDiagramBox(int packetIndex);
-    virtual QGroupBox* createTabGroupBox(int gid, QWidget* parent = nullptr);
+    virtual QGroupBox* createTabGroupBox(int gid, QWidget* parent = nullptr, const QString& styleSheet = QString());
     virtual void createExtraWidgets();
     virtual void editItemChangedHook(EditItem* item, QString text, int index);
     virtual void loadDefaultRegisters();
@@ -111,7 +112,7 @@ private:
         DiagramSide,
         Tab
     };
-    QGroupBox* buildGroup(int gid, BoxKind kind, QWidget* parent);
+    QGroupBox* buildGroup(int gid, BoxKind kind, QWidget* parent, const QString& styleSheet);
     QString itemLabel(const S_ItemsTable& row) const;
     QString eidSuffix(int eid) const;
     int formatBase(int oid) const;

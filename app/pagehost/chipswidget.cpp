@@ -79,8 +79,10 @@ void ChipsWidget::buildPage()
         db.findGroupTable(groups, chip.cid, -1);
     }
     // The page is built in its place: every box is made inside the widget that shows it, and each
-    // style sheet is set before the widgets under it are made. Qt polishes a whole subtree again
-    // when it moves under a style sheet or into another parent, which made most of an opening.
+    // widget takes its style sheet before it joins its parent and before the widgets under it are
+    // made. Qt polishes a whole subtree again when it moves under a style sheet or into another
+    // parent, which made most of an opening; a sheet set on a widget already under a styled parent
+    // would only take effect at its polish, after the page had been measured.
     // The widgets join the page in the order of its layout, which is also their focus order:
     // the stacked groups and diagram frames, the tabs, the button column.
     auto* pageLayout = new QVBoxLayout(page);
@@ -124,8 +126,8 @@ void ChipsWidget::buildPage()
     auto* row = new QHBoxLayout;
     pageLayout->addLayout(row, 3);
     tabWidget = new QTabWidget;
-    row->addWidget(tabWidget);
     tabWidget->setStyleSheet(QString::fromLatin1(kTabStyle));
+    row->addWidget(tabWidget);
     for (const S_GroupTable& group : qAsConst(groups)) {
         if (group.type != 3)
             continue;
@@ -134,11 +136,11 @@ void ChipsWidget::buildPage()
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         const TabEntry tab{group.gid, QStringLiteral(" ") + group.tabText + QStringLiteral(" "), area};
         allTabs.append(tab);
-        tabWidget->addTab(area, tab.text);
         area->setStyleSheet(QStringLiteral("QScrollArea{border:none}"));
-        QGroupBox* box = page->createTabGroupBox(group.gid, area->viewport());
+        tabWidget->addTab(area, tab.text);
+        QGroupBox* box =
+            page->createTabGroupBox(group.gid, area->viewport(), QStringLiteral("QGroupBox{border:none}"));
         box->setTitle(group.title);
-        box->setStyleSheet(QStringLiteral("QGroupBox{border:none}"));
         area->setWidget(box);
     }
     shownTabs = allTabs;
@@ -147,7 +149,6 @@ void ChipsWidget::buildPage()
 
     QWidget* buttons = buildButtonColumn();
     row->addWidget(buttons);
-    buttons->setStyleSheet(QStringLiteral("QGroupBox{border:none}"));
 
     connect(page, &ChipWidget::packetIndexChanged, this, &ChipsWidget::onTabIndexChanged);
     connect(page, &ChipWidget::tabIndexActived, this, &ChipsWidget::onTabIndexActived);
@@ -192,6 +193,7 @@ QPushButton* ChipsWidget::addButton(QVBoxLayout* column, int flag, const QString
 QWidget* ChipsWidget::buildButtonColumn()
 {
     auto* box = new QGroupBox;
+    box->setStyleSheet(QStringLiteral("QGroupBox{border:none}"));
     auto* column = new QVBoxLayout(box);
     column->addStretch();
     crcLabel = new QLabel(tr("CRC : 0xFFFF"));
