@@ -39,9 +39,8 @@ MainWindow::MainWindow(const QString& partNumber, QWidget* parent) : QMainWindow
         setWindowTitle(tr("ZAVIX (%1)").arg(chip.name));
     ConfigManager::instance()->setChip(chip.name);
 
-    chipsWidget = new ChipsWidget(chip, nullptr);
+    createCentralWidget(chip);
     createMenus(chip);
-    createCentralWidget();
     createStatusBar();
     fitToPage();
     setWindowIcon(QIcon(QStringLiteral(":/images/zavix.png")));
@@ -51,22 +50,26 @@ MainWindow::MainWindow(const QString& partNumber, QWidget* parent) : QMainWindow
     QTimer::singleShot(50, this, [this] { startNetworkCheck(); });
 }
 
-void MainWindow::createCentralWidget()
+void MainWindow::createCentralWidget(const S_ChipsTable& chip)
 {
-    PrintWidget::instance()->clear();
-
-    splitter = new QSplitter(Qt::Vertical, this);
-    splitter->setHandleWidth(1);
-    splitter->setStyleSheet(QStringLiteral("QSplitter::handle{background:#000}"));
-    splitter->addWidget(chipsWidget);
-    if (ConfigManager::instance()->config().widget)
-        splitter->addWidget(PrintWidget::instance());
-
+    // The page host is built inside the splitter, which has its style sheet by then: a page built
+    // elsewhere and moved under the style sheet would have every widget polished once more.
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    splitter = new QSplitter(Qt::Vertical, central);
     layout->addWidget(splitter);
+    splitter->setHandleWidth(1);
+    splitter->setStyleSheet(QStringLiteral("QSplitter::handle{background:#000}"));
+    chipsWidget = new ChipsWidget(chip, splitter);
+
+    PrintWidget::instance()->clear();
+
+    splitter->addWidget(chipsWidget);
+    if (ConfigManager::instance()->config().widget)
+        splitter->addWidget(PrintWidget::instance());
+
     setCentralWidget(central);
     setMinimumSize(1124, 768);
 }

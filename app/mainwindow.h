@@ -78,7 +78,7 @@ protected:
 
 private:
     void createMenus(const S_ChipsTable& chip);
-    void createCentralWidget();
+    void createCentralWidget(const S_ChipsTable& chip);
     void createStatusBar();
     void fitToPage();
     void checkChip(const S_ChipsTable& chip);
