@@ -15,7 +15,7 @@ class PageRows
 public:
     explicit PageRows(int cid);
 
-    // In table order, as the database gives them for one filter value; -1 takes every link row.
+    // In table order, as the database gives them for one filter value; the links take -1 for all.
     QVector<S_ItemsTable> groupItems(int gid) const;
     QVector<S_OptionTable> options(int oid) const;
     QVector<S_TabLinkTable> tabLinks(int eid) const;

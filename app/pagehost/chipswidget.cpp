@@ -78,12 +78,11 @@ void ChipsWidget::buildPage()
         DbManager db;
         db.findGroupTable(groups, chip.cid, -1);
     }
-    // The page is built in its place: every box is made inside the widget that shows it, and each
-    // widget takes its style sheet before it joins its parent and before the widgets under it are
-    // made. Qt polishes a whole subtree again when it moves under a style sheet or into another
-    // parent, which made most of an opening; a sheet set on a widget already under a styled parent
-    // would only take effect at its polish, after the page had been measured.
-    // The widgets join the page in the order of its layout, which is also their focus order:
+    // The page is built in its place: every box is made inside the widget that shows it, and takes
+    // its style sheet before it joins its parent and before its items are made. Qt polishes a whole
+    // subtree again when it moves under a style sheet, which made most of an opening; a sheet set on
+    // a widget already under a styled parent would only count from its polish, after the page had
+    // been measured. The widgets join the page in its layout order, which is also their focus order:
     // the stacked groups and diagram frames, the tabs, the button column.
     auto* pageLayout = new QVBoxLayout(page);
     QVector<int> notedGids;
@@ -147,8 +146,7 @@ void ChipsWidget::buildPage()
     if (allTabs.isEmpty())
         tabWidget->hide();
 
-    QWidget* buttons = buildButtonColumn();
-    row->addWidget(buttons);
+    row->addWidget(buildButtonColumn());
 
     connect(page, &ChipWidget::packetIndexChanged, this, &ChipsWidget::onTabIndexChanged);
     connect(page, &ChipWidget::tabIndexActived, this, &ChipsWidget::onTabIndexActived);
