@@ -40,9 +40,8 @@ MainWindow::MainWindow(const QString& partNumber, QWidget* parent) : QMainWindow
         setWindowTitle(tr("ZAVIX (%1)").arg(chip.name));
     ConfigManager::instance()->setChip(chip.name);
 
-    chipsWidget = new ChipsWidget(chip, nullptr);
+    createCentralWidget(chip);
     createMenus(chip);
-    createCentralWidget();
     createStatusBar();
     fitToPage();
     setWindowIcon(QIcon(QStringLiteral(":/images/zavix.png")));
@@ -52,28 +51,31 @@ MainWindow::MainWindow(const QString& partNumber, QWidget* parent) : QMainWindow
     QTimer::singleShot(50, this, [this] { startNetworkCheck(); });
 }
 
-void MainWindow::createCentralWidget()
+void MainWindow::createCentralWidget(const S_ChipsTable& chip)
 {
-    PrintWidget::instance()->clear();
-
-    splitter = new QSplitter(Qt::Vertical, this);
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    splitter = new QSplitter(Qt::Vertical, central);
+    layout->addWidget(splitter);
     splitter->setHandleWidth(1);
     splitter->setStyleSheet(QStringLiteral("QSplitter::handle{background:#000}"));
-    // A page taller or wider than the window scrolls at its full size instead of squeezing its
-    // items over each other.
-    pageArea = new QScrollArea;
+    // A page taller or wider than the window scrolls at its full size instead of squeezing its items
+    // over each other. The page host is built inside the styled splitter, in the area's viewport: a
+    // page built elsewhere and moved under the style sheet would have every widget polished once more.
+    pageArea = new QScrollArea(splitter);
     pageArea->setWidgetResizable(true);
     pageArea->setFrameShape(QFrame::NoFrame);
+    chipsWidget = new ChipsWidget(chip, pageArea->viewport());
+
+    PrintWidget::instance()->clear();
+
     pageArea->setWidget(chipsWidget);
     splitter->addWidget(pageArea);
     if (ConfigManager::instance()->config().widget)
         splitter->addWidget(PrintWidget::instance());
 
-    auto* central = new QWidget;
-    auto* layout = new QVBoxLayout(central);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(splitter);
     setCentralWidget(central);
     setMinimumSize(leastSize());
 }

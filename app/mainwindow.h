@@ -83,7 +83,7 @@ protected:
 
 private:
     void createMenus(const S_ChipsTable& chip);
-    void createCentralWidget();
+    void createCentralWidget(const S_ChipsTable& chip);
     void createStatusBar();
     void fitToPage();
     void checkChip(const S_ChipsTable& chip);

@@ -505,6 +505,7 @@ void MainWindow::onRegDefaultParamTestAction()
     if (!chipsWidget)
         return;
     DefaultParamDialog dialog(chipsWidget->chipInfo(), this);
+    connect(&dialog, &DefaultParamDialog::presetsStored, chipsWidget, &ChipsWidget::rereadPresets);
     dialog.exec();
 }
 

@@ -6,6 +6,7 @@
 #include "dbmanager.h"
 #include "debugprint.h"
 #include "edititem.h"
+#include "pagerows.h"
 #include "taviprotocol.h"
 
 #include <QDebug>
@@ -60,14 +61,14 @@ QByteArray ChipWidget::partNumber() const
     return chip.name.toUtf8();
 }
 
-QGroupBox* ChipWidget::createGroupBox(int gid)
+QGroupBox* ChipWidget::createGroupBox(int gid, QWidget* parent)
 {
-    return buildGroup(gid, BoxKind::Page);
+    return buildGroup(gid, BoxKind::Page, parent, QString());
 }
 
-QGroupBox* ChipWidget::createDiagramSideBox(int gid)
+QGroupBox* ChipWidget::createDiagramSideBox(int gid, QWidget* parent)
 {
-    return buildGroup(gid, BoxKind::DiagramSide);
+    return buildGroup(gid, BoxKind::DiagramSide, parent, QStringLiteral("QGroupBox{border:none}"));
 }
 
 QGroupBox* ChipWidget::createDiagramBox(int packetIndex)
@@ -78,9 +79,9 @@ QGroupBox* ChipWidget::createDiagramBox(int packetIndex)
     return box;
 }
 
-QGroupBox* ChipWidget::createTabGroupBox(int gid)
+QGroupBox* ChipWidget::createTabGroupBox(int gid, QWidget* parent, const QString& styleSheet)
 {
-    return buildGroup(gid, BoxKind::Tab);
+    return buildGroup(gid, BoxKind::Tab, parent, styleSheet);
 }
 
 void ChipWidget::createExtraWidgets() {}
@@ -94,18 +95,66 @@ void ChipWidget::editItemChangedHook(EditItem* item, QString text, int index)
 
 void ChipWidget::loadDefaultRegisters()
 {
+    if (held) {
+        mergeRegisters(held->defaultPreset());
+        return;
+    }
     QVector<S_ParamTable> index;
     {
         DbManager db;
         db.findParamTable(index, chip.cid, 0, 255, 255);
     }
-    for (const S_ParamTable& row : qAsConst(index)) {
-        if (row.value != 0)
-            continue;
-        if (row.addr != 0)
-            mergeRegisters(regPresetGroup(row.addr));
-        return;
+    const int group = PageRows::defaultGroup(index);
+    if (group != 0)
+        mergeRegisters(regPresetGroup(group));
+}
+
+void ChipWidget::holdRows()
+{
+    held = std::make_unique<PageRows>(chip.cid);
+}
+
+void ChipWidget::rereadPresets()
+{
+    if (held)
+        held->readPresets();
+}
+
+bool ChipWidget::isChangeRunning() const
+{
+    return changeDepth > 0;
+}
+
+QVector<S_OptionTable> ChipWidget::optionRows(int oid) const
+{
+    if (held)
+        return held->options(oid);
+    if (buildDb) {
+        QVector<S_OptionTable> options;
+        buildDb->findOptionTable(options, oid);
+        return options;
     }
+    return readOptions(oid);
+}
+
+QVector<S_TabLinkTable> ChipWidget::tabLinkRows(int eid) const
+{
+    if (held)
+        return held->tabLinks(eid);
+    QVector<S_TabLinkTable> links;
+    DbManager db;
+    db.findTabLinkTable(links, chip.cid, eid);
+    return links;
+}
+
+QVector<S_ItemsLinkTable> ChipWidget::itemLinkRows(int activeEid) const
+{
+    if (held)
+        return held->itemLinks(activeEid);
+    QVector<S_ItemsLinkTable> links;
+    DbManager db;
+    db.findItemsLinkTable(links, chip.cid, activeEid);
+    return links;
 }
 
 bool ChipWidget::editItem2RegData(EditItem* item, S_ItemsTable row)
@@ -182,21 +231,17 @@ int ChipWidget::formatBase(int oid) const
 {
     if (oid < kFormatOid)
         return 10;
-    const QVector<S_OptionTable> options = readOptions(oid);
+    const QVector<S_OptionTable> options = optionRows(oid);
     return options.isEmpty() ? 10 : options.first().value;
 }
 
-EditItem* ChipWidget::createEditItem(S_ItemsTable row, int orientation)
+EditItem* ChipWidget::createEditItem(S_ItemsTable row, int orientation, QWidget* parent)
 {
     // Only option lists and input formats have option rows that are used.
     QVector<S_OptionTable> options;
-    if (row.oid > 0) {
-        if (buildDb)
-            buildDb->findOptionTable(options, row.oid);
-        else
-            options = readOptions(row.oid);
-    }
-    auto* item = new EditItem(row.eid, itemLabel(row), row.unit, orientation, nullptr);
+    if (row.oid > 0)
+        options = optionRows(row.oid);
+    auto* item = new EditItem(row.eid, itemLabel(row), row.unit, orientation, parent);
     if (isOptionList(row.oid)) {
         for (const S_OptionTable& option : options)
             item->addItem(option.text);
@@ -222,13 +267,27 @@ EditItem* ChipWidget::createEditItem(S_ItemsTable row, int orientation)
     return item;
 }
 
-QGroupBox* ChipWidget::buildGroup(int gid, BoxKind kind)
+QGroupBox* ChipWidget::buildGroup(int gid, BoxKind kind, QWidget* parent, const QString& styleSheet)
 {
     QVector<S_ItemsTable> groupRows;
-    DbManager db;
-    db.findItemsTable(groupRows, chip.cid, gid, -1);
-    buildDb = &db;
-    auto* grid = new QGridLayout;
+    std::unique_ptr<DbManager> db;
+    if (held) {
+        groupRows = held->groupItems(gid);
+    } else {
+        db = std::make_unique<DbManager>();
+        db->findItemsTable(groupRows, chip.cid, gid, -1);
+        buildDb = db.get();
+    }
+    // The box first, with its style sheet, then in its parent, and its items made inside it: each
+    // widget is styled once, as it is made.
+    auto* box = new QGroupBox;
+    if (!styleSheet.isEmpty())
+        box->setStyleSheet(styleSheet);
+    if (parent)
+        box->setParent(parent);
+    if (kind != BoxKind::Page)
+        box->setContentsMargins(0, 0, 0, 0);
+    auto* grid = new QGridLayout(box);
     if (kind != BoxKind::Page) {
         grid->setSpacing(0);
         grid->setContentsMargins(0, 0, 0, 0);
@@ -238,18 +297,12 @@ QGroupBox* ChipWidget::buildGroup(int gid, BoxKind kind)
     const int orientation = kind == BoxKind::DiagramSide ? Qt::Horizontal : Qt::Vertical;
     const Qt::Alignment alignment = kind == BoxKind::Page ? Qt::AlignLeft : (Qt::AlignLeft | Qt::AlignTop);
     for (const S_ItemsTable& row : qAsConst(groupRows)) {
-        EditItem* item = createEditItem(row, orientation);
+        EditItem* item = createEditItem(row, orientation, box);
         if (kind == BoxKind::DiagramSide)
             item->setContentsMargins(0, 0, 0, 0);
         grid->addWidget(item, row.row, row.column, alignment);
     }
     buildDb = nullptr;
-    auto* box = new QGroupBox;
-    box->setLayout(grid);
-    if (kind != BoxKind::Page)
-        box->setContentsMargins(0, 0, 0, 0);
-    if (kind == BoxKind::DiagramSide)
-        box->setStyleSheet(QStringLiteral("QGroupBox{border:none}"));
     layouts.insert(gid, grid);
     return box;
 }
@@ -392,6 +445,7 @@ void ChipWidget::onEditItemChanged(EditItem* item, QString text, int index)
     if (!item)
         return;
     const int eid = item->eid();
+    ++changeDepth;
     // Links that set other items run inside this call, so a chain of links nests here. It may come
     // back to an item still in progress with another value and go on from there; only the same
     // item coming back with the same value repeats itself without end.
@@ -409,22 +463,14 @@ void ChipWidget::onEditItemChanged(EditItem* item, QString text, int index)
     } else {
         changesInProgress.append(LinkStep{eid, index, text});
         if (index >= 0) {
-            QVector<S_TabLinkTable> tabLinks;
-            {
-                DbManager db;
-                db.findTabLinkTable(tabLinks, chip.cid, eid);
-            }
+            const QVector<S_TabLinkTable> tabLinks = tabLinkRows(eid);
             const bool selector = std::any_of(tabLinks.cbegin(), tabLinks.cend(),
                                               [eid](const S_TabLinkTable& row) { return row.eid == eid; });
             if (selector)
                 emit packetIndexChanged(eid, index);
         }
-        QVector<S_ItemsLinkTable> links;
-        {
-            DbManager db;
-            db.findItemsLinkTable(links, chip.cid, eid);
-        }
-        for (const S_ItemsLinkTable& link : qAsConst(links)) {
+        const QVector<S_ItemsLinkTable> links = itemLinkRows(eid);
+        for (const S_ItemsLinkTable& link : links) {
             if (link.activeEid != eid || link.index != index || index < 0)
                 continue;
             EditItem* target = items.value(link.eid, nullptr);
@@ -434,6 +480,7 @@ void ChipWidget::onEditItemChanged(EditItem* item, QString text, int index)
         changesInProgress.removeLast();
     }
     editItemChangedHook(item, text, index);
+    --changeDepth;
     emit editChanged();
 }
 
@@ -445,12 +492,12 @@ void ChipWidget::applyItemLink(EditItem* target, S_ItemsLinkTable link)
         target->setEnabled(link.enable != 0);
 
     if (isOptionList(link.oid)) {
-        const QVector<S_OptionTable> options = readOptions(link.oid);
+        const QVector<S_OptionTable> options = optionRows(link.oid);
         target->clear();
         for (const S_OptionTable& option : options)
             target->addItem(option.text);
     } else if (link.oid >= kFormatOid) {
-        const QVector<S_OptionTable> options = readOptions(link.oid);
+        const QVector<S_OptionTable> options = optionRows(link.oid);
         if (target->count() > 0)
             target->clear();
         if (!options.isEmpty() && !options.first().pattern.isEmpty())
@@ -488,11 +535,7 @@ void ChipWidget::applyItemLink(EditItem* target, S_ItemsLinkTable link)
 
 void ChipWidget::emitPacketIndexes()
 {
-    QVector<S_TabLinkTable> tabLinks;
-    {
-        DbManager db;
-        db.findTabLinkTable(tabLinks, chip.cid, -1);
-    }
+    const QVector<S_TabLinkTable> tabLinks = tabLinkRows(-1);
     QVector<int> selectors;
     for (const S_TabLinkTable& row : qAsConst(tabLinks)) {
         if (items.contains(row.eid) && !selectors.contains(row.eid))
@@ -507,11 +550,7 @@ void ChipWidget::emitPacketIndexes()
 
 void ChipWidget::refreshItemLinks(QVector<int> gids)
 {
-    QVector<S_ItemsLinkTable> links;
-    {
-        DbManager db;
-        db.findItemsLinkTable(links, chip.cid, -1);
-    }
+    const QVector<S_ItemsLinkTable> links = itemLinkRows(-1);
     QVector<int> sources;
     for (const S_ItemsLinkTable& row : qAsConst(links)) {
         if (items.contains(row.activeEid) && gids.contains(rows.value(row.activeEid).gid) &&
@@ -528,15 +567,14 @@ void ChipWidget::refreshItemLinks(QVector<int> gids)
 
 QMap<quint8, quint8> ChipWidget::regPreset(int group, int key)
 {
+    if (held)
+        return PageRows::registers(held->presetRows(group, key));
     QVector<S_ParamTable> params;
     {
         DbManager db;
         db.findParamTable(params, chip.cid, group, key, 255);
     }
-    QMap<quint8, quint8> regs;
-    for (const S_ParamTable& row : qAsConst(params))
-        regs.insert(quint8(row.addr & 0xFF), quint8(row.value & 0xFF));
-    return regs;
+    return PageRows::registers(params);
 }
 
 QMap<quint8, quint8> ChipWidget::regPresetGroup(int group)

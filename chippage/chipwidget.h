@@ -8,7 +8,10 @@
 #include <QVector>
 #include <QWidget>
 
+#include <memory>
+
 class DbManager;
+class PageRows;
 class EditItem;
 class QGridLayout;
 class QGroupBox;
@@ -23,10 +26,12 @@ public:
     ChipWidget(S_ChipsTable chip, QWidget* parent = nullptr);
     ~ChipWidget() override;
 
-    virtual QGroupBox* createGroupBox(int gid);
-    virtual QGroupBox* createDiagramSideBox(int gid);
+    // A group's box is made inside the given parent (the widget that will show it), with its style
+    // sheet in force before it joins the parent and before its items are made in it.
+    virtual QGroupBox* createGroupBox(int gid, QWidget* parent = nullptr);
+    virtual QGroupBox* createDiagramSideBox(int gid, QWidget* parent = nullptr);
     virtual QGroupBox* createDiagramBox(int packetIndex);
-    virtual QGroupBox* createTabGroupBox(int gid);
+    virtual QGroupBox* createTabGroupBox(int gid, QWidget* parent = nullptr, const QString& styleSheet = QString());
     virtual void createExtraWidgets();
     virtual void editItemChangedHook(EditItem* item, QString text, int index);
     virtual void loadDefaultRegisters();
@@ -39,7 +44,18 @@ public:
     virtual bool burnChip(S_RegData data, QString& error, bool force);
     virtual bool downloadConfig(S_RegData data, QString& error, bool custom);
 
-    EditItem* createEditItem(S_ItemsTable row, int orientation);
+    // Reads every description row of the chip once: from then on the page builds its groups and
+    // follows its links from them. The page host does this when it opens the page; a page without
+    // it reads the rows of each step from the database.
+    void holdRows();
+    // The presets have been stored anew (default-parameter dialog): the page reads them again.
+    void rereadPresets();
+    QVector<S_TabLinkTable> tabLinkRows(int eid) const;
+    // True while an item change runs its tab links, item links and hook: the reports of the items
+    // it changes on the way come before the change has settled.
+    bool isChangeRunning() const;
+
+    EditItem* createEditItem(S_ItemsTable row, int orientation, QWidget* parent = nullptr);
     QGridLayout* groupLayout(int gid) const;
 
     EditItem* getEditItem(int eid) const;
@@ -96,10 +112,12 @@ private:
         DiagramSide,
         Tab
     };
-    QGroupBox* buildGroup(int gid, BoxKind kind);
+    QGroupBox* buildGroup(int gid, BoxKind kind, QWidget* parent, const QString& styleSheet);
     QString itemLabel(const S_ItemsTable& row) const;
     QString eidSuffix(int eid) const;
     int formatBase(int oid) const;
+    QVector<S_OptionTable> optionRows(int oid) const;
+    QVector<S_ItemsLinkTable> itemLinkRows(int activeEid) const;
     QByteArray partNumber() const;
 
     S_ChipsTable chip;
@@ -116,6 +134,9 @@ private:
         QString text;
     };
     QVector<LinkStep> changesInProgress;
+    // Item changes running, the outermost included (links, hooks and tab replays nest in it).
+    int changeDepth = 0;
+    std::unique_ptr<PageRows> held;
     // While a group box is built, its items read their options over the group's connection
     // instead of opening the database once per item.
     DbManager* buildDb = nullptr;

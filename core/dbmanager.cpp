@@ -300,6 +300,14 @@ bool DbManager::findOptionTable(QVector<S_OptionTable>& out, int oid)
     return exec(__func__, s.sql(), s.values(), appendTo(out));
 }
 
+bool DbManager::findChipOptionTable(QVector<S_OptionTable>& out, int cid)
+{
+    const DbStatement s = DbStatement::select("optionTable")
+                              .where("\"oid\" IN (SELECT \"oid\" FROM \"itemsTable\" WHERE \"cid\" = ? "
+                                     "UNION SELECT \"oid\" FROM \"itemsLinkTable\" WHERE \"cid\" = ?)");
+    return exec(__func__, s.sql(), {cid, cid}, appendTo(out));
+}
+
 bool DbManager::findTabLinkTable(QVector<S_TabLinkTable>& out, int cid, int eid)
 {
     const DbStatement s =

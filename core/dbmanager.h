@@ -40,6 +40,8 @@ public:
     bool findGroupTable(QVector<S_GroupTable>& out, int cid, int page);
     bool findItemsTable(QVector<S_ItemsTable>& out, int cid, int gid, int eid);
     bool findOptionTable(QVector<S_OptionTable>& out, int oid);
+    // The option rows of every list and format that the chip's items and item links name.
+    bool findChipOptionTable(QVector<S_OptionTable>& out, int cid);
     bool findTabLinkTable(QVector<S_TabLinkTable>& out, int cid, int eid);
     bool findItemsLinkTable(QVector<S_ItemsLinkTable>& out, int cid, int activeEid);
     bool findRegTable(QVector<S_RegisterTable>& out, int cid, int rid);

@@ -1,6 +1,6 @@
 #include "edititem.h"
 
-#include "comboboxitemdelegate.h"
+#include "optioncombobox.h"
 
 #include <QBrush>
 #include <QCheckBox>
@@ -84,6 +84,12 @@ EditItem::EditItem(int eid, const QString& name, const QString& unit, const QStr
 
 EditItem::~EditItem() = default;
 
+QComboBox* EditItem::comboBox() const
+{
+    combo->ensureRowDelegate();
+    return combo;
+}
+
 void EditItem::build(int orientation)
 {
     checkBox = new QCheckBox(this);
@@ -91,11 +97,10 @@ void EditItem::build(int orientation)
     nameLabel = new QLabel(this);
     edit = new QLineEdit(this);
     edit->setVisible(true);
-    combo = new QComboBox(this);
+    combo = new OptionComboBox(kOptionRowHeight, this);
     // Its size hint then follows the options, which fitEditors reads.
     combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     combo->setMaxVisibleItems(8);
-    combo->setItemDelegate(new ComboBoxItemDelegate(kOptionRowHeight, combo));
     combo->setVisible(false);
     unitLabel = new QLabel(this);
     fitEditors();

@@ -9,6 +9,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QValidator;
+class OptionComboBox;
 
 // The editor of one value (a register item, a test setting, an address field): optional check box,
 // name label, a line edit or an option list, and a unit label. Every change is reported by
@@ -71,7 +72,8 @@ public:
 
     // The editors, for layout tweaks and tests; ownership stays with the item.
     QLineEdit* lineEdit() const { return edit; }
-    QComboBox* comboBox() const { return combo; }
+    // The option list, with its row delegate in place.
+    QComboBox* comboBox() const;
     bool isOptionMode() const;
 
     // The two-row item is fixed at this size: the given size, grown where its texts need more.
@@ -100,7 +102,7 @@ private:
     QCheckBox* checkBox = nullptr;
     QLabel* nameLabel = nullptr;
     QLineEdit* edit = nullptr;
-    QComboBox* combo = nullptr;
+    OptionComboBox* combo = nullptr;
     QLabel* unitLabel = nullptr;
     bool twoRows = false;
     int itemEid = 0;

@@ -56,11 +56,12 @@ ChipsWidget::ChipsWidget(S_ChipsTable chipRecord, QWidget* parent)
     : QWidget(parent), chip(std::move(chipRecord))
 {
     page = createChipWidget(chip);
-    buildPage();
+    page->holdRows();
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
+    buildPage();
     // Every chip starts with the board disconnected.
     SerialManager::instance()->disconnectPort();
 }
@@ -77,52 +78,43 @@ void ChipsWidget::buildPage()
         DbManager db;
         db.findGroupTable(groups, chip.cid, -1);
     }
-    auto* pageLayout = new QVBoxLayout;
-    tabWidget = new QTabWidget;
-    tabWidget->setStyleSheet(QString::fromLatin1(kTabStyle));
-
+    // The page is built in its place: every box is made inside the widget that shows it, and takes
+    // its style sheet before it joins its parent and before its items are made. Qt polishes a whole
+    // subtree again when it moves under a style sheet, which made most of an opening; a sheet set on
+    // a widget already under a styled parent would only count from its polish, after the page had
+    // been measured. The widgets join the page in its layout order, which is also their focus order:
+    // the stacked groups and diagram frames, the tabs, the button column.
+    auto* pageLayout = new QVBoxLayout(page);
     QVector<int> notedGids;
     for (const S_GroupTable& row : qAsConst(groups)) {
         if (row.type != 3)
             fixedGids.append(row.gid);
         switch (row.type) {
         case 1: {
-            QGroupBox* box = page->createGroupBox(row.gid);
+            QGroupBox* box = page->createGroupBox(row.gid, page);
             box->setTitle(row.title);
             pageLayout->addWidget(box, 1);
             notedGids.append(row.gid);
             break;
         }
         case 2: {
-            QGroupBox* side = page->createDiagramSideBox(row.gid);
-            side->setTitle(row.title);
-            auto* frame = new QGroupBox;
+            auto* frame = new QGroupBox(page);
+            pageLayout->addWidget(frame, 1);
             auto* frameLayout = new QVBoxLayout(frame);
             auto* sideRow = new QHBoxLayout;
-            sideRow->addWidget(side);
             frameLayout->addLayout(sideRow);
+            QGroupBox* side = page->createDiagramSideBox(row.gid, frame);
+            side->setTitle(row.title);
+            sideRow->addWidget(side);
             auto* diagramRow = new QHBoxLayout;
+            frameLayout->addLayout(diagramRow);
             diagramRow->addStretch();
             diagramLayout = new QVBoxLayout;
-            diagramBox = page->createDiagramBox(0);
-            diagramLayout->addWidget(diagramBox);
             diagramRow->addLayout(diagramLayout);
             diagramRow->addStretch();
-            frameLayout->addLayout(diagramRow);
-            pageLayout->addWidget(frame, 1);
+            diagramBox = page->createDiagramBox(0);
+            diagramLayout->addWidget(diagramBox);
             notedGids.append(row.gid);
-            break;
-        }
-        case 3: {
-            QGroupBox* box = page->createTabGroupBox(row.gid);
-            box->setTitle(row.title);
-            box->setStyleSheet(QStringLiteral("QGroupBox{border:none}"));
-            auto* area = new QScrollArea;
-            area->setWidgetResizable(true);
-            area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            area->setStyleSheet(QStringLiteral("QScrollArea{border:none}"));
-            area->setWidget(box);
-            allTabs.append(TabEntry{row.gid, QStringLiteral(" ") + row.tabText + QStringLiteral(" "), area});
             break;
         }
         default:
@@ -130,17 +122,31 @@ void ChipsWidget::buildPage()
         }
     }
 
+    auto* row = new QHBoxLayout;
+    pageLayout->addLayout(row, 3);
+    tabWidget = new QTabWidget;
+    tabWidget->setStyleSheet(QString::fromLatin1(kTabStyle));
+    row->addWidget(tabWidget);
+    for (const S_GroupTable& group : qAsConst(groups)) {
+        if (group.type != 3)
+            continue;
+        auto* area = new QScrollArea;
+        area->setWidgetResizable(true);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        const TabEntry tab{group.gid, QStringLiteral(" ") + group.tabText + QStringLiteral(" "), area};
+        allTabs.append(tab);
+        area->setStyleSheet(QStringLiteral("QScrollArea{border:none}"));
+        tabWidget->addTab(area, tab.text);
+        QGroupBox* box =
+            page->createTabGroupBox(group.gid, area->viewport(), QStringLiteral("QGroupBox{border:none}"));
+        box->setTitle(group.title);
+        area->setWidget(box);
+    }
     shownTabs = allTabs;
-    for (const TabEntry& tab : qAsConst(shownTabs))
-        tabWidget->addTab(tab.area, tab.text);
     if (allTabs.isEmpty())
         tabWidget->hide();
 
-    auto* row = new QHBoxLayout;
-    row->addWidget(tabWidget);
     row->addWidget(buildButtonColumn());
-    pageLayout->addLayout(row, 3);
-    page->setLayout(pageLayout);
 
     connect(page, &ChipWidget::packetIndexChanged, this, &ChipsWidget::onTabIndexChanged);
     connect(page, &ChipWidget::tabIndexActived, this, &ChipsWidget::onTabIndexActived);
@@ -254,7 +260,9 @@ S_RegData ChipsWidget::assembleConfig()
 
 void ChipsWidget::onEditItemChanged()
 {
-    if (building)
+    // The items an item change sets on its way report before it has settled; each assembly starts
+    // from scratch, so the one after the change itself gives the image they all would end with.
+    if (building || page->isChangeRunning())
         return;
     const S_RegData assembled = assembleConfig();
     onBtnStatusChanged(assembled.valid != 0, 0);
@@ -410,11 +418,7 @@ void ChipsWidget::onTabIndexChanged(int eid, int index)
 
     tabWidget->clear();
     shownTabs.clear();
-    QVector<S_TabLinkTable> links;
-    {
-        DbManager db;
-        db.findTabLinkTable(links, chip.cid, eid);
-    }
+    const QVector<S_TabLinkTable> links = page->tabLinkRows(eid);
     QVector<int> newGids;
     for (const S_TabLinkTable& link : qAsConst(links)) {
         if (link.index != index)
@@ -472,6 +476,11 @@ void ChipsWidget::onTabIndexReplaced(int newGid, int oldGid)
         tabWidget->insertTab(i, entry.area, entry.text);
         tabWidget->setCurrentIndex(i);
     }
+}
+
+void ChipsWidget::rereadPresets()
+{
+    page->rereadPresets();
 }
 
 S_ChipsTable ChipsWidget::chipInfo() const

@@ -32,6 +32,8 @@ public:
     QMap<int, EditItem*> editItems() const;
     QMap<int, EditItem*> activeEditItems() const;
     void setEditValues(QMap<int, QString> values);
+    // The chip's presets have been stored anew: the page reads them again for the next assembly.
+    void rereadPresets();
 
 signals:
     void closed();

@@ -343,6 +343,8 @@ void DefaultParamDialog::onClickedOkBtn()
                 failed << QString::asprintf("0x%02X", rec.group);
         }
     }
+    if (failed.size() < groups.size())
+        emit presetsStored();
     if (!failed.isEmpty()) {
         UiPrompter::instance()->warning(
             this, tr("Tips"),

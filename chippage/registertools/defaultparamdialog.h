@@ -34,6 +34,10 @@ public:
     QTableView* groupTable(int group) const;
     int columns() const { return columnCount; }
 
+signals:
+    // "Update" stored the registers of at least one group.
+    void presetsStored();
+
 public slots:
     void onClickedLoadBtn();
     void onClickedExportBtn();

@@ -5,6 +5,7 @@
 #include "chipswidget.h"
 #include "configmanager.h"
 #include "dbmanager.h"
+#include "defaultparamdialog.h"
 #include "edititem.h"
 #include "fakeupdateserver.h"
 #include "listwidget.h"
@@ -146,6 +147,7 @@ private slots:
     void instrumentSubmenus_data();
     void instrumentSubmenus();
     void documentsStayInsideTheirFolder();
+    void storedDefaultsReachTheNextAssembly();
 
     void openFile(const QUrl& url) { opened << url; }
 
@@ -557,4 +559,34 @@ void TstMainWindowMenus::documentsStayInsideTheirFolder()
 }
 
 QTEST_MAIN(TstMainWindowMenus)
+void TstMainWindowMenus::storedDefaultsReachTheNextAssembly()
+{
+    useConfig(QString::fromLatin1(kAllMenuFlags), true);
+    MainWindow* w = window(QStringLiteral("ZS20"));
+    QAction* entry = entryOf(w->menuBar(), QStringLiteral("Test"), QStringLiteral("Reg Default Param"));
+    QVERIFY(entry);
+    QCOMPARE(w->pageHost()->assembleConfig().regs, (QMap<quint8, quint8>{{0x00, 18}}));
+
+    QVERIFY(folder->writeFile(QStringLiteral("defaults.h"), "const unsigned char rf_config[][2] = \n{\n"
+                                                            "    {0x00, 0x2A},\n    {0x07, 0x01},\n}; \n"));
+    prompter->fileAnswers = QStringList{folder->filePath(QStringLiteral("defaults.h"))};
+    bool stored = false;
+    // The dialog is modal: it is answered from inside its own event loop.
+    QTimer::singleShot(0, w, [&stored] {
+        auto* dialog = qobject_cast<DefaultParamDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialog->loadGroup(1);
+        dialog->onClickedOkBtn();
+        stored = true;
+    });
+    entry->trigger();
+    QVERIFY(stored);
+    // The page keeps its presets from its opening on; the stored ones reach the next assembly.
+    QCOMPARE(w->pageHost()->assembleConfig().regs, (QMap<quint8, quint8>{{0x00, 0x2A}, {0x07, 0x01}}));
+
+    QVERIFY(folder->runSql(QStringLiteral("DELETE FROM paramTable WHERE cid = 20 AND groups = 1;"
+                                          "INSERT INTO paramTable VALUES (20, 1, 0, 0, 18, '');")));
+}
+
 #include "tst_mainwindowmenus.moc"

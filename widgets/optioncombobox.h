@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QComboBox>
+
+// The option list of an edit item: every row of its popup has the same height. The popup and its
+// row delegate are made when they are first needed, not with the box: most lists of a page are
+// never opened, and the popup is the costliest part of an edit item to make.
+class OptionComboBox : public QComboBox
+{
+    Q_OBJECT
+public:
+    OptionComboBox(int rowHeight, QWidget* parent = nullptr);
+    ~OptionComboBox() override;
+
+    void showPopup() override;
+    // Puts the row delegate on the popup's list, making the popup if it is not there yet.
+    void ensureRowDelegate();
+
+private:
+    int rowHeight;
+    bool delegated = false;
+};
