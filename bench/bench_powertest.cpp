@@ -31,6 +31,9 @@
 #include <string>
 #include <vector>
 
+#include <stdlib.h>
+#include <time.h>
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -45,6 +48,14 @@ const std::vector<const char*> kSteps{
 double ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// CPU time of a clock (this thread's or the whole process's) in ms.
+double cpuMs(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
 }
 
 // Nearest rank; `values` is sorted.
@@ -117,6 +128,9 @@ struct RunFigures
     std::vector<std::vector<double>> gapsMs;
     double totalMs = 0;
     double totalExchangeMs = 0;
+    // CPU time of the run: the GUI thread's, and the process's (the simulators' threads included).
+    double guiCpuMs = 0;
+    double processCpuMs = 0;
     int rowsAppendedOnePerPoint = 0;
     int structural = 0;
     int structuralAtStart = 0;
@@ -193,9 +207,13 @@ bool run(PowerTestDialog& dialog, PaintCounter& paints, RunFigures& figures, std
     fixture->ammeterSim->clearLog();
     const int framesBefore = fixture->board->frameCount();
     paints.count = 0;
+    const double guiCpuStart = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+    const double processCpuStart = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
     const Clock::time_point start = Clock::now();
     dialog.startButton()->click();
     const Clock::time_point end = Clock::now();
+    const double guiCpu = cpuMs(CLOCK_THREAD_CPUTIME_ID) - guiCpuStart;
+    const double processCpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - processCpuStart;
 
     if (int(points.size()) != kPoints || model->rowCount() != kPoints) {
         error = "the run measured " + std::to_string(model->rowCount()) + " points";
@@ -237,6 +255,8 @@ bool run(PowerTestDialog& dialog, PaintCounter& paints, RunFigures& figures, std
     figures.structuralAtStart = structuralBeforeFirstRow;
     figures.structural -= structuralBeforeFirstRow;
     figures.totalMs = ms(end - start);
+    figures.guiCpuMs = guiCpu;
+    figures.processCpuMs = processCpu;
     figures.totalExchangeMs = ms(covered(all, start, end));
     return true;
 }
@@ -292,6 +312,8 @@ void BM_PowerRun(benchmark::State& state)
     std::vector<double> analyzerMs;
     std::vector<double> ammeterMs;
     std::vector<double> paintCounts;
+    std::vector<double> runGuiCpuMs;
+    std::vector<double> runProcessCpuMs;
     std::vector<std::vector<double>> gaps(kSteps.size());
     double totalMs = 0;
     double totalExchangeMs = 0;
@@ -322,6 +344,8 @@ void BM_PowerRun(benchmark::State& state)
         for (const std::vector<double>& point : figures.gapsMs)
             for (size_t k = 0; k < point.size(); ++k)
                 gaps[k].push_back(point[k]);
+        runGuiCpuMs.push_back(figures.guiCpuMs / double(figures.pointMs.size()));
+        runProcessCpuMs.push_back(figures.processCpuMs / double(figures.pointMs.size()));
         totalMs += figures.totalMs;
         totalExchangeMs += figures.totalExchangeMs;
         appended += figures.rowsAppendedOnePerPoint;
@@ -339,7 +363,10 @@ void BM_PowerRun(benchmark::State& state)
     state.counters["fw_share_p90_pct"] = percentile(s, 90);
     state.counters["fw_share_run_pct"] = 100.0 * (totalMs - totalExchangeMs) / totalMs;
 
-    std::printf("\nPower run, %d points x %d runs, every wait at 0 ms, %s:\n", kPoints, runs, pace);
+    double load[1] = {0};
+    getloadavg(load, 1);
+    std::printf("\nPower run, %d points x %d runs, every wait at 0 ms, %s (load average %.1f):\n", kPoints, runs,
+                pace, load[0]);
     std::printf("  ms per point: median %.3f, p90 %.3f (whole run %.1f ms on average)\n",
                 percentile(sorted(pointMs), 50), percentile(sorted(pointMs), 90), totalMs / runs);
     std::printf("  exchanges per point, median ms: board %.3f, analyzer %.3f, ammeter %.3f\n",
@@ -347,6 +374,9 @@ void BM_PowerRun(benchmark::State& state)
                 percentile(sorted(ammeterMs), 50));
     std::printf("  framework ms per point: median %.3f, p90 %.3f\n", percentile(sorted(frameworkMs), 50),
                 percentile(sorted(frameworkMs), 90));
+    std::printf("  CPU ms per point, median of the runs: GUI thread %.3f, whole process %.3f (the simulators "
+                "included)\n",
+                percentile(sorted(runGuiCpuMs), 50), percentile(sorted(runProcessCpuMs), 50));
     std::printf("  framework ms before each step, median (p90), over %d points:\n", int(gaps[0].size()));
     for (size_t k = 0; k < kSteps.size(); ++k)
         std::printf("    %-20s %.3f (%.3f)\n", kSteps[k], percentile(sorted(gaps[k]), 50),
