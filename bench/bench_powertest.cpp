@@ -8,13 +8,9 @@
 // the framework's time lies between the exchanges of a point. Run with every answer at once, and
 // with the board paced at its line's 115200 baud (the instruments still answer at once).
 
-#include "ammeterdevice.h"
-#include "dbmanager.h"
-#include "n9020adevice.h"
 #include "powerbenchfixture.h"
 #include "powertestdialog.h"
 #include "progressbutton.h"
-#include "serialmanagerdevice.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -138,14 +134,6 @@ struct RunFigures
 };
 
 PowerBenchFixture* fixture = nullptr;
-
-S_ChipsTable chipRow(int cid)
-{
-    QVector<S_ChipsTable> chips;
-    DbManager db;
-    db.findChipsTable(chips, cid, QString());
-    return chips.value(0);
-}
 
 std::vector<Span> boardSpans(int fromFrame)
 {
@@ -285,14 +273,7 @@ void BM_PowerRun(benchmark::State& state)
     settings.waitMs = 0;
     PowerBenchFixture::storeSettings(kCid, settings);
 
-    SerialManagerDevice board;
-    N9020ADevice analyzer;
-    AmmeterDevice ammeter;
-    TestInstruments instruments;
-    instruments.board = &board;
-    instruments.analyzer = &analyzer;
-    instruments.ammeter = &ammeter;
-    PowerTestDialog dialog(chipRow(kCid), instruments);
+    PowerTestDialog dialog(PowerBenchFixture::chipRow(kCid), fixture->instruments());
     dialog.show();
     if (!QTest::qWaitForWindowExposed(&dialog)) {
         state.SkipWithError("the window was never shown");

@@ -1,13 +1,9 @@
 // The power window's result table during a run: one row appended at the end per point, and the
 // view following the newest row while the run goes on, in a window too small to show them all.
 
-#include "ammeterdevice.h"
-#include "dbmanager.h"
-#include "n9020adevice.h"
 #include "powerbenchfixture.h"
 #include "powertestdialog.h"
 #include "progressbutton.h"
-#include "serialmanagerdevice.h"
 
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -51,21 +47,9 @@ void TstPowerResultTable::viewFollowsTheNewestRow()
     settings.waitsChecked = true;
     settings.waitMs = 0;
     PowerBenchFixture::storeSettings(kCid, settings);
-    QVector<S_ChipsTable> chips;
-    {
-        DbManager db;
-        db.findChipsTable(chips, kCid, QString());
-    }
-    QCOMPARE(chips.size(), 1);
-
-    SerialManagerDevice board;
-    N9020ADevice analyzer;
-    AmmeterDevice ammeter;
-    TestInstruments instruments;
-    instruments.board = &board;
-    instruments.analyzer = &analyzer;
-    instruments.ammeter = &ammeter;
-    PowerTestDialog dialog(chips.first(), instruments);
+    const S_ChipsTable chip = PowerBenchFixture::chipRow(kCid);
+    QCOMPARE(chip.cid, kCid);
+    PowerTestDialog dialog(chip, fixture.instruments());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QTableView* table = nullptr;
