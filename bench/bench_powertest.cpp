@@ -8,13 +8,9 @@
 // the framework's time lies between the exchanges of a point. Run with every answer at once, and
 // with the board paced at its line's 115200 baud (the instruments still answer at once).
 
-#include "ammeterdevice.h"
-#include "dbmanager.h"
-#include "n9020adevice.h"
 #include "powerbenchfixture.h"
 #include "powertestdialog.h"
 #include "progressbutton.h"
-#include "serialmanagerdevice.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -31,6 +27,9 @@
 #include <string>
 #include <vector>
 
+#include <stdlib.h>
+#include <time.h>
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -45,6 +44,14 @@ const std::vector<const char*> kSteps{
 double ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// CPU time of a clock (this thread's or the whole process's) in ms.
+double cpuMs(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
 }
 
 // Nearest rank; `values` is sorted.
@@ -117,6 +124,9 @@ struct RunFigures
     std::vector<std::vector<double>> gapsMs;
     double totalMs = 0;
     double totalExchangeMs = 0;
+    // CPU time of the run: the GUI thread's, and the process's (the simulators' threads included).
+    double guiCpuMs = 0;
+    double processCpuMs = 0;
     int rowsAppendedOnePerPoint = 0;
     int structural = 0;
     int structuralAtStart = 0;
@@ -124,14 +134,6 @@ struct RunFigures
 };
 
 PowerBenchFixture* fixture = nullptr;
-
-S_ChipsTable chipRow(int cid)
-{
-    QVector<S_ChipsTable> chips;
-    DbManager db;
-    db.findChipsTable(chips, cid, QString());
-    return chips.value(0);
-}
 
 std::vector<Span> boardSpans(int fromFrame)
 {
@@ -193,9 +195,13 @@ bool run(PowerTestDialog& dialog, PaintCounter& paints, RunFigures& figures, std
     fixture->ammeterSim->clearLog();
     const int framesBefore = fixture->board->frameCount();
     paints.count = 0;
+    const double guiCpuStart = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+    const double processCpuStart = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
     const Clock::time_point start = Clock::now();
     dialog.startButton()->click();
     const Clock::time_point end = Clock::now();
+    const double guiCpu = cpuMs(CLOCK_THREAD_CPUTIME_ID) - guiCpuStart;
+    const double processCpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - processCpuStart;
 
     if (int(points.size()) != kPoints || model->rowCount() != kPoints) {
         error = "the run measured " + std::to_string(model->rowCount()) + " points";
@@ -237,6 +243,8 @@ bool run(PowerTestDialog& dialog, PaintCounter& paints, RunFigures& figures, std
     figures.structuralAtStart = structuralBeforeFirstRow;
     figures.structural -= structuralBeforeFirstRow;
     figures.totalMs = ms(end - start);
+    figures.guiCpuMs = guiCpu;
+    figures.processCpuMs = processCpu;
     figures.totalExchangeMs = ms(covered(all, start, end));
     return true;
 }
@@ -265,14 +273,7 @@ void BM_PowerRun(benchmark::State& state)
     settings.waitMs = 0;
     PowerBenchFixture::storeSettings(kCid, settings);
 
-    SerialManagerDevice board;
-    N9020ADevice analyzer;
-    AmmeterDevice ammeter;
-    TestInstruments instruments;
-    instruments.board = &board;
-    instruments.analyzer = &analyzer;
-    instruments.ammeter = &ammeter;
-    PowerTestDialog dialog(chipRow(kCid), instruments);
+    PowerTestDialog dialog(PowerBenchFixture::chipRow(kCid), fixture->instruments());
     dialog.show();
     if (!QTest::qWaitForWindowExposed(&dialog)) {
         state.SkipWithError("the window was never shown");
@@ -292,6 +293,8 @@ void BM_PowerRun(benchmark::State& state)
     std::vector<double> analyzerMs;
     std::vector<double> ammeterMs;
     std::vector<double> paintCounts;
+    std::vector<double> runGuiCpuMs;
+    std::vector<double> runProcessCpuMs;
     std::vector<std::vector<double>> gaps(kSteps.size());
     double totalMs = 0;
     double totalExchangeMs = 0;
@@ -322,6 +325,8 @@ void BM_PowerRun(benchmark::State& state)
         for (const std::vector<double>& point : figures.gapsMs)
             for (size_t k = 0; k < point.size(); ++k)
                 gaps[k].push_back(point[k]);
+        runGuiCpuMs.push_back(figures.guiCpuMs / double(figures.pointMs.size()));
+        runProcessCpuMs.push_back(figures.processCpuMs / double(figures.pointMs.size()));
         totalMs += figures.totalMs;
         totalExchangeMs += figures.totalExchangeMs;
         appended += figures.rowsAppendedOnePerPoint;
@@ -339,7 +344,10 @@ void BM_PowerRun(benchmark::State& state)
     state.counters["fw_share_p90_pct"] = percentile(s, 90);
     state.counters["fw_share_run_pct"] = 100.0 * (totalMs - totalExchangeMs) / totalMs;
 
-    std::printf("\nPower run, %d points x %d runs, every wait at 0 ms, %s:\n", kPoints, runs, pace);
+    double load[1] = {0};
+    getloadavg(load, 1);
+    std::printf("\nPower run, %d points x %d runs, every wait at 0 ms, %s (load average %.1f):\n", kPoints, runs,
+                pace, load[0]);
     std::printf("  ms per point: median %.3f, p90 %.3f (whole run %.1f ms on average)\n",
                 percentile(sorted(pointMs), 50), percentile(sorted(pointMs), 90), totalMs / runs);
     std::printf("  exchanges per point, median ms: board %.3f, analyzer %.3f, ammeter %.3f\n",
@@ -347,6 +355,9 @@ void BM_PowerRun(benchmark::State& state)
                 percentile(sorted(ammeterMs), 50));
     std::printf("  framework ms per point: median %.3f, p90 %.3f\n", percentile(sorted(frameworkMs), 50),
                 percentile(sorted(frameworkMs), 90));
+    std::printf("  CPU ms per point, median of the runs: GUI thread %.3f, whole process %.3f (the simulators "
+                "included)\n",
+                percentile(sorted(runGuiCpuMs), 50), percentile(sorted(runProcessCpuMs), 50));
     std::printf("  framework ms before each step, median (p90), over %d points:\n", int(gaps[0].size()));
     for (size_t k = 0; k < kSteps.size(); ++k)
         std::printf("    %-20s %.3f (%.3f)\n", kSteps[k], percentile(sorted(gaps[k]), 50),

@@ -35,12 +35,23 @@ QString logDirPathLocked()
 
 constexpr int kFormatBufferSize = 5120;
 
-// Steps shared by all four writers: settings check, path, open, size cap, write, close.
-void writeLine(const QString& fileName, const QByteArray& prefixAndBody, bool newline, bool always = false)
+QByteArray stamp(bool blanks)
+{
+    const QString time = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (blanks)
+        return QStringLiteral("[Qt] [%1] ").arg(time).toUtf8();
+    return QStringLiteral("[Qt][%1]").arg(time).toUtf8();
+}
+
+// Steps shared by all four writers: settings check, stamp, path, open, size cap, write, close.
+// The stamp is taken only for a line that is written: the local time reads the time zone, which
+// costs a device thread more than its whole exchange when the switch is off.
+void writeLine(const QString& fileName, bool blankStamp, const QByteArray& body, bool newline, bool always = false)
 {
     if (!always && !ConfigManager::instance()->config().file)
         return;
 
+    const QByteArray prefixAndBody = stamp(blankStamp) + body;
     QMutexLocker lock(&logMutex());
     const QString path = logDirPathLocked() + fileName;
     QFile file(path);
@@ -59,14 +70,6 @@ void writeLine(const QString& fileName, const QByteArray& prefixAndBody, bool ne
     file.close();
 }
 
-QByteArray stamp(bool blanks)
-{
-    const QString time = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    if (blanks)
-        return QStringLiteral("[Qt] [%1] ").arg(time).toUtf8();
-    return QStringLiteral("[Qt][%1]").arg(time).toUtf8();
-}
-
 } // namespace
 
 QString logDirPath()
@@ -77,17 +80,17 @@ QString logDirPath()
 
 void appendLog(const QString& fileName, const QString& text)
 {
-    writeLine(fileName, stamp(false) + text.toUtf8(), true);
+    writeLine(fileName, false, text.toUtf8(), true);
 }
 
 void appendLogAlways(const QString& fileName, const QString& text)
 {
-    writeLine(fileName, stamp(false) + text.toUtf8(), true, true);
+    writeLine(fileName, false, text.toUtf8(), true, true);
 }
 
 void appendLogNoNewline(const QString& fileName, const QString& text)
 {
-    writeLine(fileName, stamp(false) + text.toUtf8(), false);
+    writeLine(fileName, false, text.toUtf8(), false);
 }
 
 void appendLogf(const QString& fileName, const char* format, ...)
@@ -96,7 +99,7 @@ void appendLogf(const QString& fileName, const char* format, ...)
     va_start(args, format);
     const QByteArray body = formatLimited(format, args);
     va_end(args);
-    writeLine(fileName, stamp(true) + body, false);
+    writeLine(fileName, true, body, false);
 }
 
 void appendLogLinef(const QString& fileName, const char* format, ...)
@@ -105,7 +108,7 @@ void appendLogLinef(const QString& fileName, const char* format, ...)
     va_start(args, format);
     const QByteArray body = formatLimited(format, args);
     va_end(args);
-    writeLine(fileName, stamp(true) + body, true);
+    writeLine(fileName, true, body, true);
 }
 
 QByteArray formatLimited(const char* format, va_list args)

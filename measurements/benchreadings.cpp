@@ -40,15 +40,15 @@ bool peakPower(float& dbm)
 
 bool current(float& microamperes)
 {
-    Ammeter* ammeter = Ammeter::instance();
-    QString range;
-    if (!ammeter->writeReadData(QStringLiteral("FUNCtion:RANGe:VALue?\n"), range, kQueryTimeoutMs))
+    // Range and reading in one hand-over to the meter's thread; a failed range query sends no READ?.
+    QStringList answers;
+    if (!Ammeter::instance()->writeReadEach({QStringLiteral("FUNCtion:RANGe:VALue?\n"), QStringLiteral("READ?\n")},
+                                            answers, kQueryTimeoutMs))
         return false;
     // A range named with "B" is read in microamperes already; any other in milliamperes.
-    const float factor = range.contains(QLatin1Char('B')) ? 1.0f : 1000.0f;
-    QString reading;
+    const float factor = answers.at(0).contains(QLatin1Char('B')) ? 1.0f : 1000.0f;
     float value = 0;
-    if (!ammeter->writeReadData(QStringLiteral("READ?\n"), reading, kQueryTimeoutMs) || !number(reading, value))
+    if (!number(answers.at(1), value))
         return false;
     microamperes = value * factor;
     return true;

@@ -142,7 +142,19 @@ void BenchTestDialog::appendResultRow(const QStringList& cells)
     for (const QString& text : cells)
         items.append(new QStandardItem(text));
     model->appendRow(items);
-    resultView->scrollToBottom();
+    // Scrolling at once would lay the table out on the run's path. From the event loop (the next
+    // exchange's wait) the view lays itself out and scrolls before it repaints; rows appended
+    // meanwhile share one scroll.
+    if (bottomScrollQueued)
+        return;
+    bottomScrollQueued = true;
+    QMetaObject::invokeMethod(
+        resultView,
+        [this] {
+            bottomScrollQueued = false;
+            resultView->scrollToBottom();
+        },
+        Qt::QueuedConnection);
 }
 
 QList<QStringList> BenchTestDialog::resultRows() const

@@ -180,5 +180,7 @@ private:
 
     bool closing = false;
     bool inRun = false;
+    // A scroll to the last result row waits in the event loop.
+    bool bottomScrollQueued = false;
     int busy = 0;
 };

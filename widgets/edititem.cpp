@@ -540,7 +540,10 @@ void EditItem::updateValidity()
     const bool minOk = checkMinimum();
     const bool maxOk = checkMaximum();
     valid = minOk && maxOk;
-    edit->setStyleSheet(isEnabled() && !valid ? QStringLiteral("border: 2px solid red;") : QString());
+    // Setting a style sheet, even the same one, polishes the edit again.
+    const QString style = isEnabled() && !valid ? QStringLiteral("border: 2px solid red;") : QString();
+    if (edit->styleSheet() != style)
+        edit->setStyleSheet(style);
 }
 
 bool EditItem::isValid() const

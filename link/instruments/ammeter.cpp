@@ -35,6 +35,7 @@ Ammeter::Ammeter() : worker(new AmmeterWorker)
             [w](quint32 id, const QByteArray& cmd, int timeout) { w->onWriteData(id, textOf(cmd), timeout); });
     connect(this, &Ammeter::writtenReadData, worker,
             [w](quint32 id, const QByteArray& cmd, int timeout) { w->onWriteReadData(id, textOf(cmd), timeout); });
+    connect(this, &Ammeter::writtenReadEach, worker, &AmmeterWorker::onWriteReadEach);
     worker->setAutoConnect(loadAutoConnectFlag(kDeviceKind));
     startWorker(worker);
 }
@@ -112,6 +113,26 @@ bool Ammeter::writeReadData(const QString& cmd, QString& answer, int timeout)
     if (wait != Wait::Finished)
         return false;
     return worker->getReadResult(answer);
+}
+
+bool Ammeter::writeReadEach(const QStringList& cmds, QStringList& answers, int timeout)
+{
+    answers.clear();
+    if (!isConnected()) {
+        ZAVIX_LOG_FAILURE(tr("Can not connect devices"));
+        return false;
+    }
+    // Each command reaches the worker as writeReadData's does.
+    QStringList texts;
+    for (const QString& cmd : cmds)
+        texts.append(textOf(cmd.toLocal8Bit()));
+    const Wait wait = request(worker, &AmmeterWorker::readyFinish,
+                              [&](quint32 id) { emit writtenReadEach(id, texts, timeout); });
+    if (wait == Wait::Refused)
+        ZAVIX_LOG_FAILURE(tr("Ammeter is busy, request is refused"));
+    if (wait != Wait::Finished)
+        return false;
+    return worker->takeReadResults(answers);
 }
 
 float Ammeter::readCurrent()

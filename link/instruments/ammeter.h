@@ -32,6 +32,10 @@ public:
 
     bool writeData(const QString& cmd, int timeout);
     bool writeReadData(const QString& cmd, QString& answer, int timeout);
+    // Several write-and-read requests in one hand-over to the device thread, in order: each as
+    // writeReadData would send and log it, the first that fails ending the sequence. `answers`
+    // holds the answers up to the failed one; true when every command was answered.
+    bool writeReadEach(const QStringList& cmds, QStringList& answers, int timeout);
     // The measured current: 0 when a query fails (callers check isConnected()), NaN (and a failure
     // line) when the reading is not a number.
     float readCurrent();
@@ -42,6 +46,7 @@ signals:
     void disconnected();
     void writtenData(quint32 requestId, const QByteArray& cmd, int timeout = 1000);
     void writtenReadData(quint32 requestId, const QByteArray& cmd, int timeout = 1000);
+    void writtenReadEach(quint32 requestId, const QStringList& cmds, int timeout = 1000);
 
 private:
     Ammeter();

@@ -11,6 +11,8 @@
 namespace {
 
 const char* const kTrafficLog = "ammeterLog.txt";
+// The request slot that the lines of a sequence's commands name: each is served as that request.
+const char* const kWriteRead = "onWriteReadData";
 
 QString textOf(QByteArray bytes)
 {
@@ -189,35 +191,85 @@ void AmmeterWorker::onWriteData(quint32 requestId, const QString& cmd, int timeo
     emit writtenFinish(requestId);
 }
 
+bool AmmeterWorker::writeReadLine(const QString& cmd, int timeout, QByteArray& received, const char* function)
+{
+    const QString className = QString::fromLatin1(metaObject()->className());
+    const QString functionName = QString::fromLatin1(function);
+    // Input still waiting answered an earlier request whose wait gave up.
+    port->clear(QSerialPort::Input);
+    ScpiAnswer::dropLateInput(*port);
+    const QByteArray bytes = cmd.toUtf8();
+    port->write(bytes);
+    appendLog(QString::fromLatin1(kTrafficLog),
+              failureLine(__LINE__, className, functionName,
+                          tr("[%1] Ammeter Write Data [Len:%2]: %3").arg(portName()).arg(cmd.length()).arg(cmd)));
+    bool ok = port->isOpen() && readLine(received, timeout);
+    if (!ok) {
+        logFailure(__LINE__, className, functionName, tr("Ammeter wait for ready read is timeout"));
+        if (reopenAndRewrite(bytes, cmd, function)) {
+            ok = readLine(received, timeout);
+            if (!ok)
+                logFailure(__LINE__, className, functionName, tr("Ammeter try wait for ready read is timeout"));
+        }
+    }
+    return ok;
+}
+
 void AmmeterWorker::onWriteReadData(quint32 requestId, const QString& cmd, int timeout)
 {
     readOk = false;
     QByteArray received;
-    if (!isConnected()) {
+    if (!isConnected())
         ZAVIX_LOG_FAILURE(tr("Ammeter is not connect"));
-    } else {
-        // Input still waiting answered an earlier request whose wait gave up.
-        port->clear(QSerialPort::Input);
-        ScpiAnswer::dropLateInput(*port);
-        const QByteArray bytes = cmd.toUtf8();
-        port->write(bytes);
-        AMMETER_TRAFFIC(tr("[%1] Ammeter Write Data [Len:%2]: %3").arg(portName()).arg(cmd.length()).arg(cmd));
-        bool ok = port->isOpen() && readLine(received, timeout);
-        if (!ok) {
-            ZAVIX_LOG_FAILURE(tr("Ammeter wait for ready read is timeout"));
-            if (reopenAndRewrite(bytes, cmd, __func__)) {
-                ok = readLine(received, timeout);
-                if (!ok)
-                    ZAVIX_LOG_FAILURE(tr("Ammeter try wait for ready read is timeout"));
-            }
-        }
-        readOk = ok;
-    }
+    else
+        readOk = writeReadLine(cmd, timeout, received, __func__);
     {
         QMutexLocker lock(&textMutex);
         answer = textOf(received);
     }
     emit readyFinish(requestId);
+}
+
+void AmmeterWorker::onWriteReadEach(quint32 requestId, const QStringList& cmds, int timeout)
+{
+    readOk = false;
+    QStringList taken;
+    for (const QString& cmd : cmds) {
+        QByteArray received;
+        if (!isConnected()) {
+            // As onWriteReadData's, whose request each command is.
+            logFailure(__LINE__, QString::fromLatin1(metaObject()->className()), QString::fromLatin1(kWriteRead),
+                       tr("Ammeter is not connect"));
+            readOk = false;
+            break;
+        }
+        const bool ok = writeReadLine(cmd, timeout, received, kWriteRead);
+        {
+            QMutexLocker lock(&textMutex);
+            answer = textOf(received);
+        }
+        readOk = ok;
+        // The answer's traffic line, as the facade's read of a single request writes it.
+        QString text;
+        getReadResult(text);
+        if (!ok)
+            break;
+        taken.append(text);
+    }
+    {
+        QMutexLocker lock(&textMutex);
+        answers = taken;
+    }
+    emit readyFinish(requestId);
+}
+
+bool AmmeterWorker::takeReadResults(QStringList& out)
+{
+    {
+        QMutexLocker lock(&textMutex);
+        out = answers;
+    }
+    return readOk;
 }
 
 void AmmeterWorker::stopDevice()

@@ -16,7 +16,7 @@ class SerialPort;
 // still exists and, while auto-connect is on, tries one serial port per second.
 //
 // Hand-over with Ammeter: the facade reads writeResult() after writtenFinish(id) and
-// getReadResult() after readyFinish(id).
+// getReadResult() (takeReadResults() for a sequence) after readyFinish(id).
 class AmmeterWorker : public DeviceWorker
 {
     Q_OBJECT
@@ -32,6 +32,9 @@ public:
     QString deviceName() const;
     bool writeResult() const { return writeOk.load(); }
     bool getReadResult(QString& answer);
+    // The answers of the last sequence, in order, up to the first command that failed; whether
+    // every command was answered.
+    bool takeReadResults(QStringList& answers);
 
     bool openPort(const QString& name, qint32 baudRate, QSerialPort::DataBits dataBits, QSerialPort::Parity parity,
                   QSerialPort::StopBits stopBits, QSerialPort::FlowControl flowControl);
@@ -45,6 +48,9 @@ public slots:
     void onDisconnect();
     void onWriteData(quint32 requestId, const QString& cmd, int timeout = 1000);
     void onWriteReadData(quint32 requestId, const QString& cmd, int timeout = 1000);
+    // A sequence of write-and-read requests in one hand-over: each command is served and logged as
+    // by onWriteReadData, its answer's traffic line included; the first that fails ends the sequence.
+    void onWriteReadEach(quint32 requestId, const QStringList& cmds, int timeout = 1000);
     void stopDevice() override;
 
 signals:
@@ -59,6 +65,9 @@ private:
     // The retry after a failed wait: close, reopen, send again. False when the reopen failed.
     // Its log lines name `function`, the request being served.
     bool reopenAndRewrite(const QByteArray& bytes, const QString& cmd, const char* function);
+    // One command written and its whole answer line read into `received`, with the retry; its
+    // log lines name `function`, the request being served.
+    bool writeReadLine(const QString& cmd, int timeout, QByteArray& received, const char* function);
 
     SerialPort* port;
     QMap<int, QString> models;
@@ -68,4 +77,5 @@ private:
     mutable QMutex textMutex;
     QString modelText;
     QString answer;
+    QStringList answers;
 };

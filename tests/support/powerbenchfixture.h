@@ -1,11 +1,16 @@
 #pragma once
 
 #include "ammeter.h"
+#include "ammeterdevice.h"
 #include "ammetersimulator.h"
 #include "boardfixture.h"
+#include "dbmanager.h"
 #include "n9020a.h"
+#include "n9020adevice.h"
 #include "scpisimulator.h"
 #include "serialmanager.h"
+#include "serialmanagerdevice.h"
+#include "testinstruments.h"
 #include "testtablerow.h"
 #include "testtablestore.h"
 #include "voltmeter.h"
@@ -94,6 +99,31 @@ public:
         return connectAnalyzer();
     }
 
+    // The chip row of `cid` in the fixture's database (a default row when there is none).
+    static S_ChipsTable chipRow(int cid)
+    {
+        QVector<S_ChipsTable> chips;
+        DbManager db;
+        db.findChipsTable(chips, cid, QString());
+        return chips.value(0);
+    }
+
+    // The board, analyzer and ammeter faces a power window gets from the main window, for one
+    // opened without it. Made on the first call, kept with the fixture.
+    TestInstruments instruments()
+    {
+        if (!boardFace) {
+            boardFace = std::make_unique<SerialManagerDevice>();
+            analyzerFace = std::make_unique<N9020ADevice>();
+            ammeterFace = std::make_unique<AmmeterDevice>();
+        }
+        TestInstruments faces;
+        faces.board = boardFace.get();
+        faces.analyzer = analyzerFace.get();
+        faces.ammeter = ammeterFace.get();
+        return faces;
+    }
+
     // Connects the analyzer again when something dropped it.
     bool connectAnalyzer()
     {
@@ -104,6 +134,9 @@ public:
 
     void stop()
     {
+        ammeterFace.reset();
+        analyzerFace.reset();
+        boardFace.reset();
         SerialManager::instance()->shutdown(3000);
         N9020A::instance()->shutdown(3000);
         Ammeter::instance()->shutdown(3000);
@@ -115,4 +148,9 @@ public:
 
     std::unique_ptr<AmmeterSimulator> ammeterSim;
     std::unique_ptr<ScpiSimulator> analyzerSim;
+
+private:
+    std::unique_ptr<SerialManagerDevice> boardFace;
+    std::unique_ptr<N9020ADevice> analyzerFace;
+    std::unique_ptr<AmmeterDevice> ammeterFace;
 };

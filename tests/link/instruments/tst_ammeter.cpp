@@ -26,6 +26,8 @@ private slots:
     void connectedPortToggles();
     void readCurrent_data();
     void readCurrent();
+    void sequenceInOneHandOver_data();
+    void sequenceInOneHandOver();
     void retryAfterTimeout();
     void lateAnswerIsNotTaken();
     void tornAnswerIsNoReading();
@@ -187,6 +189,74 @@ void TestAmmeter::readCurrent()
     QCOMPARE(sim->commands(), (QStringList{"*IDN?", "FUNCtion:RANGe:VALue?", "READ?"}));
     QVERIFY(trafficLog().contains(QString("[%1] Ammeter Write Data [Len:22]: FUNCtion:RANGe:VALue?\n").arg(link).toUtf8()));
     QVERIFY(trafficLog().contains(QString("AmmeterWorker::getReadResult() [%1] Ammeter Read Data [Len:").arg(link).toUtf8()));
+}
+
+void TestAmmeter::sequenceInOneHandOver_data()
+{
+    // This simulator answers no other command than its three: "SYST:ERR?" stays unanswered.
+    QTest::addColumn<bool>("connect");
+    QTest::addColumn<int>("ignored");
+    QTest::addColumn<QStringList>("cmds");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QStringList>("commands");
+    const QStringList rangeAndReading{"FUNCtion:RANGe:VALue?\n", "READ?\n"};
+    QTest::newRow("all answered") << true << 0 << rangeAndReading << true
+                                  << QStringList{"200mA B\r\n", "12.5\r\n"}
+                                  << QStringList{"*IDN?", "FUNCtion:RANGe:VALue?", "READ?"};
+    // Both tries of the first command: the next is never sent.
+    QTest::newRow("first unanswered") << true << 2 << rangeAndReading << false << QStringList()
+                                      << QStringList{"*IDN?", "FUNCtion:RANGe:VALue?", "FUNCtion:RANGe:VALue?"};
+    QTest::newRow("a later one unanswered")
+        << true << 0 << QStringList{"FUNCtion:RANGe:VALue?\n", "SYST:ERR?\n", "READ?\n"} << false
+        << QStringList{"200mA B\r\n"}
+        << QStringList{"*IDN?", "FUNCtion:RANGe:VALue?", "SYST:ERR?", "SYST:ERR?"};
+    QTest::newRow("not connected") << false << 0 << rangeAndReading << false << QStringList() << QStringList();
+}
+
+void TestAmmeter::sequenceInOneHandOver()
+{
+    QFETCH(bool, connect);
+    QFETCH(int, ignored);
+    QFETCH(QStringList, cmds);
+    QFETCH(bool, result);
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, commands);
+    sim->setRange("200mA B");
+    sim->setReading("12.5");
+    if (connect)
+        QVERIFY(meter->manualConnect(link, 500));
+    sim->ignoreNext(ignored);
+    QSignalSpy sequences(meter, &Ammeter::writtenReadEach);
+    QSignalSpy singles(meter, &Ammeter::writtenReadData);
+    QStringList taken{"left over"};
+    QCOMPARE(meter->writeReadEach(cmds, taken, 150), result);
+    QCOMPARE(taken, answers);
+    QCOMPARE(sim->commands(), commands);
+    QCOMPARE(sequences.size(), connect ? 1 : 0);
+    QCOMPARE(singles.size(), 0);
+    if (!connect) {
+        QCOMPARE(debugLog().count("Ammeter::writeReadEach() Can not connect devices"), 1);
+        return;
+    }
+    // The traffic lines are those of single requests, in the order of the exchanges.
+    const QByteArray log = trafficLog();
+    int at = 0;
+    for (int i = 1; i < commands.size(); ++i) {
+        if (i > 1 && commands.at(i) == commands.at(i - 1))
+            continue; // the retry's line is a rewrite
+        const QByteArray write = QString("AmmeterWorker::onWriteReadData() [%1] Ammeter Write Data [Len:%2]: %3\n")
+                                     .arg(link)
+                                     .arg(commands.at(i).size() + 1)
+                                     .arg(commands.at(i))
+                                     .toUtf8();
+        const QByteArray read = QString("AmmeterWorker::getReadResult() [%1] Ammeter Read Data [Len:").arg(link).toUtf8();
+        const int written = log.indexOf(write, at);
+        QVERIFY2(written >= at, log.constData());
+        const int readAt = log.indexOf(read, written);
+        QVERIFY2(readAt > written, log.constData());
+        at = readAt + 1;
+    }
 }
 
 void TestAmmeter::retryAfterTimeout()
