@@ -172,7 +172,6 @@ void MainWindow::closeEvent(QCloseEvent* event)
         }
     }
     event->accept();
-    delete chipsWidget;
-    chipsWidget = nullptr;
+    releasePageHost();
     switchingChip = false;
 }

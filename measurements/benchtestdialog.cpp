@@ -1,6 +1,7 @@
 #include "benchtestdialog.h"
 
 #include "benchreadings.h"
+#include "busyscope.h"
 #include "dbmanager.h"
 #include "device.h"
 #include "edititem.h"
@@ -169,30 +170,13 @@ QList<QStringList> BenchTestDialog::resultRows() const
 
 void BenchTestDialog::onClickedExportBtn()
 {
-    BusyGuard busy(this);
+    BusyScope busy(this);
     auto* dialog = new ExportExcelDialog(this);
     if (dialog->exportExcel(resultRows(), QString(), QStringLiteral("Sheet1")) && !closing)
         dialog->exec();
     // A window closed meanwhile leaves the dialog to its parent, whose export thread still reports to it.
     if (!closing)
         delete dialog;
-}
-
-BenchTestDialog::BusyGuard::BusyGuard(BenchTestDialog* window) : window(window)
-{
-    ++window->busy;
-}
-
-BenchTestDialog::BusyGuard::~BusyGuard()
-{
-    --window->busy;
-    window->closeWhenIdle();
-}
-
-void BenchTestDialog::closeWhenIdle()
-{
-    if (closing && busy == 0 && !inRun)
-        close();
 }
 
 void BenchTestDialog::onClickedStartBtn()
@@ -218,13 +202,21 @@ void BenchTestDialog::setIdle()
             w->setEnabled(true);
     configBtn->setEnabled(true);
     exportBtn->setEnabled(true);
+    startBtn->setEnabled(true);
     startBtn->setText(tr("Start"));
+}
+
+void BenchTestDialog::stopRun()
+{
+    running = false;
+    startBtn->setText(tr("Start"));
+    startBtn->setEnabled(false);
 }
 
 void BenchTestDialog::toggleRun()
 {
     if (running) {
-        setIdle();
+        stopRun();
         return;
     }
     if (inRun || closing)
@@ -240,31 +232,50 @@ void BenchTestDialog::toggleRun()
     model->clear();
     resultView->horizontalHeader()->setVisible(false);
 
+    BusyScope busy(this);
     inRun = true;
     runTest();
     inRun = false;
-    if (running)
-        setIdle();
-    else
+    const bool stopped = !running;
+    setIdle();
+    if (stopped)
         startBtn->setProgress(0);
-    closeWhenIdle();
+}
+
+bool BenchTestDialog::deferClose()
+{
+    if (!BusyScope::isBusy(this))
+        return false;
+    if (closing)
+        return true;
+    closing = true;
+    if (running)
+        stopRun();
+    const QList<QDialog*> children = findChildren<QDialog*>();
+    for (QDialog* child : children)
+        if (child->isVisible())
+            child->reject();
+    BusyScope::whenIdle(this, [this] {
+        closing = false;
+        close();
+    });
+    return true;
 }
 
 void BenchTestDialog::closeEvent(QCloseEvent* event)
 {
-    if (inRun || busy > 0) {
-        // A run or a modal child is still on the stack: stop it, and close when it has returned.
-        closing = true;
-        if (running)
-            setIdle();
-        const QList<QDialog*> children = findChildren<QDialog*>();
-        for (QDialog* child : children)
-            if (child->isVisible())
-                child->reject();
+    if (deferClose()) {
         event->ignore();
         return;
     }
     QDialog::closeEvent(event);
+}
+
+void BenchTestDialog::done(int result)
+{
+    if (deferClose())
+        return;
+    QDialog::done(result);
 }
 
 bool BenchTestDialog::applyPageConfig()

@@ -1,5 +1,6 @@
 #include "communicationdialog.h"
 
+#include "busyscope.h"
 #include "configmanager.h"
 #include "edititem.h"
 #include "linechart.h"
@@ -9,7 +10,6 @@
 #include "uiprompter.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QCursor>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -303,8 +303,9 @@ QWidget* CommunicationDialog::createRssiTab()
 
 void CommunicationDialog::setWorkMode(QObject* button, quint8 mode)
 {
-    if (busy)
+    if (busy || closing)
         return;
+    BusyScope scope(this);
     busy = true;
     setEnabled(false);
     workModeOk = true;
@@ -321,8 +322,6 @@ void CommunicationDialog::setWorkMode(QObject* button, quint8 mode)
     }
     setEnabled(true);
     busy = false;
-    if (closeOwed)
-        finishClose();
 }
 
 void CommunicationDialog::appendModeLog(const QString& text)
@@ -505,7 +504,7 @@ void CommunicationDialog::startOrStop(Run run)
     QPushButton* button = startButton(run);
     if (!running) {
         // Also a click while the close handling sends its idle request.
-        if (busy || closeScheduled)
+        if (busy || closing)
             return;
         if (!checkRunSettings(run))
             return;
@@ -544,6 +543,7 @@ void CommunicationDialog::restoreTab(Run run)
 
 void CommunicationDialog::runStep(Run run)
 {
+    BusyScope scope(this);
     busy = true;
     switch (run) {
     case TxRun:
@@ -561,8 +561,6 @@ void CommunicationDialog::runStep(Run run)
     busy = false;
     if (!runFlag(run))
         restoreTab(run);
-    if (closeOwed)
-        finishClose();
 }
 
 void CommunicationDialog::onStepTimer(Run run)
@@ -715,34 +713,27 @@ void CommunicationDialog::rssiStep()
 
 // ---- Closing ----------------------------------------------------------------------------------
 
-void CommunicationDialog::closeEvent(QCloseEvent* event)
+void CommunicationDialog::done(int result)
 {
-    // A running loop is stopped as by its Stop button; the board goes back to idle before the
-    // window goes.
+    if (closing)
+        return;
+    closing = true;
+    // A running loop is stopped as by its Stop button, and the board goes back to idle: at once
+    // between two steps, else by the step waiting for the board when it has returned.
+    QVector<Run> owed;
     for (int run = 0; run < RunCount; ++run) {
         if (runFlag(Run(run))) {
             runFlag(Run(run)) = false;
             stepTimers[run]->stop();
             idleOwed[run] = true;
+            owed.append(Run(run));
         }
     }
-    event->ignore();
-    if (!closeScheduled) {
-        closeScheduled = true;
-        QTimer::singleShot(0, this, &CommunicationDialog::finishClose);
-    }
-}
-
-void CommunicationDialog::finishClose()
-{
-    if (busy) {
-        closeOwed = true;
-        return;
-    }
-    closeOwed = false;
-    for (int run = 0; run < RunCount; ++run)
-        if (idleOwed[run])
-            runStep(Run(run));
-    closeScheduled = false;
-    reject();
+    // Held across the idle requests: whoever frees the window on `finished` waits for them.
+    BusyScope scope(this);
+    QDialog::done(result);
+    if (!busy)
+        for (Run run : qAsConst(owed))
+            runStep(run);
+    closing = false;
 }

@@ -173,13 +173,13 @@ void DeviationTestDialog::runTest()
             const RuleStepping::FmRow stepRow{row.min->toFloat(), row.step->toFloat(), row.min->toFloat(),
                                               row.max->toFloat(), true};
             const RuleStepping::RowProblem problem = RuleStepping::check(stepRow);
-            if (problem == RuleStepping::RowProblem::MinAboveMax) {
-                warn(tr("min must be less than max, please try again later!"));
+            if (problem == RuleStepping::RowProblem::StepNotPositive) {
+                warn(tr("Step must be greater than 0, please try again later!"));
                 ok = false;
                 break;
             }
-            if (problem == RuleStepping::RowProblem::StepNotPositive) {
-                warn(tr("Step must be greater than 0, please try again later!"));
+            if (problem == RuleStepping::RowProblem::StepTooSmall) {
+                warn(tr("Step is too small, please try again later!"));
                 ok = false;
                 break;
             }

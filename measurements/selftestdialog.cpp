@@ -142,6 +142,10 @@ void SelfTestDialog::runTest()
             warn(tr("Step must be greater than 0, please try again later!"));
             return;
         }
+        if (problem == RuleStepping::RowProblem::StepTooSmall) {
+            warn(tr("Step is too small, please try again later!"));
+            return;
+        }
         sweeps.append(Sweep{eid, base, cells});
         rows.append(row);
         saveRuleItem(cells.eid, 16);

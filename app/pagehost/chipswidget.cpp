@@ -1,5 +1,6 @@
 #include "chipswidget.h"
 
+#include "busyscope.h"
 #include "chipwidget.h"
 #include "createchipwidget.h"
 #include "dbmanager.h"
@@ -67,7 +68,23 @@ ChipsWidget::ChipsWidget(S_ChipsTable chipRecord, QWidget* parent)
 
 ChipsWidget::~ChipsWidget()
 {
-    emit closed();
+    if (!closedSent)
+        emit closed();
+}
+
+void ChipsWidget::release()
+{
+    if (!closedSent) {
+        closedSent = true;
+        emit closed();
+    }
+    if (!BusyScope::isBusy(this)) {
+        delete this;
+        return;
+    }
+    hide();
+    setParent(nullptr);
+    BusyScope::deleteWhenIdle(this);
 }
 
 void ChipsWidget::buildPage()
@@ -330,12 +347,14 @@ void ChipsWidget::showInformation(const QString& text)
 
 void ChipsWidget::onClickedExportBtn()
 {
+    BusyScope busy(this);
     ExportConfigDialog dialog;
     dialog.exportConfig(chip, assembleConfig());
 }
 
 void ChipsWidget::onClickedSetBtn()
 {
+    BusyScope busy(this);
     const S_RegData config = assembleConfig();
     QString error;
     setEnabled(false);
@@ -349,6 +368,7 @@ void ChipsWidget::onClickedSetBtn()
 
 void ChipsWidget::onClickedStartBtn()
 {
+    BusyScope busy(this);
     const S_RegData config = assembleConfig();
     QString error;
     setEnabled(false);
@@ -360,6 +380,7 @@ void ChipsWidget::onClickedStartBtn()
 
 void ChipsWidget::onClickedBurnBtn()
 {
+    BusyScope busy(this);
     const S_RegData config = assembleConfig();
     QString error;
     setEnabled(false);
@@ -373,6 +394,7 @@ void ChipsWidget::onClickedBurnBtn()
 
 void ChipsWidget::onClickedDownloadBtn()
 {
+    BusyScope busy(this);
     const S_RegData config = assembleConfig();
     QString error;
     setEnabled(false);
@@ -384,6 +406,7 @@ void ChipsWidget::onClickedDownloadBtn()
 
 void ChipsWidget::customDownload()
 {
+    BusyScope busy(this);
     const S_RegData config = assembleConfig();
     QString error;
     setEnabled(false);

@@ -19,6 +19,7 @@
 #include "xlsxoracle.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -214,6 +215,26 @@ private:
     When when;
     std::function<void()> action;
     int handed = 0;
+};
+
+// When each board request was handed to the link, in ms from construction.
+class RequestClock : public QObject
+{
+public:
+    RequestClock()
+    {
+        clock.start();
+        connect(SerialManager::instance(), &SerialManager::writtenTavi, this,
+                [this] { handed.append(clock.elapsed()); });
+    }
+
+    int count() const { return handed.size(); }
+    // From the `from`-th request to the `to`-th (counted from 1).
+    qint64 gap(int from, int to) const { return handed.value(to - 1) - handed.value(from - 1); }
+
+private:
+    QElapsedTimer clock;
+    QVector<qint64> handed;
 };
 
 inline QStringList boxTexts(const ScriptedPrompter& prompter)

@@ -230,8 +230,9 @@ void TstCommunicationTest::menuOpensOneWindow()
     }
     QCOMPARE(openFromMenu(), first.data());
     first->close();
-    // The close is carried out one event-loop turn later.
-    QVERIFY(first->isVisible());
+    // Hidden at once; freed from the event loop.
+    QVERIFY(first);
+    QVERIFY(!first->isVisible());
     QTRY_VERIFY(first.isNull());
     QVERIFY(!window->openCommunicationDialog());
     QVERIFY(openFromMenu());
@@ -896,7 +897,8 @@ void TstCommunicationTest::closeDuringRunningLoop()
         QTRY_VERIFY(frames().size() >= 2);
         dialog->close();
         flagClearedAtOnce = !dialog->isTransmitting();
-        aliveAfterClose = dialog->isVisible();
+        // Hidden at once, its idle request already sent, not yet freed.
+        aliveAfterClose = dialog && !dialog->isVisible();
     } else {
         QPointer<MainWindow> w = window;
         const bool host = how == QLatin1String("host waiting");

@@ -84,6 +84,8 @@ private slots:
     void closeWaitsForTheRun();
     void pageHostClosedMidRun();
     void configRebuildsTheRuleRows();
+    void timedWaitHonoured_data();
+    void timedWaitHonoured();
 
 private:
     SelfTestDialog* openFromMenu();
@@ -458,6 +460,33 @@ void TstSelfTest::configRebuildsTheRuleRows()
     QCOMPARE(headerOf(dialog->resultModel()),
              (QStringList{"Eid[0x0101]", "Freq(MHz)", "Power(dBm)", "I(mA)"}));
     QCOMPARE(dialog->resultModel()->rowCount(), 2);
+}
+
+void TstSelfTest::timedWaitHonoured_data()
+{
+    QTest::addColumn<bool>("checked");
+    QTest::newRow("checked: waits its time") << true;
+    QTest::newRow("unchecked: skipped") << false;
+}
+
+// The wait after IDLE (before the page's Set), 800 ms: between the board requests around it at least that long when checked, far
+// less when not.
+void TstSelfTest::timedWaitHonoured()
+{
+    QFETCH(bool, checked);
+    constexpr int kWaitMs = 800;
+    TestTableStore::save(row(kCid, 0xFFF2, checked ? 1 : 0, kWaitMs));
+    auto* dialog = openFromMenu();
+    QVERIFY(dialog);
+    RequestClock clock;
+    dialog->startButton()->click();
+    QCOMPARE(boxTexts(*prompter), QStringList());
+    QVERIFY(clock.count() >= 2);
+    const qint64 gap = clock.gap(1, 2);
+    if (checked)
+        QVERIFY2(gap >= kWaitMs, qPrintable(QString::number(gap)));
+    else
+        QVERIFY2(gap < kWaitMs, qPrintable(QString::number(gap)));
 }
 
 QTEST_MAIN(TstSelfTest)

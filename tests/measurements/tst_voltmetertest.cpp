@@ -126,6 +126,8 @@ private slots:
     void pageHostClosedMidRun();
     void configRebuildsTheVoltageRow();
     void pageHostClosedWhileSettingsOpen();
+    void timedWaitHonoured_data();
+    void timedWaitHonoured();
 
 private:
     VoltmeterTestDialog* openFromMenu();
@@ -580,6 +582,33 @@ void TstVoltmeterTest::pageHostClosedWhileSettingsOpen()
     QVERIFY(dialog);
     QCOMPARE(dialog->voltageItems().size(), 4);
     QTRY_VERIFY(dialog.isNull());
+}
+
+void TstVoltmeterTest::timedWaitHonoured_data()
+{
+    QTest::addColumn<bool>("checked");
+    QTest::newRow("checked: waits its time") << true;
+    QTest::newRow("unchecked: skipped") << false;
+}
+
+// The wait after Tx Carrier (before the next point's IDLE), 800 ms: between the board requests around it at least that long when checked, far
+// less when not.
+void TstVoltmeterTest::timedWaitHonoured()
+{
+    QFETCH(bool, checked);
+    constexpr int kWaitMs = 800;
+    TestTableStore::save(row(kCid, 0xFDF8, checked ? 1 : 0, kWaitMs));
+    auto* dialog = openFromMenu();
+    QVERIFY(dialog);
+    RequestClock clock;
+    dialog->startButton()->click();
+    QCOMPARE(boxTexts(*prompter), QStringList());
+    QVERIFY(clock.count() >= 3);
+    const qint64 gap = clock.gap(2, 3);
+    if (checked)
+        QVERIFY2(gap >= kWaitMs, qPrintable(QString::number(gap)));
+    else
+        QVERIFY2(gap < kWaitMs, qPrintable(QString::number(gap)));
 }
 
 QTEST_MAIN(TstVoltmeterTest)
