@@ -7,6 +7,7 @@
 #include "edititem.h"
 #include "exportexceldialog.h"
 #include "progressbutton.h"
+#include "runningtest.h"
 #include "serialmanager.h"
 #include "taviprotocol.h"
 #include "testtablestore.h"
@@ -221,6 +222,10 @@ void BenchTestDialog::toggleRun()
     }
     if (inRun || closing)
         return; // a Start click inside a run that was already stopped: the run has not returned yet
+    if (!RunningTest::claim(this, windowTitle())) {
+        warn(RunningTest::refusal());
+        return;
+    }
     running = true;
     for (QWidget* w : lockedWhileRunning())
         if (w)
@@ -236,6 +241,7 @@ void BenchTestDialog::toggleRun()
     inRun = true;
     runTest();
     inRun = false;
+    RunningTest::release(this);
     const bool stopped = !running;
     setIdle();
     if (stopped)

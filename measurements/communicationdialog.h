@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QMap>
 
 class EditItem;
@@ -164,6 +165,8 @@ private:
     QPushButton* rssiStartBtn = nullptr;
     bool rssiRunning = false;
     float rssiTime = 0.0f;
+    // Since the last RSSI poll was sent.
+    QElapsedTimer rssiPolled;
 
     QTextBrowser* statusLogView = nullptr;
     bool workModeOk = false;

@@ -1,9 +1,11 @@
-// Every way of closing a window while a call of it waits in a nested event loop, against the board
-// simulator, the analyzer and ammeter simulators and a fake supply: Escape in each bench test
-// window during a run, Escape in the communication window during a step and between steps, a chip
-// switch and a main-window close while the page host's Set waits for a slow board, and the
-// communication window closed with a silent board. Nothing is freed under its own call, the
-// communication window leaves the chip idle, and afterwards the program still runs a test.
+// The bench and communication windows of one main window against each other and against being
+// closed mid-run, with the board simulator, the analyzer and ammeter simulators and a fake supply.
+// Closing: Escape in each bench test window during a run, Escape in the communication window during
+// a step and between steps, a chip switch and a main-window close while the page host's Set waits
+// for a slow board, and the communication window closed with a silent board; nothing is freed under
+// its own call, the communication window leaves the chip idle, and afterwards the program still runs
+// a test. Stop keeps Start and Config disabled until the run has returned. One run at a time: another
+// window's Start is refused with the name of the running test.
 #include "benchtestdialog.h"
 #include "benchwindowtest.h"
 #include "boardfixture.h"
@@ -87,7 +89,7 @@ QStringList logLines(const QTextBrowser* log)
 
 } // namespace
 
-class TstClosingRuns : public QObject
+class TstBenchWindowRuns : public QObject
 {
     Q_OBJECT
 private slots:
@@ -100,6 +102,8 @@ private slots:
     void closing();
     void stopLocksStartAndConfig_data();
     void stopLocksStartAndConfig();
+    void oneRunAtATime_data();
+    void oneRunAtATime();
 
 private:
     BenchTestDialog* openBenchWindow(const QString& entry);
@@ -120,7 +124,7 @@ private:
     int framesBefore = 0;
 };
 
-void TstClosingRuns::initTestCase()
+void TstBenchWindowRuns::initTestCase()
 {
     initZavixResources();
     QVERIFY(fixture.start(
@@ -138,7 +142,7 @@ void TstClosingRuns::initTestCase()
     visaRegisterBackend(supply);
 }
 
-void TstClosingRuns::cleanupTestCase()
+void TstBenchWindowRuns::cleanupTestCase()
 {
     SerialManager::instance()->shutdown(3000);
     N9020A::instance()->shutdown(3000);
@@ -150,7 +154,7 @@ void TstClosingRuns::cleanupTestCase()
     fixture.board.reset();
 }
 
-void TstClosingRuns::init()
+void TstBenchWindowRuns::init()
 {
     prompter = std::make_unique<ScriptedPrompter>();
     QVERIFY(fixture.folder.runSql(QStringLiteral("DELETE FROM \"testTable\"")));
@@ -164,7 +168,7 @@ void TstClosingRuns::init()
     openMainWindow(fixture, window, QStringLiteral("ZX103"), framesBefore);
 }
 
-void TstClosingRuns::cleanup()
+void TstBenchWindowRuns::cleanup()
 {
     closeMainWindow(window);
     for (QWidget* top : QApplication::topLevelWidgets())
@@ -175,7 +179,7 @@ void TstClosingRuns::cleanup()
     prompter.reset();
 }
 
-BenchTestDialog* TstClosingRuns::openBenchWindow(const QString& entry)
+BenchTestDialog* TstBenchWindowRuns::openBenchWindow(const QString& entry)
 {
     if (!triggerAutoTest(window, entry))
         return nullptr;
@@ -187,7 +191,7 @@ BenchTestDialog* TstClosingRuns::openBenchWindow(const QString& entry)
     return found;
 }
 
-void TstClosingRuns::closing_data()
+void TstBenchWindowRuns::closing_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("entry");
@@ -202,7 +206,7 @@ void TstClosingRuns::closing_data()
     QTest::newRow("main window closed while the page's Set waits") << "main close" << "";
 }
 
-void TstClosingRuns::closing()
+void TstBenchWindowRuns::closing()
 {
     QFETCH(QString, how);
     QFETCH(QString, entry);
@@ -221,7 +225,7 @@ void TstClosingRuns::closing()
 
 // Escape once the run has taken its second board answer, from the event loop it waits in next: the
 // window stays alive under its run, the run ends, and only then the window goes.
-void TstClosingRuns::escapeBenchRun(const QString& entry)
+void TstBenchWindowRuns::escapeBenchRun(const QString& entry)
 {
     QPointer<BenchTestDialog> dialog = openBenchWindow(entry);
     QVERIFY(dialog);
@@ -249,7 +253,7 @@ void TstClosingRuns::escapeBenchRun(const QString& entry)
 // A Tx loop every 150 ms: Escape while the second transmission waits for its answer, or between two
 // transmissions. The window is hidden at once, the board hears IDLE last, and the window goes
 // after that.
-void TstClosingRuns::escapeCommunication(bool whileWaiting)
+void TstBenchWindowRuns::escapeCommunication(bool whileWaiting)
 {
     window->onCommunicationTestAction();
     QPointer<CommunicationDialog> dialog = window->openCommunicationDialog();
@@ -294,7 +298,7 @@ void TstClosingRuns::escapeCommunication(bool whileWaiting)
 
 // The board stops answering; closing the window hides it at once, the owed IDLE fails in the
 // background with a log line and no message.
-void TstClosingRuns::closeCommunicationSilent()
+void TstBenchWindowRuns::closeCommunicationSilent()
 {
     window->onCommunicationTestAction();
     QPointer<CommunicationDialog> dialog = window->openCommunicationDialog();
@@ -323,7 +327,7 @@ void TstClosingRuns::closeCommunicationSilent()
 
 // The page's own Set waits for a board that answers after 600 ms; meanwhile the chip is switched or
 // the main window is closed with OK. The page host stays until its Set has returned, then goes.
-void TstClosingRuns::goWhileSetWaits(bool chipSwitch)
+void TstBenchWindowRuns::goWhileSetWaits(bool chipSwitch)
 {
     QPointer<ChipsWidget> host = window->pageHost();
     QVERIFY(host);
@@ -353,7 +357,7 @@ void TstClosingRuns::goWhileSetWaits(bool chipSwitch)
         QCOMPARE(exitBox.pending(), 0);
 }
 
-void TstClosingRuns::programKeepsWorking()
+void TstBenchWindowRuns::programKeepsWorking()
 {
     if (!window || !window->isVisible() || !window->pageHost()) {
         closeMainWindow(window);
@@ -368,7 +372,7 @@ void TstClosingRuns::programKeepsWorking()
     QCOMPARE(dialog->resultModel()->rowCount(), 4);
 }
 
-void TstClosingRuns::stopLocksStartAndConfig_data()
+void TstBenchWindowRuns::stopLocksStartAndConfig_data()
 {
     QTest::addColumn<QString>("entry");
     for (const char* entry : {"Power Test", "FM Deviation Test", "Self Test", "Voltmeter Test"})
@@ -377,7 +381,7 @@ void TstClosingRuns::stopLocksStartAndConfig_data()
 
 // Stop while the run still finishes its point: Start (reading "Start") and Config stay disabled
 // until the run has returned, then both work again.
-void TstClosingRuns::stopLocksStartAndConfig()
+void TstBenchWindowRuns::stopLocksStartAndConfig()
 {
     QFETCH(QString, entry);
     QPointer<BenchTestDialog> dialog = openBenchWindow(entry);
@@ -404,5 +408,75 @@ void TstClosingRuns::stopLocksStartAndConfig()
     QCOMPARE(boxTexts(*prompter), QStringList());
 }
 
-QTEST_MAIN(TstClosingRuns)
-#include "tst_closingruns.moc"
+void TstBenchWindowRuns::oneRunAtATime_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("power running, self test started") << "Power Test" << "Self Test";
+    QTest::newRow("self test running, communication started") << "Self Test" << "Communication Test";
+    QTest::newRow("communication running, FM deviation started") << "Communication Test" << "FM Deviation Test";
+}
+
+// While the first window's run goes on, the second window's Start is refused with a message naming
+// the first test and nothing of the second runs; once the first run has ended, the second starts.
+void TstBenchWindowRuns::oneRunAtATime()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    const QString communication = QStringLiteral("Communication Test");
+    QPointer<CommunicationDialog> comm;
+    if (first == communication || second == communication) {
+        window->onCommunicationTestAction();
+        comm = window->openCommunicationDialog();
+        QVERIFY(comm);
+        comm->item(0x1002)->setChecked(false);
+        comm->item(0x1001)->setText(QStringLiteral("100"));
+        comm->item(1)->setChecked(false);
+        comm->item(0)->setText(QStringLiteral("100"));
+    }
+    QPointer<BenchTestDialog> firstBench = first == communication ? nullptr : openBenchWindow(first);
+    QPointer<BenchTestDialog> secondBench = second == communication ? nullptr : openBenchWindow(second);
+    const QString refusal = QStringLiteral("Tips: %1 is running, please stop it first!").arg(first);
+    bool secondRan = true;
+    if (firstBench) {
+        OnBoardRequest startSecond(2, OnBoardRequest::Afterwards, [&] {
+            if (secondBench) {
+                secondBench->startButton()->click();
+                secondRan = secondBench->resultModel()->rowCount() > 0 || secondBench->isRunning();
+            } else {
+                comm->transmitStartButton()->click();
+                secondRan = comm->isTransmitting();
+            }
+        });
+        firstBench->startButton()->click();
+        QVERIFY(startSecond.done);
+        QCOMPARE(firstBench->resultModel()->rowCount(), 4);
+    } else {
+        comm->tabWidget()->setCurrentIndex(1); // Receiver: a run disables the other tabs
+        comm->receiveStartButton()->click();
+        QTRY_VERIFY(frames().size() >= 2);
+        secondBench->startButton()->click();
+        secondRan = secondBench->resultModel()->rowCount() > 0;
+        QVERIFY(comm->isReceiving());
+        comm->receiveStartButton()->click();
+
+        QTRY_COMPARE(comm->receiveStartButton()->text(), QStringLiteral("Start"));
+    }
+    QVERIFY(!secondRan);
+    QCOMPARE(boxTexts(*prompter), QStringList{refusal});
+
+    // The board is free again.
+    if (secondBench) {
+        secondBench->startButton()->click();
+        QVERIFY(secondBench->resultModel()->rowCount() > 0);
+    } else {
+        comm->transmitStartButton()->click();
+        QVERIFY(comm->isTransmitting());
+        comm->transmitStartButton()->click();
+        QTRY_COMPARE(comm->transmitStartButton()->text(), QStringLiteral("Start"));
+    }
+    QCOMPARE(boxTexts(*prompter), QStringList{refusal});
+}
+
+QTEST_MAIN(TstBenchWindowRuns)
+#include "tst_benchwindowruns.moc"
