@@ -1,6 +1,7 @@
 #include "deviationtestdialog.h"
 
 #include "benchreadings.h"
+#include "busyscope.h"
 #include "deviationconfigdialog.h"
 #include "edititem.h"
 #include "progressbutton.h"
@@ -123,8 +124,9 @@ void DeviationTestDialog::configBtnSlot()
     // A stopped run may still be finishing its point with the cells of this tab.
     if (runActive())
         return;
+    BusyScope busy(this);
     DeviationConfigDialog dialog(chip, this);
-    if (dialog.exec() != QDialog::Accepted)
+    if (dialog.exec() != QDialog::Accepted || mustAbort())
         return;
     replaceTab(0, tr("Peak Test"), [this] { return createPeakTestTab(); });
 }

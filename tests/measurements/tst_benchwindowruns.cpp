@@ -111,6 +111,7 @@ private:
     void escapeCommunication(bool whileWaiting);
     void closeCommunicationSilent();
     void goWhileSetWaits(bool chipSwitch);
+    void mainWindowClosedWithSettingsOpen(const QString& entry);
     // A new main window if the old one went, and a self test that runs its points.
     void programKeepsWorking();
     QStringList frames() const { return framesSince(*fixture.board, framesBefore); }
@@ -204,6 +205,9 @@ void TstBenchWindowRuns::closing_data()
     QTest::newRow("communication test closed, board silent") << "silent" << "";
     QTest::newRow("chip switch while the page's Set waits") << "switch" << "";
     QTest::newRow("main window closed while the page's Set waits") << "main close" << "";
+    QTest::newRow("main window closed while the FM deviation settings are open")
+        << "settings" << "FM Deviation Test";
+    QTest::newRow("main window closed while the self test settings are open") << "settings" << "Self Test";
 }
 
 void TstBenchWindowRuns::closing()
@@ -216,6 +220,8 @@ void TstBenchWindowRuns::closing()
         escapeCommunication(how == QLatin1String("escape step"));
     else if (how == QLatin1String("silent"))
         closeCommunicationSilent();
+    else if (how == QLatin1String("settings"))
+        mainWindowClosedWithSettingsOpen(entry);
     else
         goWhileSetWaits(how == QLatin1String("switch"));
     if (QTest::currentTestFailed())
@@ -355,6 +361,36 @@ void TstBenchWindowRuns::goWhileSetWaits(bool chipSwitch)
     fixture.board->setAnswerDelay(0);
     if (!chipSwitch)
         QCOMPARE(exitBox.pending(), 0);
+}
+
+// The settings window waits modally in the Config slot when the main window is closed with OK: the
+// settings window is rejected, and the test window goes once the slot has returned.
+void TstBenchWindowRuns::mainWindowClosedWithSettingsOpen(const QString& entry)
+{
+    QPointer<BenchTestDialog> dialog = openBenchWindow(entry);
+    QVERIFY(dialog);
+    QPushButton* config = findPushButton(dialog.data(), QStringLiteral("Config"));
+    QVERIFY(config);
+    ModalAnswerer exitBox({QStringLiteral("OK")});
+    bool aliveInTheSlot = false;
+    QTimer closer;
+    closer.setInterval(10);
+    connect(&closer, &QTimer::timeout, this, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->inherits("TestConfigDialog"))
+            return;
+        closer.stop();
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        aliveInTheSlot = !dialog.isNull();
+    });
+    closer.start();
+    config->click();
+    QVERIFY(!closer.isActive());
+    QVERIFY(aliveInTheSlot);
+    QCOMPARE(exitBox.pending(), 0);
+    QTRY_VERIFY(dialog.isNull());
+    QVERIFY(!window->isVisible());
 }
 
 void TstBenchWindowRuns::programKeepsWorking()
