@@ -237,6 +237,30 @@ private:
     QVector<qint64> handed;
 };
 
+inline QStringList boxTexts(const ScriptedPrompter& prompter);
+
+// Stores the wait row `eid` of chip `cid` (800 ms, checked or not), runs the window `open` gives
+// and checks the time from the `from`-th board request to the `to`-th (counted from 1): at least
+// the wait when checked, less when not.
+template <typename Dialog>
+void expectTimedWait(const std::function<Dialog*()>& open, const ScriptedPrompter& prompter, int cid, int eid,
+                     bool checked, int from, int to)
+{
+    constexpr int kWaitMs = 800;
+    TestTableStore::save(testTableRow(cid, eid, checked ? 1 : 0, kWaitMs));
+    Dialog* dialog = open();
+    QVERIFY(dialog);
+    RequestClock clock;
+    dialog->startButton()->click();
+    QCOMPARE(boxTexts(prompter), QStringList());
+    QVERIFY(clock.count() >= to);
+    const qint64 gap = clock.gap(from, to);
+    if (checked)
+        QVERIFY2(gap >= kWaitMs, qPrintable(QString::number(gap)));
+    else
+        QVERIFY2(gap < kWaitMs, qPrintable(QString::number(gap)));
+}
+
 inline QStringList boxTexts(const ScriptedPrompter& prompter)
 {
     QStringList texts;

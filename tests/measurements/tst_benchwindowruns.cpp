@@ -75,8 +75,9 @@ void seedSettings()
 
 QByteArray benchConfig()
 {
-    return configXml(QStringLiteral("<test>true</test><autoTest>true</autoTest><communication>true</communication>"),
-                     QString(), QStringLiteral("<user>admin</user><pwd>161803</pwd>"));
+    return configXml(
+        QStringLiteral("<test>true</test><autoTest>true</autoTest><communication>true</communication>"),
+        QString(), QStringLiteral("<user>admin</user><pwd>161803</pwd>"));
 }
 
 QStringList logLines(const QTextBrowser* log)
@@ -196,18 +197,28 @@ void TstBenchWindowRuns::closing_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("entry");
-    QTest::newRow("Escape in the power test during a run") << "escape bench" << "Power Test";
-    QTest::newRow("Escape in the FM deviation test during a run") << "escape bench" << "FM Deviation Test";
-    QTest::newRow("Escape in the self test during a run") << "escape bench" << "Self Test";
-    QTest::newRow("Escape in the supply-voltage test during a run") << "escape bench" << "Voltmeter Test";
-    QTest::newRow("Escape in the communication test while a step waits") << "escape step" << "";
-    QTest::newRow("Escape in the communication test between steps") << "escape between" << "";
-    QTest::newRow("communication test closed, board silent") << "silent" << "";
-    QTest::newRow("chip switch while the page's Set waits") << "switch" << "";
-    QTest::newRow("main window closed while the page's Set waits") << "main close" << "";
-    QTest::newRow("main window closed while the FM deviation settings are open")
-        << "settings" << "FM Deviation Test";
-    QTest::newRow("main window closed while the self test settings are open") << "settings" << "Self Test";
+    QTest::newRow("Escape in the power test during a run") << "escape bench"
+                                                           << "Power Test";
+    QTest::newRow("Escape in the FM deviation test during a run") << "escape bench"
+                                                                  << "FM Deviation Test";
+    QTest::newRow("Escape in the self test during a run") << "escape bench"
+                                                          << "Self Test";
+    QTest::newRow("Escape in the supply-voltage test during a run") << "escape bench"
+                                                                    << "Voltmeter Test";
+    QTest::newRow("Escape in the communication test while a step waits") << "escape step"
+                                                                         << "";
+    QTest::newRow("Escape in the communication test between steps") << "escape between"
+                                                                    << "";
+    QTest::newRow("communication test closed, board silent") << "silent"
+                                                             << "";
+    QTest::newRow("chip switch while the page's Set waits") << "switch"
+                                                            << "";
+    QTest::newRow("main window closed while the page's Set waits") << "main close"
+                                                                   << "";
+    QTest::newRow("main window closed while the FM deviation settings are open") << "settings"
+                                                                                 << "FM Deviation Test";
+    QTest::newRow("main window closed while the self test settings are open") << "settings"
+                                                                              << "Self Test";
 }
 
 void TstBenchWindowRuns::closing()
@@ -448,9 +459,12 @@ void TstBenchWindowRuns::oneRunAtATime_data()
 {
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("second");
-    QTest::newRow("power running, self test started") << "Power Test" << "Self Test";
-    QTest::newRow("self test running, communication started") << "Self Test" << "Communication Test";
-    QTest::newRow("communication running, FM deviation started") << "Communication Test" << "FM Deviation Test";
+    QTest::newRow("power running, self test started") << "Power Test"
+                                                      << "Self Test";
+    QTest::newRow("self test running, communication started") << "Self Test"
+                                                              << "Communication Test";
+    QTest::newRow("communication running, FM deviation started") << "Communication Test"
+                                                                 << "FM Deviation Test";
 }
 
 // While the first window's run goes on, the second window's Start is refused with a message naming

@@ -678,12 +678,14 @@ void TstCommunicationTest::rssiLargeAnswersStayLight()
 
     QPushButton* start = dialog->rssiStartButton();
     start->click();
-    QTRY_VERIFY_WITH_TIMEOUT(frames().count(kSamplesPoll) >= 2 && !SerialManager::instance()->isBusy(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(frames().count(kSamplesPoll) >= 2 && !SerialManager::instance()->isBusy(),
+                             60000);
     start->click();
     QCOMPARE(start->text(), QStringLiteral("Start"));
     QCOMPARE(boxTexts(*prompter), QStringList());
     const int answers = frames().count(kSamplesPoll);
-    QVERIFY2(replots <= answers + 1, qPrintable(QStringLiteral("%1 replots, %2 answers").arg(replots).arg(answers)));
+    QVERIFY2(replots <= answers + 1,
+             qPrintable(QStringLiteral("%1 replots, %2 answers").arg(replots).arg(answers)));
     QCPGraph* graph = plot->graph(0);
     QCOMPARE(graph->dataCount(), 20000);
     // The newest sample is the last one kept.
@@ -700,7 +702,8 @@ void TstCommunicationTest::rssiEmptyAnswersPollAtTheInterval()
     dialog->tabWidget()->setCurrentIndex(2);
     QElapsedTimer clock;
     QVector<qint64> polls;
-    connect(SerialManager::instance(), &SerialManager::writtenTavi, dialog, [&] { polls.append(clock.elapsed()); });
+    connect(SerialManager::instance(), &SerialManager::writtenTavi, dialog,
+            [&] { polls.append(clock.elapsed()); });
     clock.start();
     dialog->rssiStartButton()->click();
     QTest::qWait(750);
@@ -713,7 +716,8 @@ void TstCommunicationTest::rssiEmptyAnswersPollAtTheInterval()
     QVERIFY2(samplePolls >= 2 && samplePolls <= 9, qPrintable(QString::number(samplePolls)));
     // polls: the scan request, the sample polls, the idle request.
     for (int i = 2; i < 1 + samplePolls; ++i)
-        QVERIFY2(polls.at(i) - polls.at(i - 1) >= 90, qPrintable(QString::number(polls.at(i) - polls.at(i - 1))));
+        QVERIFY2(polls.at(i) - polls.at(i - 1) >= 90,
+                 qPrintable(QString::number(polls.at(i) - polls.at(i - 1))));
 }
 
 // A Receiver log that already holds 10,000 lines keeps 10,000 as the run adds more, the newest last,

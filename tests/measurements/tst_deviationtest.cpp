@@ -300,8 +300,8 @@ void TstDeviationTest::refusedBeforeTheFirstPoint_data()
         << QStringList{"Eid[0x0101]", "Eid[0x0105]"} + peaks;
     QTest::newRow("Step 0") << 0xFB03 << "0" << false
                             << "Step must be greater than 0, please try again later!" << peaks;
-    QTest::newRow("Step -1, Max above Min") << 0xFB03 << "-1" << false
-                                            << "Step must be greater than 0, please try again later!" << peaks;
+    QTest::newRow("Step -1, Max above Min")
+        << 0xFB03 << "-1" << false << "Step must be greater than 0, please try again later!" << peaks;
     QTest::newRow("analyzer missing")
         << 0xFB01 << "0" << true << "N9020A is not connect, please try again later!" << kHeader;
 }
@@ -465,24 +465,12 @@ void TstDeviationTest::timedWaitHonoured_data()
     QTest::newRow("unchecked: skipped") << false;
 }
 
-// The wait after the starting IDLE (before the page's Set), 800 ms: between the board requests around it at least that long when checked, far
-// less when not.
+// The wait after the starting IDLE (before the page's Set): waits its time when checked, is skipped when not.
 void TstDeviationTest::timedWaitHonoured()
 {
     QFETCH(bool, checked);
-    constexpr int kWaitMs = 800;
-    TestTableStore::save(row(kCid, 0xFBF1, checked ? 1 : 0, kWaitMs));
-    auto* dialog = openFromMenu();
-    QVERIFY(dialog);
-    RequestClock clock;
-    dialog->startButton()->click();
-    QCOMPARE(boxTexts(*prompter), QStringList());
-    QVERIFY(clock.count() >= 2);
-    const qint64 gap = clock.gap(1, 2);
-    if (checked)
-        QVERIFY2(gap >= kWaitMs, qPrintable(QString::number(gap)));
-    else
-        QVERIFY2(gap < kWaitMs, qPrintable(QString::number(gap)));
+    expectTimedWait<DeviationTestDialog>([this] { return openFromMenu(); }, *prompter, kCid, 0xFBF1, checked,
+                                         1, 2);
 }
 
 void TstDeviationTest::stepRowRanges_data()

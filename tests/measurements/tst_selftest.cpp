@@ -469,24 +469,12 @@ void TstSelfTest::timedWaitHonoured_data()
     QTest::newRow("unchecked: skipped") << false;
 }
 
-// The wait after IDLE (before the page's Set), 800 ms: between the board requests around it at least that long when checked, far
-// less when not.
+// The wait after IDLE (before the page's Set): waits its time when checked, is skipped when not.
 void TstSelfTest::timedWaitHonoured()
 {
     QFETCH(bool, checked);
-    constexpr int kWaitMs = 800;
-    TestTableStore::save(row(kCid, 0xFFF2, checked ? 1 : 0, kWaitMs));
-    auto* dialog = openFromMenu();
-    QVERIFY(dialog);
-    RequestClock clock;
-    dialog->startButton()->click();
-    QCOMPARE(boxTexts(*prompter), QStringList());
-    QVERIFY(clock.count() >= 2);
-    const qint64 gap = clock.gap(1, 2);
-    if (checked)
-        QVERIFY2(gap >= kWaitMs, qPrintable(QString::number(gap)));
-    else
-        QVERIFY2(gap < kWaitMs, qPrintable(QString::number(gap)));
+    expectTimedWait<SelfTestDialog>([this] { return openFromMenu(); }, *prompter, kCid, 0xFFF2, checked, 1,
+                                    2);
 }
 
 QTEST_MAIN(TstSelfTest)

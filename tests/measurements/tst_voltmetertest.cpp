@@ -591,24 +591,12 @@ void TstVoltmeterTest::timedWaitHonoured_data()
     QTest::newRow("unchecked: skipped") << false;
 }
 
-// The wait after Tx Carrier (before the next point's IDLE), 800 ms: between the board requests around it at least that long when checked, far
-// less when not.
+// The wait after Tx Carrier (before the next point's IDLE): waits its time when checked, is skipped when not.
 void TstVoltmeterTest::timedWaitHonoured()
 {
     QFETCH(bool, checked);
-    constexpr int kWaitMs = 800;
-    TestTableStore::save(row(kCid, 0xFDF8, checked ? 1 : 0, kWaitMs));
-    auto* dialog = openFromMenu();
-    QVERIFY(dialog);
-    RequestClock clock;
-    dialog->startButton()->click();
-    QCOMPARE(boxTexts(*prompter), QStringList());
-    QVERIFY(clock.count() >= 3);
-    const qint64 gap = clock.gap(2, 3);
-    if (checked)
-        QVERIFY2(gap >= kWaitMs, qPrintable(QString::number(gap)));
-    else
-        QVERIFY2(gap < kWaitMs, qPrintable(QString::number(gap)));
+    expectTimedWait<VoltmeterTestDialog>([this] { return openFromMenu(); }, *prompter, kCid, 0xFDF8, checked,
+                                         2, 3);
 }
 
 QTEST_MAIN(TstVoltmeterTest)
