@@ -191,7 +191,6 @@ void MainWindow::closeEvent(QCloseEvent* event)
         }
     }
     event->accept();
-    delete chipsWidget;
-    chipsWidget = nullptr;
+    releasePageHost();
     switchingChip = false;
 }

@@ -90,6 +90,9 @@ private:
     void startNetworkCheck();
     // Rebuilds a device's Devices submenu each time it opens.
     void fillDeviceMenu(QMenu* menu, Device* device);
+    // The page host goes (closing its test and tool windows); it is freed once no call of its own
+    // is on the stack.
+    void releasePageHost();
     template <typename Dialog> void trackToolWindow(QPointer<Dialog>& member, Dialog* dialog);
     // As trackToolWindow for a bench test window, which may finish only after this window has gone
     // (its run ends first) and then still deletes itself.

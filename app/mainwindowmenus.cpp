@@ -5,6 +5,7 @@
 #include "ammeter.h"
 #include "appfolder.h"
 #include "benchdevices.h"
+#include "busyscope.h"
 #include "chipswidget.h"
 #include "communicationdialog.h"
 #include "configmanager.h"
@@ -247,8 +248,15 @@ void MainWindow::fillDeviceMenu(QMenu* menu, Device* device)
 // this window's members.
 MainWindow::~MainWindow()
 {
-    delete chipsWidget;
+    releasePageHost();
+}
+
+void MainWindow::releasePageHost()
+{
+    ChipsWidget* host = chipsWidget;
     chipsWidget = nullptr;
+    if (host)
+        host->release();
 }
 
 RegisterDialog* MainWindow::openRegisterDialog() const
@@ -274,7 +282,7 @@ template <typename Dialog> void MainWindow::trackToolWindow(QPointer<Dialog>& me
     if (chipsWidget)
         connect(chipsWidget, &ChipsWidget::closed, dialog, &QWidget::close);
     connect(dialog, &QDialog::finished, this, [dialog, &member](int) {
-        dialog->deleteLater();
+        BusyScope::deleteWhenIdle(dialog);
         if (member == dialog)
             member = nullptr;
     });
@@ -288,7 +296,7 @@ void MainWindow::trackTestWindow(QPointer<Dialog> MainWindow::*member, Dialog* d
         connect(chipsWidget, &ChipsWidget::closed, dialog, &QWidget::close);
     QPointer<MainWindow> self(this);
     connect(dialog, &QDialog::finished, dialog, [self, member, dialog](int) {
-        dialog->deleteLater();
+        BusyScope::deleteWhenIdle(dialog);
         if (self && self->*member == dialog)
             self->*member = nullptr;
     });

@@ -1,11 +1,13 @@
 #include "benchtestdialog.h"
 
 #include "benchreadings.h"
+#include "busyscope.h"
 #include "dbmanager.h"
 #include "device.h"
 #include "edititem.h"
 #include "exportexceldialog.h"
 #include "progressbutton.h"
+#include "runningtest.h"
 #include "serialmanager.h"
 #include "taviprotocol.h"
 #include "testtablestore.h"
@@ -181,30 +183,13 @@ QList<QStringList> BenchTestDialog::resultRows() const
 
 void BenchTestDialog::onClickedExportBtn()
 {
-    BusyGuard busy(this);
+    BusyScope busy(this);
     auto* dialog = new ExportExcelDialog(this);
     if (dialog->exportExcel(resultRows(), QString(), QStringLiteral("Sheet1")) && !closing)
         dialog->exec();
     // A window closed meanwhile leaves the dialog to its parent, whose export thread still reports to it.
     if (!closing)
         delete dialog;
-}
-
-BenchTestDialog::BusyGuard::BusyGuard(BenchTestDialog* window) : window(window)
-{
-    ++window->busy;
-}
-
-BenchTestDialog::BusyGuard::~BusyGuard()
-{
-    --window->busy;
-    window->closeWhenIdle();
-}
-
-void BenchTestDialog::closeWhenIdle()
-{
-    if (closing && busy == 0 && !inRun)
-        close();
 }
 
 void BenchTestDialog::onClickedStartBtn()
@@ -230,17 +215,29 @@ void BenchTestDialog::setIdle()
             w->setEnabled(true);
     configBtn->setEnabled(true);
     exportBtn->setEnabled(true);
+    startBtn->setEnabled(true);
     startBtn->setText(tr("Start"));
+}
+
+void BenchTestDialog::stopRun()
+{
+    running = false;
+    startBtn->setText(tr("Start"));
+    startBtn->setEnabled(false);
 }
 
 void BenchTestDialog::toggleRun()
 {
     if (running) {
-        setIdle();
+        stopRun();
         return;
     }
     if (inRun || closing)
         return; // a Start click inside a run that was already stopped: the run has not returned yet
+    if (!RunningTest::claim(this, windowTitle())) {
+        warn(RunningTest::refusal());
+        return;
+    }
     running = true;
     for (QWidget* w : lockedWhileRunning())
         if (w)
@@ -252,31 +249,51 @@ void BenchTestDialog::toggleRun()
     model->clear();
     resultView->horizontalHeader()->setVisible(false);
 
+    BusyScope busy(this);
     inRun = true;
     runTest();
     inRun = false;
-    if (running)
-        setIdle();
-    else
+    RunningTest::release(this);
+    const bool stopped = !running;
+    setIdle();
+    if (stopped)
         startBtn->setProgress(0);
-    closeWhenIdle();
+}
+
+bool BenchTestDialog::deferClose()
+{
+    if (!BusyScope::isBusy(this))
+        return false;
+    if (closing)
+        return true;
+    closing = true;
+    if (running)
+        stopRun();
+    const QList<QDialog*> children = findChildren<QDialog*>();
+    for (QDialog* child : children)
+        if (child->isVisible())
+            child->reject();
+    BusyScope::whenIdle(this, [this] {
+        closing = false;
+        close();
+    });
+    return true;
 }
 
 void BenchTestDialog::closeEvent(QCloseEvent* event)
 {
-    if (inRun || busy > 0) {
-        // A run or a modal child is still on the stack: stop it, and close when it has returned.
-        closing = true;
-        if (running)
-            setIdle();
-        const QList<QDialog*> children = findChildren<QDialog*>();
-        for (QDialog* child : children)
-            if (child->isVisible())
-                child->reject();
+    if (deferClose()) {
         event->ignore();
         return;
     }
     QDialog::closeEvent(event);
+}
+
+void BenchTestDialog::done(int result)
+{
+    if (deferClose())
+        return;
+    QDialog::done(result);
 }
 
 bool BenchTestDialog::applyPageConfig()

@@ -27,8 +27,9 @@ class QTabWidget;
 // the board's work modes, timed waits, instrument checks and the rule cells stored per chip.
 //
 // A run is one long call inside the Start click, kept responsive by the nested event loops of its
-// waits and exchanges. Closing the window (also when the page host goes away) stops the run and
-// the window closes once the run has returned, so a run never outlives its window.
+// waits and exchanges. Every way out (Escape, the close button, the page host going away) takes
+// one stop path: the run stops at its next check and the window closes once the run, and any slot
+// waiting in a modal child, has returned (BusyScope), so a run never outlives its window.
 class BenchTestDialog : public QDialog
 {
     Q_OBJECT
@@ -73,6 +74,8 @@ protected:
     using QuantityRows = std::array<int, QuantityCount>;
 
     void closeEvent(QCloseEvent* event) override;
+    // Escape and reject() come here without a close event.
+    void done(int result) override;
 
     // The window's frame: the tabs above `createLowerArea()` in a splitter, the title and the
     // window buttons.
@@ -129,21 +132,6 @@ protected:
     // The run is still on the stack (also after Stop, until it has finished its point).
     bool runActive() const { return inRun; }
 
-    // Held while a slot waits in a modal child window (settings, file choice, export, a message):
-    // a close meanwhile rejects the child and takes effect once the slot has returned, so the
-    // window is not deleted under the waiting slot.
-    class BusyGuard
-    {
-    public:
-        explicit BusyGuard(BenchTestDialog* window);
-        ~BusyGuard();
-        BusyGuard(const BusyGuard&) = delete;
-        BusyGuard& operator=(const BusyGuard&) = delete;
-
-    private:
-        BenchTestDialog* window;
-    };
-
     // A rule cell restored from its stored row in `base`: hex text in base 16, the option of the
     // stored index for a cell with options, a stored fractional text as it was typed.
     EditItem* createRuleItem(int eid, const QString& name, const QString& defaultText, int base,
@@ -174,13 +162,15 @@ protected:
     QSize preferredSize{768, 400};
 
 private:
+    // Stop: the run ends at its next check; Start and Config stay disabled until it has returned.
+    void stopRun();
     void setIdle();
-
-    void closeWhenIdle();
+    // The one stop path of a close: true when a run or a slot waiting in a modal child is on the
+    // stack, which is then stopped (children rejected) and the window closes once it has returned.
+    bool deferClose();
 
     bool closing = false;
     bool inRun = false;
     // A scroll to the last result row waits in the event loop.
     bool bottomScrollQueued = false;
-    int busy = 0;
 };

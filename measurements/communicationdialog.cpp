@@ -1,15 +1,16 @@
 #include "communicationdialog.h"
 
+#include "busyscope.h"
 #include "configmanager.h"
 #include "edititem.h"
 #include "linechart.h"
 #include "regextextedit.h"
+#include "runningtest.h"
 #include "serialmanager.h"
 #include "taviprotocol.h"
 #include "uiprompter.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QCursor>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -30,6 +31,10 @@
 namespace {
 
 const QString kHexPattern = QStringLiteral("^[0-9A-Fa-f]*$");
+// The lines each run log keeps, dropping the oldest.
+constexpr int kLogLines = 10000;
+// The RSSI samples the chart keeps, dropping the oldest: one answer may bring tens of thousands.
+constexpr int kRssiPoints = 20000;
 
 enum Eid : int
 {
@@ -111,6 +116,7 @@ CommunicationDialog::CommunicationDialog(const S_ChipsTable& chip, QWidget* pare
 
 CommunicationDialog::~CommunicationDialog()
 {
+    RunningTest::release(this);
     txRunning = false;
     rxRunning = false;
     rssiRunning = false;
@@ -220,7 +226,7 @@ QWidget* CommunicationDialog::runPage(QWidget* left, const QList<QWidget*>& colu
 QWidget* CommunicationDialog::createTransmitterTab()
 {
     txLog = createLog(nullptr);
-    txLog->document()->setMaximumBlockCount(10000);
+    txLog->document()->setMaximumBlockCount(kLogLines);
 
     auto* format = new QGroupBox;
     txHexRadio = new QRadioButton(tr("Hex"), format);
@@ -258,6 +264,7 @@ QWidget* CommunicationDialog::createTransmitterTab()
 QWidget* CommunicationDialog::createReceiverTab()
 {
     rxLog = createLog(nullptr);
+    rxLog->document()->setMaximumBlockCount(kLogLines);
 
     auto* format = new QGroupBox;
     format->setMinimumWidth(300);
@@ -287,6 +294,7 @@ QWidget* CommunicationDialog::createRssiTab()
     rssiChart->setYLabel(tr("RSSI(dbm)"));
     rssiChart->setXRange(0, 10);
     rssiChart->setYRange(-120, -80);
+    rssiChart->setPointLimit(kRssiPoints);
 
     rssiStartBtn = new QPushButton(tr("Start"));
     connect(rssiStartBtn, &QPushButton::clicked, this, &CommunicationDialog::onClickedRssiStartBtn);
@@ -303,8 +311,9 @@ QWidget* CommunicationDialog::createRssiTab()
 
 void CommunicationDialog::setWorkMode(QObject* button, quint8 mode)
 {
-    if (busy)
+    if (busy || closing)
         return;
+    BusyScope scope(this);
     busy = true;
     setEnabled(false);
     workModeOk = true;
@@ -321,8 +330,6 @@ void CommunicationDialog::setWorkMode(QObject* button, quint8 mode)
     }
     setEnabled(true);
     busy = false;
-    if (closeOwed)
-        finishClose();
 }
 
 void CommunicationDialog::appendModeLog(const QString& text)
@@ -505,10 +512,14 @@ void CommunicationDialog::startOrStop(Run run)
     QPushButton* button = startButton(run);
     if (!running) {
         // Also a click while the close handling sends its idle request.
-        if (busy || closeScheduled)
+        if (busy || closing)
             return;
         if (!checkRunSettings(run))
             return;
+        if (!RunningTest::claim(this, windowTitle())) {
+            warn(RunningTest::refusal());
+            return;
+        }
         firstStep = true;
         running = true;
         if (run == RssiRun) {
@@ -535,6 +546,7 @@ void CommunicationDialog::startOrStop(Run run)
 
 void CommunicationDialog::restoreTab(Run run)
 {
+    RunningTest::release(this);
     QPushButton* button = startButton(run);
     button->setText(tr("Start"));
     button->setEnabled(true);
@@ -544,6 +556,7 @@ void CommunicationDialog::restoreTab(Run run)
 
 void CommunicationDialog::runStep(Run run)
 {
+    BusyScope scope(this);
     busy = true;
     switch (run) {
     case TxRun:
@@ -561,8 +574,6 @@ void CommunicationDialog::runStep(Run run)
     busy = false;
     if (!runFlag(run))
         restoreTab(run);
-    if (closeOwed)
-        finishClose();
 }
 
 void CommunicationDialog::onStepTimer(Run run)
@@ -698,51 +709,52 @@ void CommunicationDialog::rssiStep()
     }
 
     TaviItemList query = TaviProtocol::rssiSamplesQuery();
+    rssiPolled.start();
     if (link->getItems(query)) {
         const float step = float(interval) / float(groups) / 1000.0f;
         const QByteArray samples = query.itemData(TaviProtocol::Oid::RssiSamples);
+        QVector<double> times;
+        QVector<double> levels;
+        times.reserve(samples.size());
+        levels.reserve(samples.size());
         for (const char sample : samples) {
             rssiTime += step;
-            rssiChart->addData(rssiTime, -0.5 * quint8(sample));
+            times.append(rssiTime);
+            levels.append(-0.5 * quint8(sample));
         }
+        rssiChart->addData(times, levels);
     } else if (rssiRunning) {
         rssiRunning = false;
         warn(tr("Read rssi data is failed"));
     }
+    // The next poll one group interval after this one was sent, however fast the board answered.
     if (rssiRunning)
-        stepTimers[RssiRun]->start(std::max(interval - 2000, 0));
+        stepTimers[RssiRun]->start(int(std::max<qint64>(interval - rssiPolled.elapsed(), 0)));
 }
 
 // ---- Closing ----------------------------------------------------------------------------------
 
-void CommunicationDialog::closeEvent(QCloseEvent* event)
+void CommunicationDialog::done(int result)
 {
-    // A running loop is stopped as by its Stop button; the board goes back to idle before the
-    // window goes.
+    if (closing)
+        return;
+    closing = true;
+    // A running loop is stopped as by its Stop button, and the board goes back to idle: at once
+    // between two steps, else by the step waiting for the board when it has returned.
+    QVector<Run> owed;
     for (int run = 0; run < RunCount; ++run) {
         if (runFlag(Run(run))) {
             runFlag(Run(run)) = false;
             stepTimers[run]->stop();
             idleOwed[run] = true;
+            owed.append(Run(run));
         }
     }
-    event->ignore();
-    if (!closeScheduled) {
-        closeScheduled = true;
-        QTimer::singleShot(0, this, &CommunicationDialog::finishClose);
-    }
-}
-
-void CommunicationDialog::finishClose()
-{
-    if (busy) {
-        closeOwed = true;
-        return;
-    }
-    closeOwed = false;
-    for (int run = 0; run < RunCount; ++run)
-        if (idleOwed[run])
-            runStep(Run(run));
-    closeScheduled = false;
-    reject();
+    // Held across the idle requests: whoever frees the window on `finished` waits for them.
+    BusyScope scope(this);
+    QDialog::done(result);
+    if (!busy)
+        for (Run run : qAsConst(owed))
+            runStep(run);
+    closing = false;
 }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QMap>
 
 class EditItem;
@@ -23,8 +24,9 @@ class RegexTextEdit;
 // A run is a chain of steps, each one or two board exchanges, each scheduling the next with a
 // timer of its tab. The board link serves one exchange at a time and a click or close request can
 // arrive while a step waits for the board: such a Stop is remembered and carried out (the idle
-// mode request) when the step has returned, a scheduled step is cancelled by Stop, and a close
-// hides the window only once no step is on the stack.
+// mode request) when the step has returned, and a scheduled step is cancelled by Stop. Every way
+// out (Escape, the close button, the page host going away) hides the window at once and then
+// sends the idle request a stopped run owes; the window is freed only after that (BusyScope).
 class CommunicationDialog : public QDialog
 {
     Q_OBJECT
@@ -85,7 +87,8 @@ public slots:
     void onClickedSetBtnResult(int button, bool ok);
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    // The one stop path of every close; the close event reaches it through reject().
+    void done(int result) override;
 
 private:
     enum Run
@@ -136,8 +139,6 @@ private:
     void rssiStep();
     // The idle work mode at the end of a run; the Transmitter and Receiver log it.
     void sendIdle(Run run);
-    // The close handling one event-loop turn after the close request.
-    void finishClose();
 
     QTabWidget* tabs = nullptr;
     QMap<int, EditItem*> items;
@@ -164,6 +165,8 @@ private:
     QPushButton* rssiStartBtn = nullptr;
     bool rssiRunning = false;
     float rssiTime = 0.0f;
+    // Since the last RSSI poll was sent.
+    QElapsedTimer rssiPolled;
 
     QTextBrowser* statusLogView = nullptr;
     bool workModeOk = false;
@@ -174,6 +177,6 @@ private:
     bool idleOwed[RunCount] = {};
     // A step or work-mode exchange is on the stack.
     bool busy = false;
-    bool closeScheduled = false;
-    bool closeOwed = false;
+    // Hidden by a close and still sending the idle request it owes.
+    bool closing = false;
 };

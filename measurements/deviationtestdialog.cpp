@@ -1,6 +1,7 @@
 #include "deviationtestdialog.h"
 
 #include "benchreadings.h"
+#include "busyscope.h"
 #include "deviationconfigdialog.h"
 #include "edititem.h"
 #include "progressbutton.h"
@@ -123,8 +124,9 @@ void DeviationTestDialog::configBtnSlot()
     // A stopped run may still be finishing its point with the cells of this tab.
     if (runActive())
         return;
+    BusyScope busy(this);
     DeviationConfigDialog dialog(chip, this);
-    if (dialog.exec() != QDialog::Accepted)
+    if (dialog.exec() != QDialog::Accepted || mustAbort())
         return;
     replaceTab(0, tr("Peak Test"), [this] { return createPeakTestTab(); });
 }
@@ -173,13 +175,13 @@ void DeviationTestDialog::runTest()
             const RuleStepping::FmRow stepRow{row.min->toFloat(), row.step->toFloat(), row.min->toFloat(),
                                               row.max->toFloat(), true};
             const RuleStepping::RowProblem problem = RuleStepping::check(stepRow);
-            if (problem == RuleStepping::RowProblem::MinAboveMax) {
-                warn(tr("min must be less than max, please try again later!"));
+            if (problem == RuleStepping::RowProblem::StepNotPositive) {
+                warn(tr("Step must be greater than 0, please try again later!"));
                 ok = false;
                 break;
             }
-            if (problem == RuleStepping::RowProblem::StepNotPositive) {
-                warn(tr("Step must be greater than 0, please try again later!"));
+            if (problem == RuleStepping::RowProblem::StepTooSmall) {
+                warn(tr("Step is too small, please try again later!"));
                 ok = false;
                 break;
             }

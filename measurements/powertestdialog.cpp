@@ -1,5 +1,6 @@
 #include "powertestdialog.h"
 
+#include "busyscope.h"
 #include "edititem.h"
 #include "excelengine.h"
 #include "powerconfigdialog.h"
@@ -173,7 +174,7 @@ void PowerTestDialog::saveItem(EditItem* cell, int base)
 
 void PowerTestDialog::onClickedConfigBtn()
 {
-    BusyGuard busy(this);
+    BusyScope busy(this);
     auto* dialog = new PowerConfigDialog(chip, this);
     const int result = dialog->exec();
     delete dialog;
@@ -397,7 +398,7 @@ bool PowerTestDialog::parseRegisterCell(const QString& text, RegisterWrite& writ
 
 void PowerTestDialog::onClickedLoadCustomBtn()
 {
-    BusyGuard busy(this);
+    BusyScope busy(this);
     const QString file = UiPrompter::instance()->getOpenFileName(
         this, tr("please choose Power Custom Test data file"), QString(), tr(".xlsx(*.xlsx)"));
     if (file.isEmpty() || mustAbort())

@@ -53,8 +53,10 @@ RowProblem check(const FloatRow& row)
 {
     if (row.min > row.max)
         return RowProblem::MinAboveMax;
-    if (!(row.step > 0) || row.min + row.step == row.min || row.max + row.step == row.max)
+    if (!(row.step > 0))
         return RowProblem::StepNotPositive;
+    if (row.min + row.step == row.min || row.max + row.step == row.max)
+        return RowProblem::StepTooSmall;
     return RowProblem::None;
 }
 
@@ -78,7 +80,14 @@ RowProblem check(const FmRow& row)
 {
     if (!row.stepping)
         return RowProblem::None;
-    return check(stepped(row));
+    const FloatRow fromMin{row.min, row.step, row.min, row.max};
+    if (!canAdvance(fromMin))
+        return RowProblem::None;
+    if (!(row.step > 0))
+        return RowProblem::StepNotPositive;
+    if (row.min + row.step == row.min || row.max + row.step == row.max)
+        return RowProblem::StepTooSmall;
+    return RowProblem::None;
 }
 
 bool advance(QVector<FmRow>& rows)

@@ -21,7 +21,8 @@ enum class RowProblem
 {
     None,
     MinAboveMax,
-    StepNotPositive, // also a float step too small to change the value
+    StepNotPositive,
+    StepTooSmall, // a positive float step that cannot change the value
 };
 
 // A rule row: integers for the power test's registers (`IntRow`), single precision for the self
@@ -93,6 +94,9 @@ struct FmRow
     bool stepping = false;
 };
 
+// A Step row is refused only when it would never end: from Min it can advance, and its step is not
+// positive or too small to move the value. Min above Max (one point at Min) and Min equal to Max
+// (one point, whatever the step) run.
 RowProblem check(const FmRow& row);
 // Every FM point is measured; afterwards the first Step row that can advance adds its step (the
 // Step rows before it go back to Min) and true is returned; false when no Step row can advance,

@@ -1,5 +1,6 @@
 #include "selftestdialog.h"
 
+#include "busyscope.h"
 #include "edititem.h"
 #include "progressbutton.h"
 #include "rulestepping.h"
@@ -100,9 +101,10 @@ void SelfTestDialog::onClickedConfigBtn()
     // A stopped run may still be finishing its point with the cells of this tab.
     if (runActive())
         return;
+    BusyScope busy(this);
     const int index = tabs->currentIndex();
     SelfConfigDialog dialog(index, chip, this);
-    if (dialog.exec() != QDialog::Accepted)
+    if (dialog.exec() != QDialog::Accepted || mustAbort())
         return;
     replaceTab(index, tr("Custom Test"), [this] { return createCustomTab(); });
 }
@@ -140,6 +142,10 @@ void SelfTestDialog::runTest()
         }
         if (problem == RuleStepping::RowProblem::StepNotPositive) {
             warn(tr("Step must be greater than 0, please try again later!"));
+            return;
+        }
+        if (problem == RuleStepping::RowProblem::StepTooSmall) {
+            warn(tr("Step is too small, please try again later!"));
             return;
         }
         sweeps.append(Sweep{eid, base, cells});

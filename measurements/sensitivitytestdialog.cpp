@@ -1,5 +1,6 @@
 #include "sensitivitytestdialog.h"
 
+#include "busyscope.h"
 #include "edititem.h"
 #include "progressbutton.h"
 #include "sensitivityconfigdialog.h"
@@ -155,7 +156,7 @@ EditItem* SensitivityTestDialog::createRuleItem(int eid, const QString& label, c
 void SensitivityTestDialog::onClickedConfigBtn()
 {
     // The settings window has no parent: a close meanwhile waits until it has been answered.
-    BusyGuard busy(this);
+    BusyScope busy(this);
     SensitivityConfigDialog dialog(chip, nullptr);
     if (dialog.exec() != QDialog::Accepted || mustAbort())
         return;

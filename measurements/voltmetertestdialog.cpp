@@ -1,5 +1,6 @@
 #include "voltmetertestdialog.h"
 
+#include "busyscope.h"
 #include "edititem.h"
 #include "linechart.h"
 #include "progressbutton.h"
@@ -118,7 +119,7 @@ void VoltmeterTestDialog::saveVoltageRow()
 
 void VoltmeterTestDialog::onClickedConfigBtn()
 {
-    BusyGuard busy(this);
+    BusyScope busy(this);
     VoltmeterConfigDialog dialog(chip, this);
     if (dialog.exec() != QDialog::Accepted || mustAbort())
         return;
@@ -163,7 +164,8 @@ void VoltmeterTestDialog::runTest()
         warn(tr("min must be less than max, please try again later!"));
         startable = false;
     } else if (!VoltageSweep::count(min, step, max, count)) {
-        warn(tr("Step must be greater than 0, please try again later!"));
+        warn(step > 0 ? tr("Step is too small, please try again later!")
+                      : tr("Step must be greater than 0, please try again later!"));
         startable = false;
     }
 

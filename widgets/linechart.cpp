@@ -49,6 +49,27 @@ void LineChart::setYRange(double lower, double upper)
 
 void LineChart::addData(double x, double y)
 {
+    addData(QVector<double>{x}, QVector<double>{y});
+}
+
+void LineChart::addData(const QVector<double>& xs, const QVector<double>& ys)
+{
+    const int n = qMin(xs.size(), ys.size());
+    if (n == 0)
+        return;
+    for (int i = 0; i < n; ++i)
+        takePoint(xs.at(i), ys.at(i));
+    QSharedPointer<QCPGraphDataContainer> points = plot->graph(0)->data();
+    if (pointLimit > 0 && points->size() > pointLimit) {
+        // By position, not by key: points may share an x value.
+        const QVector<QCPGraphData> newest(points->constEnd() - pointLimit, points->constEnd());
+        points->set(newest, true);
+    }
+    plot->replot();
+}
+
+void LineChart::takePoint(double x, double y)
+{
     const QCPRange xr = plot->xAxis->range();
     if (x > xr.upper) {
         const double span = double(qint64(xr.upper - xr.lower));
@@ -61,7 +82,11 @@ void LineChart::addData(double x, double y)
         yr.upper = y;
     plot->yAxis->setRange(yr);
     plot->graph(0)->addData(x, y);
-    plot->replot();
+}
+
+void LineChart::setPointLimit(int points)
+{
+    pointLimit = qMax(0, points);
 }
 
 void LineChart::clear()

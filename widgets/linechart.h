@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QVector>
 #include <QWidget>
 
 class QCustomPlot;
@@ -18,12 +19,19 @@ public:
     void setXRange(double lower, double upper);
     void setYRange(double lower, double upper);
     void addData(double x, double y);
+    // The points in order, drawn with one replot.
+    void addData(const QVector<double>& xs, const QVector<double>& ys);
+    // Keeps at most `points` of the newest points (0: all).
+    void setPointLimit(int points);
     void clear();
 
     QCustomPlot* plotWidget() const { return plot; }
 
 private:
+    void takePoint(double x, double y);
+
     QCustomPlot* plot;
+    int pointLimit = 0;
     double xLower;
     double xUpper;
     double yLower;

@@ -1,5 +1,6 @@
 #include "chipswidget.h"
 
+#include "busyscope.h"
 #include "chipwidget.h"
 #include "createchipwidget.h"
 #include "dbmanager.h"
@@ -68,7 +69,23 @@ ChipsWidget::ChipsWidget(S_ChipsTable chipRecord, QWidget* parent)
 
 ChipsWidget::~ChipsWidget()
 {
-    emit closed();
+    if (!closedSent)
+        emit closed();
+}
+
+void ChipsWidget::release()
+{
+    if (!closedSent) {
+        closedSent = true;
+        emit closed();
+    }
+    if (!BusyScope::isBusy(this)) {
+        delete this;
+        return;
+    }
+    hide();
+    setParent(nullptr);
+    BusyScope::deleteWhenIdle(this);
 }
 
 void ChipsWidget::buildPage()
@@ -338,12 +355,14 @@ void ChipsWidget::showInformation(const QString& text)
 
 void ChipsWidget::onClickedExportBtn()
 {
+    BusyScope busy(this);
     ExportConfigDialog dialog;
     dialog.exportConfig(chip, assembleConfig());
 }
 
 void ChipsWidget::onClickedSetBtn()
 {
+    BusyScope busy(this);
     const S_RegData config = assembleConfig();
     QString error;
     setEnabled(false);
@@ -357,6 +376,7 @@ void ChipsWidget::onClickedSetBtn()
 
 void ChipsWidget::onClickedStartBtn()
 {
+    BusyScope busy(this);
     const S_RegData config = assembleConfig();
     QString error;
     setEnabled(false);
@@ -368,6 +388,7 @@ void ChipsWidget::onClickedStartBtn()
 
 void ChipsWidget::onClickedBurnBtn()
 {
+    BusyScope busy(this);
     const S_RegData config = assembleConfig();
     QString error;
     setEnabled(false);
@@ -381,6 +402,7 @@ void ChipsWidget::onClickedBurnBtn()
 
 void ChipsWidget::onClickedDownloadBtn()
 {
+    BusyScope busy(this);
     const S_RegData config = assembleConfig();
     QString error;
     setEnabled(false);
@@ -392,6 +414,7 @@ void ChipsWidget::onClickedDownloadBtn()
 
 void ChipsWidget::customDownload()
 {
+    BusyScope busy(this);
     const S_RegData config = assembleConfig();
     QString error;
     setEnabled(false);

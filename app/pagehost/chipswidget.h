@@ -26,6 +26,12 @@ public:
     ChipsWidget(S_ChipsTable chip, QWidget* parent = nullptr);
     ~ChipsWidget() override;
 
+    // The host goes away: closed() now (the test windows stop their runs), then the widget is
+    // deleted, at once when no board exchange or message of its own is on the stack, else once
+    // the last of them has returned; until then it is kept out of its parent, so the parent may
+    // go first.
+    void release();
+
     S_RegData assembleConfig();
     void customDownload();
     S_ChipsTable chipInfo() const;
@@ -91,4 +97,5 @@ private:
     QVector<int> tabSwitchesInProgress;
     // Set while the constructor replays the items: their reports wait for the one assembly at its end.
     bool building = false;
+    bool closedSent = false;
 };

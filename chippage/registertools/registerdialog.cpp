@@ -1,5 +1,6 @@
 #include "registerdialog.h"
 
+#include "busyscope.h"
 #include "buttonrow.h"
 #include "dbmanager.h"
 #include "registergridview.h"
@@ -267,6 +268,8 @@ bool RegisterDialog::exchangeRegisters(const TaviPacket& request, const QString&
 {
     if (closing)
         return false;
+    // Whoever frees the dialog on `finished` (Escape does not pass closeEvent) waits for the exchange.
+    BusyScope scope(this);
     enterExchange();
     // Also on the early returns: a dialog whose exchange failed must still be able to close.
     ScopeExit done([this] { leaveExchange(); });

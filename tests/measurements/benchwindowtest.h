@@ -19,6 +19,7 @@
 #include "xlsxoracle.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -215,6 +216,50 @@ private:
     std::function<void()> action;
     int handed = 0;
 };
+
+// When each board request was handed to the link, in ms from construction.
+class RequestClock : public QObject
+{
+public:
+    RequestClock()
+    {
+        clock.start();
+        connect(SerialManager::instance(), &SerialManager::writtenTavi, this,
+                [this] { handed.append(clock.elapsed()); });
+    }
+
+    int count() const { return handed.size(); }
+    // From the `from`-th request to the `to`-th (counted from 1).
+    qint64 gap(int from, int to) const { return handed.value(to - 1) - handed.value(from - 1); }
+
+private:
+    QElapsedTimer clock;
+    QVector<qint64> handed;
+};
+
+inline QStringList boxTexts(const ScriptedPrompter& prompter);
+
+// Stores the wait row `eid` of chip `cid` (800 ms, checked or not), runs the window `open` gives
+// and checks the time from the `from`-th board request to the `to`-th (counted from 1): at least
+// the wait when checked, less when not.
+template <typename Dialog>
+void expectTimedWait(const std::function<Dialog*()>& open, const ScriptedPrompter& prompter, int cid, int eid,
+                     bool checked, int from, int to)
+{
+    constexpr int kWaitMs = 800;
+    TestTableStore::save(testTableRow(cid, eid, checked ? 1 : 0, kWaitMs));
+    Dialog* dialog = open();
+    QVERIFY(dialog);
+    RequestClock clock;
+    dialog->startButton()->click();
+    QCOMPARE(boxTexts(prompter), QStringList());
+    QVERIFY(clock.count() >= to);
+    const qint64 gap = clock.gap(from, to);
+    if (checked)
+        QVERIFY2(gap >= kWaitMs, qPrintable(QString::number(gap)));
+    else
+        QVERIFY2(gap < kWaitMs, qPrintable(QString::number(gap)));
+}
 
 inline QStringList boxTexts(const ScriptedPrompter& prompter)
 {

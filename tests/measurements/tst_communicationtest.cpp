@@ -21,6 +21,7 @@
 #include "zavixresources.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -122,6 +123,9 @@ private slots:
     void receivePollsAndLogs_data();
     void receivePollsAndLogs();
     void rssiSamplesOnTheChart();
+    void rssiLargeAnswersStayLight();
+    void rssiEmptyAnswersPollAtTheInterval();
+    void receiveLogKeepsBoundedLines();
     void refusedRunSettings_data();
     void refusedRunSettings();
     void runFailures_data();
@@ -230,8 +234,9 @@ void TstCommunicationTest::menuOpensOneWindow()
     }
     QCOMPARE(openFromMenu(), first.data());
     first->close();
-    // The close is carried out one event-loop turn later.
-    QVERIFY(first->isVisible());
+    // Hidden at once; freed from the event loop.
+    QVERIFY(first);
+    QVERIFY(!first->isVisible());
     QTRY_VERIFY(first.isNull());
     QVERIFY(!window->openCommunicationDialog());
     QVERIFY(openFromMenu());
@@ -654,6 +659,90 @@ void TstCommunicationTest::rssiSamplesOnTheChart()
     QCOMPARE(graph->data()->at(0)->value, -8.0);
 }
 
+// Answers of 12,000 samples each: one replot per answer (and one for the cleared chart at Start),
+// and the chart keeps its 20,000 newest points.
+void TstCommunicationTest::rssiLargeAnswersStayLight()
+{
+    QByteArray samples(12000, char(0x50));
+    samples[samples.size() - 1] = char(0x20);
+    fixture.board->setItemData(kOidRssiSamples, samples);
+    CommunicationDialog* dialog = openFromMenu();
+    dialog->item(0x2002)->setChecked(false);
+    dialog->item(0x2001)->setText(QStringLiteral("1000"));
+    dialog->tabWidget()->setCurrentIndex(2);
+    QCustomPlot* plot = dialog->rssiChartWidget()->plotWidget();
+    // The shown chart's own first layout and paint come before the run.
+    QTest::qWait(50);
+    int replots = 0;
+    connect(plot, &QCustomPlot::afterReplot, this, [&replots] { ++replots; });
+
+    QPushButton* start = dialog->rssiStartButton();
+    start->click();
+    QTRY_VERIFY_WITH_TIMEOUT(frames().count(kSamplesPoll) >= 2 && !SerialManager::instance()->isBusy(),
+                             60000);
+    start->click();
+    QCOMPARE(start->text(), QStringLiteral("Start"));
+    QCOMPARE(boxTexts(*prompter), QStringList());
+    const int answers = frames().count(kSamplesPoll);
+    QVERIFY2(replots <= answers + 1,
+             qPrintable(QStringLiteral("%1 replots, %2 answers").arg(replots).arg(answers)));
+    QCPGraph* graph = plot->graph(0);
+    QCOMPARE(graph->dataCount(), 20000);
+    // The newest sample is the last one kept.
+    QCOMPARE((graph->data()->constEnd() - 1)->value, -16.0);
+    QCOMPARE((graph->data()->constEnd() - 2)->value, -40.0);
+}
+
+// Empty answers: the polls still come one group interval (100 ms) apart, not as fast as the board
+// answers.
+void TstCommunicationTest::rssiEmptyAnswersPollAtTheInterval()
+{
+    CommunicationDialog* dialog = openFromMenu();
+    dialog->item(0x2002)->setChecked(false);
+    dialog->tabWidget()->setCurrentIndex(2);
+    QElapsedTimer clock;
+    QVector<qint64> polls;
+    connect(SerialManager::instance(), &SerialManager::writtenTavi, dialog,
+            [&] { polls.append(clock.elapsed()); });
+    clock.start();
+    dialog->rssiStartButton()->click();
+    QTest::qWait(750);
+    dialog->rssiStartButton()->click();
+    QTRY_COMPARE(dialog->rssiStartButton()->text(), QStringLiteral("Start"));
+    QCOMPARE(boxTexts(*prompter), QStringList());
+    const QStringList sent = frames();
+    QCOMPARE(sent.last(), kIdle);
+    const int samplePolls = sent.count(kSamplesPoll);
+    QVERIFY2(samplePolls >= 2 && samplePolls <= 9, qPrintable(QString::number(samplePolls)));
+    // polls: the scan request, the sample polls, the idle request.
+    for (int i = 2; i < 1 + samplePolls; ++i)
+        QVERIFY2(polls.at(i) - polls.at(i - 1) >= 90,
+                 qPrintable(QString::number(polls.at(i) - polls.at(i - 1))));
+}
+
+// A Receiver log that already holds 10,000 lines keeps 10,000 as the run adds more, the newest last,
+// as the Transmitter log does.
+void TstCommunicationTest::receiveLogKeepsBoundedLines()
+{
+    CommunicationDialog* dialog = openFromMenu();
+    dialog->item(0x1002)->setChecked(false);
+    dialog->item(0x1001)->setText(QStringLiteral("0"));
+    dialog->tabWidget()->setCurrentIndex(1);
+    QTextBrowser* log = dialog->receiveLog();
+    for (int i = 0; i < 10000; ++i)
+        log->append(QStringLiteral("[00:00:00.000]Recv->%1").arg(i));
+    QCOMPARE(log->document()->blockCount(), 10000);
+    dialog->receiveStartButton()->click();
+    QTRY_VERIFY(frames().count(kPoll) >= 3);
+    dialog->receiveStartButton()->click();
+    QTRY_COMPARE(dialog->receiveStartButton()->text(), QStringLiteral("Start"));
+    QCOMPARE(log->document()->blockCount(), 10000);
+    const QStringList lines = logLines(log);
+    QCOMPARE(lines.last(), QStringLiteral("Recv->IDLE"));
+    QVERIFY(!lines.contains(QStringLiteral("Recv->0")));
+    QVERIFY(lines.contains(QStringLiteral("Recv->9999")));
+}
+
 void TstCommunicationTest::refusedRunSettings_data()
 {
     QTest::addColumn<int>("tab");
@@ -896,7 +985,8 @@ void TstCommunicationTest::closeDuringRunningLoop()
         QTRY_VERIFY(frames().size() >= 2);
         dialog->close();
         flagClearedAtOnce = !dialog->isTransmitting();
-        aliveAfterClose = dialog->isVisible();
+        // Hidden at once, its idle request already sent, not yet freed.
+        aliveAfterClose = dialog && !dialog->isVisible();
     } else {
         QPointer<MainWindow> w = window;
         const bool host = how == QLatin1String("host waiting");

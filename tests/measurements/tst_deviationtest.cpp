@@ -78,6 +78,10 @@ private slots:
     void menuOpensOneWindow();
     void runFramesTableAndExport();
     void fixedRowsMeasureOnePoint();
+    void stepRowRanges_data();
+    void stepRowRanges();
+    void timedWaitHonoured_data();
+    void timedWaitHonoured();
     void unitsScaleTheColumns_data();
     void unitsScaleTheColumns();
     void refusedBeforeTheFirstPoint_data();
@@ -296,8 +300,8 @@ void TstDeviationTest::refusedBeforeTheFirstPoint_data()
         << QStringList{"Eid[0x0101]", "Eid[0x0105]"} + peaks;
     QTest::newRow("Step 0") << 0xFB03 << "0" << false
                             << "Step must be greater than 0, please try again later!" << peaks;
-    QTest::newRow("Min above Max") << 0xFB04 << "11" << false
-                                   << "min must be less than max, please try again later!" << peaks;
+    QTest::newRow("Step -1, Max above Min")
+        << 0xFB03 << "-1" << false << "Step must be greater than 0, please try again later!" << peaks;
     QTest::newRow("analyzer missing")
         << 0xFB01 << "0" << true << "N9020A is not connect, please try again later!" << kHeader;
 }
@@ -452,6 +456,75 @@ void TstDeviationTest::configRebuildsTheRuleRows()
     QCOMPARE(rowsOf(dialog->resultModel()), (QList<QStringList>{{"0 dB", "433.9", "433.94", "20"},
                                                                 {"5 dB", "433.9", "433.94", "20"},
                                                                 {"10 dB", "433.9", "433.94", "20"}}));
+}
+
+void TstDeviationTest::timedWaitHonoured_data()
+{
+    QTest::addColumn<bool>("checked");
+    QTest::newRow("checked: waits its time") << true;
+    QTest::newRow("unchecked: skipped") << false;
+}
+
+// The wait after the starting IDLE (before the page's Set): waits its time when checked, is skipped when not.
+void TstDeviationTest::timedWaitHonoured()
+{
+    QFETCH(bool, checked);
+    expectTimedWait<DeviationTestDialog>([this] { return openFromMenu(); }, *prompter, kCid, 0xFBF1, checked,
+                                         1, 2);
+}
+
+void TstDeviationTest::stepRowRanges_data()
+{
+    QTest::addColumn<QString>("min");
+    QTest::addColumn<QString>("max");
+    QTest::addColumn<QString>("step");
+    // The Level values measured; empty with a refusal.
+    QTest::addColumn<QStringList>("levels");
+    QTest::addColumn<QStringList>("messages");
+    const QStringList none;
+    const QString notPositive = QStringLiteral("Tips: Step must be greater than 0, please try again later!");
+    QTest::newRow("Min above Max: one point at Min") << "7" << "3" << "1" << QStringList{"7 dB"} << none;
+    QTest::newRow("Min above Max, a step short of Max") << "7" << "3" << "-1" << QStringList{"7 dB"} << none;
+    QTest::newRow("Min = Max, Step 0: one point") << "4" << "4" << "0" << QStringList{"4 dB"} << none;
+    QTest::newRow("Min = Max, Step -2: one point") << "4" << "4" << "-2" << QStringList{"4 dB"} << none;
+    QTest::newRow("Min = Max, Step 1: one point") << "4" << "4" << "1" << QStringList{"4 dB"} << none;
+    QTest::newRow("Min below Max by whole steps") << "2" << "6" << "2" << QStringList{"2 dB", "4 dB", "6 dB"}
+                                                  << none;
+    QTest::newRow("Step 0, Max above Min: never ends") << "0" << "3" << "0" << none << QStringList{notPositive};
+    QTest::newRow("Step -1, Max above Min: never ends") << "0" << "3" << "-1" << none
+                                                        << QStringList{notPositive};
+    QTest::newRow("Min above Max, a step past Max: never ends") << "7" << "3" << "-5" << none
+                                                                << QStringList{notPositive};
+    QTest::newRow("Step too small to move the value")
+        << "1" << "2" << "0.00000001" << none
+        << QStringList{"Tips: Step is too small, please try again later!"};
+}
+
+// One Step row (Level) beside two fixed ones: the points it gives, or its refusal before any frame.
+void TstDeviationTest::stepRowRanges()
+{
+    QFETCH(QString, min);
+    QFETCH(QString, max);
+    QFETCH(QString, step);
+    QFETCH(QStringList, levels);
+    QFETCH(QStringList, messages);
+    DeviationTestDialog* dialog = openFromMenu();
+    QVERIFY(dialog);
+    const DeviationTestDialog::RuleRow level = dialog->ruleRows().value(0xFB00);
+    dialog->ruleRows().value(0xFB10).rules->setCurrentIndex(0);
+    level.min->setText(min);
+    level.max->setText(max);
+    level.step->setText(step);
+    QCOMPARE(level.step->text(), step);
+    dialog->startButton()->click();
+    QCOMPARE(boxTexts(*prompter), messages);
+    QStringList measured;
+    for (const QStringList& cells : rowsOf(dialog->resultModel()))
+        measured.append(cells.first());
+    QCOMPARE(measured, levels);
+    if (levels.isEmpty())
+        QCOMPARE(framesSince(*fixture.board, framesBefore), QStringList());
+    QVERIFY(!dialog->isRunning());
 }
 
 QTEST_MAIN(TstDeviationTest)

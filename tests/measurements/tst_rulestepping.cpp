@@ -147,7 +147,7 @@ void TstRuleStepping::selfFloatWalk()
 
 void TstRuleStepping::floatStepTooSmallIsRefused()
 {
-    QCOMPARE(int(check(FloatRow{0, 1, 0, 3e7f})), int(RowProblem::StepNotPositive));
+    QCOMPARE(int(check(FloatRow{0, 1, 0, 3e7f})), int(RowProblem::StepTooSmall));
     QCOMPARE(int(check(FloatRow{0, 0, 0, 1})), int(RowProblem::StepNotPositive));
     QCOMPARE(valueCount(FloatRow{0, 1, 0, 3e7f}), quint64(0));
 }

@@ -84,6 +84,8 @@ private slots:
     void closeWaitsForTheRun();
     void pageHostClosedMidRun();
     void configRebuildsTheRuleRows();
+    void timedWaitHonoured_data();
+    void timedWaitHonoured();
 
 private:
     SelfTestDialog* openFromMenu();
@@ -458,6 +460,21 @@ void TstSelfTest::configRebuildsTheRuleRows()
     QCOMPARE(headerOf(dialog->resultModel()),
              (QStringList{"Eid[0x0101]", "Freq(MHz)", "Power(dBm)", "I(mA)"}));
     QCOMPARE(dialog->resultModel()->rowCount(), 2);
+}
+
+void TstSelfTest::timedWaitHonoured_data()
+{
+    QTest::addColumn<bool>("checked");
+    QTest::newRow("checked: waits its time") << true;
+    QTest::newRow("unchecked: skipped") << false;
+}
+
+// The wait after IDLE (before the page's Set): waits its time when checked, is skipped when not.
+void TstSelfTest::timedWaitHonoured()
+{
+    QFETCH(bool, checked);
+    expectTimedWait<SelfTestDialog>([this] { return openFromMenu(); }, *prompter, kCid, 0xFFF2, checked, 1,
+                                    2);
 }
 
 QTEST_MAIN(TstSelfTest)

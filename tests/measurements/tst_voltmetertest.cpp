@@ -126,6 +126,8 @@ private slots:
     void pageHostClosedMidRun();
     void configRebuildsTheVoltageRow();
     void pageHostClosedWhileSettingsOpen();
+    void timedWaitHonoured_data();
+    void timedWaitHonoured();
 
 private:
     VoltmeterTestDialog* openFromMenu();
@@ -580,6 +582,21 @@ void TstVoltmeterTest::pageHostClosedWhileSettingsOpen()
     QVERIFY(dialog);
     QCOMPARE(dialog->voltageItems().size(), 4);
     QTRY_VERIFY(dialog.isNull());
+}
+
+void TstVoltmeterTest::timedWaitHonoured_data()
+{
+    QTest::addColumn<bool>("checked");
+    QTest::newRow("checked: waits its time") << true;
+    QTest::newRow("unchecked: skipped") << false;
+}
+
+// The wait after Tx Carrier (before the next point's IDLE): waits its time when checked, is skipped when not.
+void TstVoltmeterTest::timedWaitHonoured()
+{
+    QFETCH(bool, checked);
+    expectTimedWait<VoltmeterTestDialog>([this] { return openFromMenu(); }, *prompter, kCid, 0xFDF8, checked,
+                                         2, 3);
 }
 
 QTEST_MAIN(TstVoltmeterTest)

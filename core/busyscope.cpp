@@ -1,0 +1,82 @@
+#include "busyscope.h"
+
+#include <QHash>
+#include <QObject>
+#include <QVector>
+
+namespace {
+
+struct OwnerState
+{
+    int depth = 0;
+    QVector<std::function<void()>> idleActions;
+    QMetaObject::Connection destroyed;
+};
+
+QHash<const QObject*, OwnerState>& owners()
+{
+    static QHash<const QObject*, OwnerState> table;
+    return table;
+}
+
+OwnerState& stateOf(QObject* owner)
+{
+    QHash<const QObject*, OwnerState>& table = owners();
+    auto it = table.find(owner);
+    if (it == table.end()) {
+        it = table.insert(owner, OwnerState());
+        // The address may come back for another object: its entry must not outlive this one.
+        it->destroyed = QObject::connect(owner, &QObject::destroyed, [owner] { owners().remove(owner); });
+    }
+    return *it;
+}
+
+} // namespace
+
+BusyScope::BusyScope(QObject* owner) : owner(owner)
+{
+    if (owner)
+        ++stateOf(owner).depth;
+}
+
+BusyScope::~BusyScope()
+{
+    if (!owner)
+        return;
+    QHash<const QObject*, OwnerState>& table = owners();
+    auto it = table.find(owner.data());
+    if (it == table.end() || --it->depth > 0)
+        return;
+    const QVector<std::function<void()>> actions = std::move(it->idleActions);
+    QObject::disconnect(it->destroyed);
+    table.erase(it);
+    // An action may close or delete the owner, or take a new scope on it.
+    const QPointer<QObject> alive = owner;
+    for (const std::function<void()>& action : actions) {
+        if (!alive)
+            return;
+        action();
+    }
+}
+
+bool BusyScope::isBusy(const QObject* owner)
+{
+    const auto it = owners().constFind(owner);
+    return it != owners().constEnd() && it->depth > 0;
+}
+
+void BusyScope::whenIdle(QObject* owner, std::function<void()> action)
+{
+    if (!owner)
+        return;
+    if (!isBusy(owner)) {
+        action();
+        return;
+    }
+    stateOf(owner).idleActions.append(std::move(action));
+}
+
+void BusyScope::deleteWhenIdle(QObject* owner)
+{
+    whenIdle(owner, [owner] { owner->deleteLater(); });
+}

@@ -1,0 +1,99 @@
+// The busy scope against real nested event loops: an object asked to go while one of its calls
+// waits in a loop stays until that call has returned, and then goes once.
+#include "busyscope.h"
+
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+#include <QtTest>
+
+class TstBusyScope : public QObject
+{
+    Q_OBJECT
+private slots:
+    void deleteAskedInsideTheWaitComesAfterIt();
+    void nestedScopesWaitForTheOutermost();
+    void idleOwnerActsAtOnce();
+    void ownerDestroyedWhileHeldDropsItsActions();
+};
+
+namespace {
+
+// A call of `owner` that waits `ms` in a local event loop under a scope, running `meanwhile` from it.
+void waitingCall(QObject* owner, int ms, const std::function<void()>& meanwhile, bool* ownerAliveAfterWait)
+{
+    BusyScope busy(owner);
+    QPointer<QObject> alive(owner);
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        meanwhile();
+        // Whatever was posted for deletion would go here, still inside the wait.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    *ownerAliveAfterWait = !alive.isNull();
+}
+
+} // namespace
+
+void TstBusyScope::deleteAskedInsideTheWaitComesAfterIt()
+{
+    QPointer<QObject> owner = new QObject;
+    bool aliveAfterWait = false;
+    waitingCall(
+        owner, 30, [&] { BusyScope::deleteWhenIdle(owner); }, &aliveAfterWait);
+    QVERIFY(aliveAfterWait);
+    QVERIFY(owner);
+    QVERIFY(!BusyScope::isBusy(owner));
+    QTRY_VERIFY(owner.isNull());
+}
+
+void TstBusyScope::nestedScopesWaitForTheOutermost()
+{
+    QObject owner;
+    QStringList order;
+    {
+        BusyScope outer(&owner);
+        {
+            BusyScope inner(&owner);
+            BusyScope::whenIdle(&owner, [&] { order.append(QStringLiteral("first")); });
+            BusyScope::whenIdle(&owner, [&] { order.append(QStringLiteral("second")); });
+        }
+        QVERIFY(BusyScope::isBusy(&owner));
+        QVERIFY(order.isEmpty());
+    }
+    QCOMPARE(order, (QStringList{"first", "second"}));
+    QVERIFY(!BusyScope::isBusy(&owner));
+    // A later scope starts clean: nothing queued runs again.
+    {
+        BusyScope again(&owner);
+    }
+    QCOMPARE(order.size(), 2);
+}
+
+void TstBusyScope::idleOwnerActsAtOnce()
+{
+    QObject owner;
+    bool ran = false;
+    BusyScope::whenIdle(&owner, [&] { ran = true; });
+    QVERIFY(ran);
+}
+
+void TstBusyScope::ownerDestroyedWhileHeldDropsItsActions()
+{
+    bool ran = false;
+    auto* owner = new QObject;
+    {
+        BusyScope held(owner);
+        BusyScope::whenIdle(owner, [&] { ran = true; });
+        delete owner; // its parent went first, say
+    }
+    QVERIFY(!ran);
+    // A new object at any address starts idle.
+    QObject next;
+    QVERIFY(!BusyScope::isBusy(&next));
+}
+
+QTEST_GUILESS_MAIN(TstBusyScope)
+#include "tst_busyscope.moc"
