@@ -98,8 +98,6 @@ void EditItem::build(int orientation)
     edit = new QLineEdit(this);
     edit->setVisible(true);
     combo = new OptionComboBox(kOptionRowHeight, this);
-    // Its size hint then follows the options, which fitEditors reads.
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     combo->setMaxVisibleItems(8);
     combo->setVisible(false);
     unitLabel = new QLabel(this);
@@ -171,7 +169,7 @@ void EditItem::fitEditors()
     // fits and grow only as far as the font and the longest option need.
     const int height = qMax(kEditorHeight, qMax(edit->sizeHint().height(), combo->sizeHint().height()));
     edit->setFixedSize(kEditorWidth, height);
-    combo->setFixedSize(qMax(kEditorWidth, combo->sizeHint().width()), height);
+    combo->setFixedSize(qMax(kEditorWidth, combo->widthForOptions()), height);
     unitLabel->setFixedHeight(height);
 }
 
