@@ -25,22 +25,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <functional>
-
 namespace {
-
-// Runs its action when the scope ends, whichever way it ends.
-class ScopeExit
-{
-public:
-    explicit ScopeExit(std::function<void()> action) : run(std::move(action)) {}
-    ~ScopeExit() { run(); }
-    ScopeExit(const ScopeExit&) = delete;
-    ScopeExit& operator=(const ScopeExit&) = delete;
-
-private:
-    std::function<void()> run;
-};
 
 // Hexadecimal text with an optional "0x" prefix; 0 when it does not parse.
 uint hexValue(const QString& text, bool* ok = nullptr)
@@ -236,21 +221,6 @@ void RegisterDialog::updateCrcLabels()
         noIdLabel->setText(QString::asprintf("No ID CRC: 0x%04X", crcOf(noIdValues)));
 }
 
-void RegisterDialog::enterExchange()
-{
-    ++busy;
-}
-
-void RegisterDialog::leaveExchange()
-{
-    --busy;
-    if (busy == 0 && closePending) {
-        closePending = false;
-        emit finished(0);
-        close();
-    }
-}
-
 bool RegisterDialog::readRegisters(QMap<quint8, quint8>& regs)
 {
     return exchangeRegisters(TaviProtocol::registerReadRequest(regs.keys()), tr("Reg query value is failed: \n"),
@@ -270,9 +240,6 @@ bool RegisterDialog::exchangeRegisters(const TaviPacket& request, const QString&
         return false;
     // Whoever frees the dialog on `finished` (Escape does not pass closeEvent) waits for the exchange.
     BusyScope scope(this);
-    enterExchange();
-    // Also on the early returns: a dialog whose exchange failed must still be able to close.
-    ScopeExit done([this] { leaveExchange(); });
 
     TaviPacket response;
     if (!SerialManager::instance()->writeReadTavi(request, response, 3, 3000))
@@ -603,14 +570,25 @@ void RegisterDialog::onClickedRegCheckBox()
     regEdit->setText(QString::asprintf("0x%02X", value));
 }
 
+int RegisterDialog::busyCount() const
+{
+    return BusyScope::depth(this);
+}
+
 void RegisterDialog::closeEvent(QCloseEvent* event)
 {
     closing = true;
-    if (busy > 0) {
+    if (BusyScope::isBusy(this)) {
         // The exchange still runs in a local event loop below us: finish when it returns.
-        closePending = true;
         hide();
         event->ignore();
+        if (!closePending) {
+            closePending = true;
+            BusyScope::whenIdle(this, [this] {
+                emit finished(0);
+                close();
+            });
+        }
         return;
     }
     QDialog::closeEvent(event);

@@ -51,7 +51,7 @@ public:
     QLabel* regCrcLabel() const { return crcLabel; }
     QGroupBox* registerListBox() const { return listBox; }
     QMap<int, QLineEdit*> listEdits() const { return listValues; }
-    int busyCount() const { return busy; }
+    int busyCount() const;
     bool isClosing() const { return closing; }
 
 public slots:
@@ -78,8 +78,6 @@ protected:
 
 private:
     void initialRead();
-    void enterExchange();
-    void leaveExchange();
     QString regName(int address) const;
     // One register exchange with the board: false when it fails or the board refuses an item (then
     // after a message of failureText and the refused registers). readBack, when given, receives the
@@ -102,7 +100,6 @@ private:
     QMap<quint8, quint8> regMap;
     bool closing = false;
     bool closePending = false;
-    int busy = 0;
     int columnCount = 1;
     bool twoDigitNames = true;
     quint8 currentReg = 0;
