@@ -10,6 +10,7 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -72,6 +73,12 @@ void ListWidget::initUi()
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setItemDelegate(new NoFocusDelegate(table));
     connect(table, &QTableView::doubleClicked, this, &ListWidget::onRowItemClick);
+    // Return in the table does what Next does. Not through the view's `activated`, which also comes
+    // with a double click and would open the chip twice.
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* open = new QShortcut(QKeySequence(key), table, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(open, &QShortcut::activated, this, &ListWidget::onNextBtn);
+    }
 
     auto* bottomRow = new QHBoxLayout;
     auto* nextButton = new QPushButton(tr("Next"));

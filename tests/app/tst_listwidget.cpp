@@ -9,6 +9,7 @@
 #include "warningrecorder.h"
 #include "zavixresources.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QHeaderView>
@@ -226,18 +227,21 @@ void TestListWidget::filterClearsSelection()
 
 void TestListWidget::opensChip_data()
 {
-    QTest::addColumn<bool>("doubleClick");
+    QTest::addColumn<QString>("via");
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("col");
     QTest::addColumn<QString>("title");
 
-    QTest::newRow("Next on the selected row") << false << 2 << 0 << QStringLiteral("ZAVIX (ZS35)");
-    QTest::newRow("double click on a later cell") << true << 1 << 4 << QStringLiteral("ZAVIX (ZS30)");
+    QTest::newRow("Next on the selected row") << "next" << 2 << 0 << QStringLiteral("ZAVIX (ZS35)");
+    QTest::newRow("double click on a later cell") << "double click" << 1 << 4 << QStringLiteral("ZAVIX (ZS30)");
+    // From the first chip, selected at start with the keyboard in the table.
+    QTest::newRow("arrow keys and Return") << "Return" << 2 << 0 << QStringLiteral("ZAVIX (ZS35)");
+    QTest::newRow("arrow keys and Enter") << "Enter" << 1 << 0 << QStringLiteral("ZAVIX (ZS30)");
 }
 
 void TestListWidget::opensChip()
 {
-    QFETCH(bool, doubleClick);
+    QFETCH(QString, via);
     QFETCH(int, row);
     QFETCH(int, col);
     QFETCH(QString, title);
@@ -246,7 +250,13 @@ void TestListWidget::opensChip()
     list->show();
     QVERIFY(QTest::qWaitForWindowExposed(list));
     QPointer<ListWidget> guard(list);
-    if (doubleClick) {
+    if (via == QLatin1String("Return") || via == QLatin1String("Enter")) {
+        QWidget* keyboard = QApplication::focusWidget();
+        QVERIFY(keyboard);
+        for (int i = 0; i < row; ++i)
+            QTest::keyClick(keyboard, Qt::Key_Down);
+        QTest::keyClick(keyboard, via == QLatin1String("Return") ? Qt::Key_Return : Qt::Key_Enter);
+    } else if (via == QLatin1String("double click")) {
         QTableView* table = list->tableView();
         const QRect cell = table->visualRect(list->chipModel()->index(row, col));
         // A real double click is a press/release followed by the double-click event.
