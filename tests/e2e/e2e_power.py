@@ -16,7 +16,11 @@ folder, which opens the main window of chip ZX101 with the power test's two stor
 3. after the run, a screenshot of the finished test window goes into the artefact folder; Export writes the
    result table to a workbook (its path typed into the file chooser) that openpyxl reads back; Start
    stored the rule cells in their base in the rig's database;
-4. closing the main window and answering the exit question ends ZAVIX and with it the rig, cleanly.
+4. with the measuring wait of the stored settings raised to seconds, a second Power Test window is
+   opened and started, and Escape is pressed while the first point waits: the window goes, the
+   program stays, the board gets nothing after the interrupted point, and a third Power Test window
+   opens from the menu;
+5. closing the main window and answering the exit question ends ZAVIX and with it the rig, cleanly.
 """
 import json
 import os
@@ -24,6 +28,7 @@ import shutil
 import sqlite3
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xsession import (click, close_window, fail, focus, grab_rows, load_x11, load_xtest, menu_titles,  # noqa: E402
@@ -92,21 +97,8 @@ def main():
         wait_until("the %s to be reached" % device, lambda: rig_line(log_path, device + " connected"), proc, 90)
     print("rig folder %s; main window %dx%d; board, ammeter and analyzer reached" % (folder, width, height))
 
-    # 1. Test > Auto Test > Power Test: a click on the bar's fourth title (System, Operation,
-    # Devices, Test, ...) opens Test; Down twice reaches Auto Test, Right opens its submenu with Self
-    # Test active, Down moves to Power Test.
-    focus(x, xtest, dpy, main_window)
-    left, top = window_origin(x, dpy, main_window)
-    titles = menu_titles(x, dpy, main_window)
-    if len(titles) < 4:
-        fail("the menu bar shows %d titles" % len(titles), proc)
-    shown = top_windows(x, dpy)
-    click(x, xtest, dpy, left + titles[3], top + 10)
-    menu = wait_until("the Test menu", lambda: top_windows(x, dpy) - shown, proc, 20)
-    press_keys(x, xtest, dpy, ["Down", "Down", "Right"])
-    wait_until("the Auto Test submenu", lambda: top_windows(x, dpy) - shown - menu, proc, 20)
-    press_keys(x, xtest, dpy, ["Down", "Return"])
-    dialog, dw, dh = wait_window(x, dpy, b"Power Test", proc, 30)
+    # 1. Test > Auto Test > Power Test.
+    dialog, dw, dh = open_power_test(x, xtest, dpy, main_window, proc)
     print("Power Test window %dx%d opened from the menu" % (dw, dh))
 
     # 2. Start (the window's default button) and wait for the six points.
@@ -191,13 +183,45 @@ def main():
     shutil.copy(workbook, os.path.join(artefacts, "e2e_power.xlsx"))
     print("export: %d result rows read back by openpyxl" % (len(table) - 1))
 
-    # 4. Close the export's progress window, the test window and the main window, each once the one
-    # before has gone.
-    for windows in ([w for w, _ in named_windows(x, dpy) if w not in before], [dialog], [main_window]):
+    # Close the export's progress window and the test window, each once the one before has gone.
+    for windows in ([w for w, _ in named_windows(x, dpy) if w not in before], [dialog]):
         for w in windows:
             close_window(x, dpy, w)
-        if windows != [main_window]:
-            wait_until("closed windows", lambda: not {w for w, _ in named_windows(x, dpy)} & set(windows), proc, 20)
+        wait_until("closed windows", lambda: not {w for w, _ in named_windows(x, dpy)} & set(windows), proc, 20)
+
+    # 4. Escape while a run waits: the measuring wait becomes 3 s, checked.
+    db = sqlite3.connect(os.path.join(folder, "data", "zavix.db"))
+    db.execute("UPDATE \"testTable\" SET \"enable\" = 1, \"data\" = 3000 WHERE \"cid\" = 101 AND \"eid\" = %d"
+               % 0xFEF6)
+    db.commit()
+    db.close()
+    frames_before = len(read_record(record_path)["board"]["frames"])
+    dialog, _, _ = open_power_test(x, xtest, dpy, main_window, proc)
+    focus(x, xtest, dpy, dialog)
+    press_keys(x, xtest, dpy, ["Return"])
+
+    def first_point_sent():
+        frames = read_record(record_path)["board"]["frames"][frames_before:]
+        return frames if "2|c:0a" in frames else None
+
+    wait_until("the second run's first point", first_point_sent, proc, 30)
+    focus(x, xtest, dpy, dialog)
+    press_keys(x, xtest, dpy, ["Escape"])
+    wait_until("the test window gone after Escape", lambda: dialog not in {w for w, _ in named_windows(x, dpy)},
+               proc, 20)
+    sent = read_record(record_path)["board"]["frames"][frames_before:]
+    # The run stopped in its wait: nothing of a next point reached the board.
+    time.sleep(4)
+    after = read_record(record_path)["board"]["frames"][frames_before:]
+    if proc.poll() is not None or after != sent or after.count("2|c:04") != 1:
+        fail("after Escape the board got %s (program running: %s)" % (after, proc.poll() is None), proc)
+    dialog, _, _ = open_power_test(x, xtest, dpy, main_window, proc)
+    print("Escape during a run: the window closed, the board got %s, a new Power Test window opened" % after)
+    close_window(x, dpy, dialog)
+    wait_until("the new test window closed", lambda: dialog not in {w for w, _ in named_windows(x, dpy)}, proc, 20)
+
+    # 5. Close the main window and answer the exit question.
+    close_window(x, dpy, main_window)
     box, _, _ = wait_window(x, dpy, b"Exit", proc, 20)
     focus(x, xtest, dpy, box)
     press_keys(x, xtest, dpy, ["Return"])
@@ -215,6 +239,24 @@ def main():
         fail("the final record says %r" % (final and final["zavix"]))
     x.XCloseDisplay(dpy)
     print("PASS")
+
+
+def open_power_test(x, xtest, dpy, main_window, proc):
+    """Test > Auto Test > Power Test: a click on the bar's fourth title (System, Operation, Devices,
+    Test, ...) opens Test; Down twice reaches Auto Test, Right opens its submenu with Self Test
+    active, Down moves to Power Test. Returns the new window and its size."""
+    focus(x, xtest, dpy, main_window)
+    left, top = window_origin(x, dpy, main_window)
+    titles = menu_titles(x, dpy, main_window)
+    if len(titles) < 4:
+        fail("the menu bar shows %d titles" % len(titles), proc)
+    shown = top_windows(x, dpy)
+    click(x, xtest, dpy, left + titles[3], top + 10)
+    menu = wait_until("the Test menu", lambda: top_windows(x, dpy) - shown, proc, 20)
+    press_keys(x, xtest, dpy, ["Down", "Down", "Right"])
+    wait_until("the Auto Test submenu", lambda: top_windows(x, dpy) - shown - menu, proc, 20)
+    press_keys(x, xtest, dpy, ["Down", "Return"])
+    return wait_window(x, dpy, b"Power Test", proc, 30)
 
 
 def oracle_sheet(path, name):
