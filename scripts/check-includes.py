@@ -73,10 +73,10 @@ def find_cycle(edges):
 
 
 def lowest_first(tops, edges):
-    """The folders in an order where each includes only folders before it (ties by name)."""
+    """The folders in an order where each includes only folders before it (ties in the order given)."""
     order, placed = [], set()
     while len(order) < len(tops):
-        ready = sorted(t for t in tops if t not in placed and edges.get(t, set()) <= placed)
+        ready = [t for t in tops if t not in placed and edges.get(t, set()) <= placed]
         order.append(ready[0])
         placed.add(ready[0])
     return order
