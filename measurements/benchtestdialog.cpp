@@ -144,6 +144,16 @@ void BenchTestDialog::appendResultRow(const QStringList& cells)
     for (const QString& text : cells)
         items.append(new QStandardItem(text));
     model->appendRow(items);
+    // The table repaints at most once a display frame: rows landing within one share a paint,
+    // which would otherwise run beside every point's first board exchange and hold it up.
+    if (!resultPaintHeld) {
+        resultPaintHeld = true;
+        resultView->viewport()->setUpdatesEnabled(false);
+        QTimer::singleShot(kResultFrameMs, resultView, [this] {
+            resultPaintHeld = false;
+            resultView->viewport()->setUpdatesEnabled(true);
+        });
+    }
     // Scrolling at once would lay the table out on the run's path. From the event loop (the next
     // exchange's wait) the view lays itself out and scrolls before it repaints; rows appended
     // meanwhile share one scroll.
