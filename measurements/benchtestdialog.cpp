@@ -277,6 +277,8 @@ bool BenchTestDialog::deferClose()
     if (closing)
         return true;
     closing = true;
+    if (markerReadsWaiting)
+        BenchReadings::stopMarkerReads();
     if (running)
         stopRun();
     const QList<QDialog*> children = findChildren<QDialog*>();
@@ -410,6 +412,31 @@ bool BenchTestDialog::readQuantities(const QMap<int, S_TestTable>& settings, con
             continue;
         if (mustAbort())
             return false;
+        const S_TestTable powerUnit = settings.value(rows[Power]);
+        if (q == Frequency && powerUnit.enable != 0) {
+            // Both marker readings in one hand-over: the power query follows a frequency that is a
+            // number, as it would in turn, and a close meanwhile stops it (stopMarkerReads).
+            float hz = 0;
+            float dbm = 0;
+            markerReadsWaiting = true;
+            const int read = BenchReadings::peakFrequencyAndPower(hz, dbm);
+            markerReadsWaiting = false;
+            if (read == 0) {
+                if (!mustAbort())
+                    warn(tr(kQuantityFaces[Frequency].readFailure));
+                return false;
+            }
+            take(Frequency, BenchReadings::scaled(hz, unit.data));
+            if (mustAbort())
+                return false;
+            if (read == 1) {
+                warn(tr(kQuantityFaces[Power].readFailure));
+                return false;
+            }
+            take(Power, BenchReadings::scaled(dbm, powerUnit.data));
+            ++q;
+            continue;
+        }
         float value = 0;
         if (!kQuantityFaces[q].read(value)) {
             if (!mustAbort())
