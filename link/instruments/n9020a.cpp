@@ -110,7 +110,8 @@ bool N9020A::queryNumbers(const QStringList& cmds, QStringList& answers, int tim
         return false;
     answers = worker->takeNumbers();
     float value = 0;
-    return answers.size() == cmds.size() && (answers.isEmpty() || ScpiNumber::parseFloat(answers.last(), &value));
+    return answers.size() == cmds.size() &&
+           (answers.isEmpty() || ScpiNumber::parseFloat(answers.last(), &value));
 }
 
 void N9020A::stopNumbers()
