@@ -6,11 +6,14 @@
 // run), the milliseconds per point, and how the result table followed the run: rows inserted,
 // structural changes (reset, layout change, removal) and repaints of the table per point; where
 // the framework's time lies between the exchanges of a point. Run with every answer at once, and
-// with the board paced at its line's 115200 baud (the instruments still answer at once).
+// with the board paced at its line's 115200 baud (the instruments still answer at once). The
+// board and ammeter simulators stamp a request's arrival earlier by the pseudo-terminal's own
+// delivery time, measured first (ptydelivery.h).
 
 #include "powerbenchfixture.h"
 #include "powertestdialog.h"
 #include "progressbutton.h"
+#include "ptydelivery.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -134,6 +137,12 @@ struct RunFigures
 };
 
 PowerBenchFixture* fixture = nullptr;
+// How much earlier than read the board and ammeter simulators stamp a request's arrival: the
+// pseudo-terminal's own delivery, which a device on a real line does not wait for.
+std::chrono::nanoseconds arrivalLead{};
+// Requests per point that reach a simulator through a pseudo-terminal: three board frames, the
+// ammeter's range and reading.
+constexpr int kPtyRequests = 5;
 
 std::vector<Span> boardSpans(int fromFrame)
 {
@@ -358,6 +367,10 @@ void BM_PowerRun(benchmark::State& state)
     std::printf("  CPU ms per point, median of the runs: GUI thread %.3f, whole process %.3f (the simulators "
                 "included)\n",
                 percentile(sorted(runGuiCpuMs), 50), percentile(sorted(runProcessCpuMs), 50));
+    std::printf("  arrival stamped %.3f ms before the read for each of the %d requests per point through a "
+                "pseudo-terminal (its measured delivery, 10th percentile); as read, the framework's ms "
+                "per point would be %.3f more\n",
+                ms(arrivalLead), kPtyRequests, kPtyRequests * ms(arrivalLead));
     std::printf("  framework ms before each step, median (p90), over %d points:\n", int(gaps[0].size()));
     for (size_t k = 0; k < kSteps.size(); ++k)
         std::printf("    %-20s %.3f (%.3f)\n", kSteps[k], percentile(sorted(gaps[k]), 50),
@@ -395,6 +408,9 @@ int main(int argc, char** argv)
         return 1;
     }
     fixture = &own;
+    arrivalLead = PtyDelivery::requestLead();
+    own.board->setArrivalLead(arrivalLead);
+    own.ammeterSim->setArrivalLead(arrivalLead);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     own.stop();

@@ -5,6 +5,7 @@
 #include "scpinumber.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace BenchReadings {
 
@@ -19,11 +20,15 @@ bool number(const QString& answer, float& value)
     return ScpiNumber::parseFloat(answer, &value);
 }
 
+QString markerQuery(const char* axis)
+{
+    return QStringLiteral(":CALC:MARK1:MAX\n; :CALC:MARK1:%1?\n").arg(QLatin1String(axis));
+}
+
 bool marker(const char* axis, float& value)
 {
     QString answer;
-    const QString cmd = QStringLiteral(":CALC:MARK1:MAX\n; :CALC:MARK1:%1?\n").arg(QLatin1String(axis));
-    return N9020A::instance()->query(cmd, answer, kQueryTimeoutMs) && number(answer, value);
+    return N9020A::instance()->query(markerQuery(axis), answer, kQueryTimeoutMs) && number(answer, value);
 }
 
 } // namespace
@@ -36,6 +41,20 @@ bool peakFrequency(float& hz)
 bool peakPower(float& dbm)
 {
     return marker("Y", dbm);
+}
+
+int peakFrequencyAndPower(float& hz, float& dbm)
+{
+    QStringList answers;
+    N9020A::instance()->queryNumbers({markerQuery("X"), markerQuery("Y")}, answers, kQueryTimeoutMs);
+    if (answers.isEmpty() || !number(answers.at(0), hz))
+        return 0;
+    return answers.size() > 1 && number(answers.at(1), dbm) ? 2 : 1;
+}
+
+void stopMarkerReads()
+{
+    N9020A::instance()->stopNumbers();
 }
 
 bool current(float& microamperes)

@@ -9,6 +9,12 @@ namespace BenchReadings {
 bool peakFrequency(float& hz);
 // The analyzer's marker-1 peak power in dBm.
 bool peakPower(float& dbm);
+// Both in one hand-over to the analyzer's thread, with the traffic of peakFrequency() then
+// peakPower(): the power is asked for only after a frequency that is a number, and not after
+// stopMarkerReads(). How many of the two were read: 0 (the frequency failed), 1 (the power) or 2.
+int peakFrequencyAndPower(float& hz, float& dbm);
+// Makes a running peakFrequencyAndPower() ask for nothing more.
+void stopMarkerReads();
 // The ammeter's current in microamperes.
 bool current(float& microamperes);
 

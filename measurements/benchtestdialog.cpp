@@ -144,6 +144,16 @@ void BenchTestDialog::appendResultRow(const QStringList& cells)
     for (const QString& text : cells)
         items.append(new QStandardItem(text));
     model->appendRow(items);
+    // The table repaints at most once a display frame: rows landing within one share a paint,
+    // which would otherwise run beside every point's first board exchange and hold it up.
+    if (!resultPaintHeld) {
+        resultPaintHeld = true;
+        resultView->viewport()->setUpdatesEnabled(false);
+        QTimer::singleShot(kResultFrameMs, resultView, [this] {
+            resultPaintHeld = false;
+            resultView->viewport()->setUpdatesEnabled(true);
+        });
+    }
     // Scrolling at once would lay the table out on the run's path. From the event loop (the next
     // exchange's wait) the view lays itself out and scrolls before it repaints; rows appended
     // meanwhile share one scroll.
@@ -267,6 +277,8 @@ bool BenchTestDialog::deferClose()
     if (closing)
         return true;
     closing = true;
+    if (markerReadsWaiting)
+        BenchReadings::stopMarkerReads();
     if (running)
         stopRun();
     const QList<QDialog*> children = findChildren<QDialog*>();
@@ -400,6 +412,31 @@ bool BenchTestDialog::readQuantities(const QMap<int, S_TestTable>& settings, con
             continue;
         if (mustAbort())
             return false;
+        const S_TestTable powerUnit = settings.value(rows[Power]);
+        if (q == Frequency && powerUnit.enable != 0) {
+            // Both marker readings in one hand-over: the power query follows a frequency that is a
+            // number, as it would in turn, and a close meanwhile stops it (stopMarkerReads).
+            float hz = 0;
+            float dbm = 0;
+            markerReadsWaiting = true;
+            const int read = BenchReadings::peakFrequencyAndPower(hz, dbm);
+            markerReadsWaiting = false;
+            if (read == 0) {
+                if (!mustAbort())
+                    warn(tr(kQuantityFaces[Frequency].readFailure));
+                return false;
+            }
+            take(Frequency, BenchReadings::scaled(hz, unit.data));
+            if (mustAbort())
+                return false;
+            if (read == 1) {
+                warn(tr(kQuantityFaces[Power].readFailure));
+                return false;
+            }
+            take(Power, BenchReadings::scaled(dbm, powerUnit.data));
+            ++q;
+            continue;
+        }
         float value = 0;
         if (!kQuantityFaces[q].read(value)) {
             if (!mustAbort())

@@ -171,6 +171,12 @@ private:
 
     bool closing = false;
     bool inRun = false;
+    // The analyzer's frequency and power are being read in one hand-over.
+    bool markerReadsWaiting = false;
     // A scroll to the last result row waits in the event loop.
     bool bottomScrollQueued = false;
+    // The result table's repaint waits for the end of the display frame (60 Hz) of the row
+    // that started it.
+    static constexpr int kResultFrameMs = 16;
+    bool resultPaintHeld = false;
 };

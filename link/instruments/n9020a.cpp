@@ -30,6 +30,7 @@ N9020A::N9020A() : worker(new N9020AWorker)
     connect(this, &N9020A::disconnected, worker, &N9020AWorker::onDisconnect);
     connect(this, &N9020A::writeData, worker, &N9020AWorker::onWriteData);
     connect(this, &N9020A::writeReadData, worker, &N9020AWorker::onWriteReadData);
+    connect(this, &N9020A::writeReadNumbers, worker, &N9020AWorker::onWriteReadNumbers);
     worker->setAutoConnect(loadAutoConnectFlag(kDeviceKind));
     startWorker(worker);
 }
@@ -95,6 +96,27 @@ bool N9020A::query(const QString& cmd, QString& answer, int timeout)
     if (wait != Wait::Finished)
         return false;
     return worker->getReadResult(answer);
+}
+
+bool N9020A::queryNumbers(const QStringList& cmds, QStringList& answers, int timeout)
+{
+    answers.clear();
+    worker->resumeNumbers();
+    const Wait wait = request(worker, &N9020AWorker::writeReadNumbersFinish,
+                              [&](quint32 id) { emit writeReadNumbers(id, cmds, timeout); });
+    if (wait == Wait::Refused)
+        ZAVIX_LOG_FAILURE(tr("N9020A is busy, request is refused"));
+    if (wait != Wait::Finished)
+        return false;
+    answers = worker->takeNumbers();
+    float value = 0;
+    return answers.size() == cmds.size() &&
+           (answers.isEmpty() || ScpiNumber::parseFloat(answers.last(), &value));
+}
+
+void N9020A::stopNumbers()
+{
+    worker->stopNumbers();
 }
 
 float N9020A::markerValue(const QString& cmd)

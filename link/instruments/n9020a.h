@@ -2,6 +2,8 @@
 
 #include "devicefacade.h"
 
+#include <QStringList>
+
 class N9020AWorker;
 
 // The bench's spectrum analyzer over TCP as the GUI thread sees it: a process-wide facade over
@@ -22,6 +24,12 @@ public:
     bool manualConnect(const QString& ip, int port, int timeout);
     bool sendCommand(const QString& cmd, int timeout);
     bool query(const QString& cmd, QString& answer, int timeout);
+    // The queries in one hand-over to the analyzer's thread, each as query() would send it; the
+    // next goes out only after an answer that is a number, and none after stopNumbers(). True when
+    // every query was answered with a number; `answers` holds those answered, in order.
+    bool queryNumbers(const QStringList& cmds, QStringList& answers, int timeout);
+    // Safe while queryNumbers() waits (from the event loop it runs).
+    void stopNumbers();
     // The marker's level or frequency as the analyzer sends it: 0 when the query fails, NaN (and a
     // failure line) when the answer is not a number.
     float markerPeakPower(int marker);
@@ -46,6 +54,7 @@ signals:
     void disconnected();
     void writeData(quint32 requestId, const QString& cmd, int timeout = 1000);
     void writeReadData(quint32 requestId, const QString& cmd, int timeout = 1000);
+    void writeReadNumbers(quint32 requestId, const QStringList& cmds, int timeout = 1000);
 
 private:
     N9020A();

@@ -3,6 +3,7 @@
 #include "dbmanager.h"
 #include "logfile.h"
 #include "scpianswer.h"
+#include "scpinumber.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -13,6 +14,7 @@ namespace {
 
 const unsigned kAnalyzerKind = 2;
 const char* const kTrafficLog = "n9020ALog.txt";
+const char* const kWriteRead = "onWriteReadData";
 
 } // namespace
 
@@ -173,12 +175,14 @@ void N9020AWorker::onWriteData(quint32 requestId, const QString& cmd, int timeou
     emit writeFinish(requestId);
 }
 
-void N9020AWorker::onWriteReadData(quint32 requestId, const QString& cmd, int timeout)
+bool N9020AWorker::writeReadLine(const QString& cmd, int timeout, const char* function)
 {
+    const QString className = QString::fromLatin1(metaObject()->className());
+    const QString functionName = QString::fromLatin1(function);
     readyOk = false;
     QByteArray received;
     if (socket->state() != QAbstractSocket::ConnectedState) {
-        ZAVIX_LOG_FAILURE(tr("N9020A is not connect"));
+        logFailure(__LINE__, className, functionName, tr("N9020A is not connect"));
     } else {
         // Whatever is still in the socket answered an earlier request whose wait gave up.
         ScpiAnswer::dropLateInput(*socket);
@@ -187,16 +191,45 @@ void N9020AWorker::onWriteReadData(quint32 requestId, const QString& cmd, int ti
         if (nul >= 0)
             command.truncate(nul);
         socket->write(command.toUtf8());
-        N9020A_TRAFFIC(tr("N9020A Write Data : %1").arg(cmd));
+        appendLog(QString::fromLatin1(kTrafficLog),
+                  failureLine(__LINE__, className, functionName, tr("N9020A Write Data : %1").arg(cmd)));
         readyOk = ScpiAnswer::readLine(*socket, received, timeout);
         if (!readyOk) {
             if (received.isEmpty())
-                ZAVIX_LOG_FAILURE(tr("N9020A wait for ready read is timeout"));
+                logFailure(__LINE__, className, functionName, tr("N9020A wait for ready read is timeout"));
             else
-                ZAVIX_LOG_FAILURE(tr("N9020A answer has no line end : %1").arg(textOf(received)));
+                logFailure(__LINE__, className, functionName,
+                           tr("N9020A answer has no line end : %1").arg(textOf(received)));
             received.clear();
         }
     }
     answer = textOf(received);
+    return readyOk;
+}
+
+void N9020AWorker::onWriteReadData(quint32 requestId, const QString& cmd, int timeout)
+{
+    writeReadLine(cmd, timeout, __func__);
     emit writeReadFinish(requestId);
+}
+
+void N9020AWorker::onWriteReadNumbers(quint32 requestId, const QStringList& cmds, int timeout)
+{
+    QStringList taken;
+    for (int i = 0; i < cmds.size(); ++i) {
+        if (i > 0 && numbersStopped.load())
+            break;
+        // Logged as the single query each of them is.
+        const bool ok = writeReadLine(cmds.at(i), timeout, kWriteRead);
+        QString text;
+        getReadResult(text);
+        if (!ok)
+            break;
+        taken.append(text);
+        float value = 0;
+        if (!ScpiNumber::parseFloat(text, &value))
+            break;
+    }
+    numbers = taken;
+    emit writeReadNumbersFinish(requestId);
 }

@@ -4,6 +4,7 @@
 
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 
@@ -14,8 +15,8 @@ class QTcpSocket;
 // counts as connected exactly while the socket is; that state and the peer are mirrored for the
 // GUI thread, which must never touch the socket.
 //
-// Hand-over with N9020A: the facade reads writeResult() after writeFinish(id) and
-// getReadResult() after writeReadFinish(id).
+// Hand-over with N9020A: the facade reads writeResult() after writeFinish(id),
+// getReadResult() after writeReadFinish(id) and takeNumbers() after writeReadNumbersFinish(id).
 class N9020AWorker : public DeviceWorker
 {
     Q_OBJECT
@@ -27,12 +28,18 @@ public:
     int peerPort() const;
     bool writeResult() const { return writeOk.load(); }
     bool getReadResult(QString& answer);
+    // The answers of the last onWriteReadNumbers(), each a number but perhaps the last.
+    QStringList takeNumbers() const { return numbers; }
+    // Makes a running onWriteReadNumbers() send no further query; the next one clears it.
+    void stopNumbers() { numbersStopped.store(true); }
+    void resumeNumbers() { numbersStopped.store(false); }
 
 signals:
     void connectChanged(bool connected);
     void connectFinish(quint32 requestId);
     void writeFinish(quint32 requestId);
     void writeReadFinish(quint32 requestId);
+    void writeReadNumbersFinish(quint32 requestId);
 
 public slots:
     void onCheckConnect() override;
@@ -41,10 +48,16 @@ public slots:
     void onDisconnect();
     void onWriteData(quint32 requestId, const QString& cmd, int timeout = 1000);
     void onWriteReadData(quint32 requestId, const QString& cmd, int timeout = 1000);
+    // Each query in turn as onWriteReadData() would run it, with its traffic lines; stops after an
+    // answer that failed or is not a number, and before a query once stopNumbers() was called.
+    void onWriteReadNumbers(quint32 requestId, const QStringList& cmds, int timeout = 1000);
     void stopDevice() override;
 
 private:
     void mirrorState();
+    // One query: writes `cmd`, reads one answer line into `answer` and sets readyOk; its log lines
+    // name `function`.
+    bool writeReadLine(const QString& cmd, int timeout, const char* function);
     // Bytes up to the first NUL, read as UTF-8.
     static QString textOf(QByteArray bytes);
 
@@ -53,6 +66,8 @@ private:
     std::atomic<bool> writeOk{false};
     std::atomic<bool> readyOk{false};
     QString answer;
+    QStringList numbers;
+    std::atomic<bool> numbersStopped{false};
     bool closing = false; // our own disconnect, announced by onDisconnect itself
 
     mutable QMutex stateMutex;

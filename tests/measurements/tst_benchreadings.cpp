@@ -20,6 +20,8 @@ private slots:
     void cleanupTestCase();
     void analyzerAnswers_data();
     void analyzerAnswers();
+    void bothMarkerReadings_data();
+    void bothMarkerReadings();
     void ammeterAnswers_data();
     void ammeterAnswers();
 
@@ -79,6 +81,49 @@ void TstBenchReadings::analyzerAnswers()
         QCOMPARE(hz, value);
         QCOMPARE(dbm, value);
     }
+}
+
+// Frequency and power read in one hand-over send what the two single reads would: the same bytes,
+// and no power query after a frequency that is no reading.
+void TstBenchReadings::bothMarkerReadings_data()
+{
+    QTest::addColumn<QByteArray>("frequency");
+    QTest::addColumn<QByteArray>("power");
+    QTest::addColumn<int>("read");
+    QTest::newRow("both numbers") << QByteArray("433920000") << QByteArray("-12.5") << 2;
+    QTest::newRow("power not a number") << QByteArray("433920000") << QByteArray("9.91E37") << 1;
+    QTest::newRow("frequency not a number") << QByteArray("9.91E37") << QByteArray("-12.5") << 0;
+    QTest::newRow("frequency a word") << QByteArray("NAN") << QByteArray("-12.5") << 0;
+}
+
+void TstBenchReadings::bothMarkerReadings()
+{
+    QFETCH(QByteArray, frequency);
+    QFETCH(QByteArray, power);
+    QFETCH(int, read);
+    analyzerSim->setAnswer(":CALC:MARK1:X?", frequency);
+    analyzerSim->setAnswer(":CALC:MARK1:Y?", power);
+
+    // What the single reads send, frequency first, the power only after a frequency reading.
+    analyzerSim->clearLog();
+    float hz = 7.0f;
+    float dbm = 7.0f;
+    if (BenchReadings::peakFrequency(hz))
+        BenchReadings::peakPower(dbm);
+    const QByteArray singleBytes = analyzerSim->received();
+    const QStringList singleCommands = analyzerSim->commands();
+
+    analyzerSim->clearLog();
+    float bothHz = 7.0f;
+    float bothDbm = 7.0f;
+    QCOMPARE(BenchReadings::peakFrequencyAndPower(bothHz, bothDbm), read);
+    QCOMPARE(analyzerSim->received(), singleBytes);
+    QCOMPARE(analyzerSim->commands(), singleCommands);
+    QCOMPARE(singleCommands.count(QStringLiteral(":CALC:MARK1:Y?")), read == 0 ? 0 : 1);
+    if (read >= 1)
+        QCOMPARE(bothHz, hz);
+    if (read == 2)
+        QCOMPARE(bothDbm, dbm);
 }
 
 void TstBenchReadings::ammeterAnswers_data()

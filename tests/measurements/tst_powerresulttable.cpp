@@ -24,6 +24,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void viewFollowsTheNewestRow();
+    void rowsOfARunArePainted();
 
 private:
     PowerBenchFixture fixture;
@@ -96,6 +97,52 @@ void TstPowerResultTable::viewFollowsTheNewestRow()
     const QModelIndex last = model->index(kPoints - 1, 0);
     QTRY_VERIFY(table->viewport()->rect().contains(table->visualRect(last)));
     QCOMPARE(bar->value(), bar->maximum());
+}
+
+// The table holds its repaints while rows land in quick succession; whatever it held is painted
+// once the run has returned, run after run.
+void TstPowerResultTable::rowsOfARunArePainted()
+{
+    PowerBenchFixture::Settings settings;
+    settings.rules = {{0x1A, 0, kPoints - 1}};
+    settings.waitsChecked = true;
+    settings.waitMs = 0;
+    PowerBenchFixture::storeSettings(kCid, settings);
+    PowerTestDialog dialog(PowerBenchFixture::chipRow(kCid), fixture.instruments());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTableView* table = nullptr;
+    for (QTableView* view : dialog.findChildren<QTableView*>())
+        if (view->model() == dialog.resultModel())
+            table = view;
+    QVERIFY(table);
+
+    struct PaintCounter : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return QObject::eventFilter(watched, event);
+        }
+    } counter;
+    table->viewport()->installEventFilter(&counter);
+    QStandardItemModel* model = dialog.resultModel();
+    int paintsAtLastRow = -1;
+    QObject context;
+    connect(model, &QAbstractItemModel::rowsInserted, &context, [&] {
+        if (model->rowCount() == kPoints)
+            paintsAtLastRow = counter.paints;
+    });
+
+    for (int run = 1; run <= 2; ++run) {
+        paintsAtLastRow = -1;
+        dialog.startButton()->click();
+        QCOMPARE(model->rowCount(), kPoints);
+        QVERIFY(paintsAtLastRow >= 0);
+        QTRY_VERIFY2(counter.paints > paintsAtLastRow, qPrintable(QStringLiteral("run %1").arg(run)));
+        QVERIFY(table->viewport()->updatesEnabled());
+    }
 }
 
 QTEST_MAIN(TstPowerResultTable)

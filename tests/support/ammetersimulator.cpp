@@ -146,9 +146,9 @@ void AmmeterSimulator::run()
         const ssize_t n = ::read(m_master, chunk, sizeof chunk);
         if (n <= 0)
             continue;
-        const Clock::time_point now = Clock::now();
+        const Clock::time_point arrived = Clock::now() - std::chrono::nanoseconds(m_arrivalLeadNs.load());
         if (pending.isEmpty())
-            pendingSince = now;
+            pendingSince = arrived;
         pending.append(chunk, int(n));
         QByteArray reply;
         int delay = 0;
@@ -168,7 +168,7 @@ void AmmeterSimulator::run()
                 exchange.arrived = pendingSince;
                 m_exchanges.append(exchange);
                 // What follows the line came with this read.
-                pendingSince = now;
+                pendingSince = arrived;
                 if (m_ignore > 0) {
                     --m_ignore;
                     continue;

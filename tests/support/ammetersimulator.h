@@ -9,6 +9,8 @@
 #include <QVector>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <thread>
 
 // A bench ammeter on a pseudo-terminal. The program opens `linkPath()`, a symbolic link to the
@@ -49,6 +51,9 @@ public:
     void ignoreNext(int count);
     // Line noise: `bytes` sent every `intervalMs` (0: none), between and around the answers.
     void setStrayBytes(const QByteArray& bytes, int intervalMs);
+    // Stamps each command's arrival this much before its bytes were read (0: when read), taking
+    // out the pseudo-terminal's own delivery (ptydelivery.h).
+    void setArrivalLead(std::chrono::nanoseconds lead) { m_arrivalLeadNs.store(lead.count()); }
 
     QStringList commands() const;
     QVector<SimExchange> exchanges() const;
@@ -75,5 +80,6 @@ private:
     int m_slave = -1;
     QString m_link;
     std::atomic<bool> m_stop{false};
+    std::atomic<std::int64_t> m_arrivalLeadNs{0};
     std::thread m_thread;
 };

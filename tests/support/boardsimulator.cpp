@@ -180,6 +180,11 @@ void BoardSimulator::setByteTime(int byteTimeNs)
     byteTime = qMax(0, byteTimeNs);
 }
 
+void BoardSimulator::setArrivalLead(std::chrono::nanoseconds lead)
+{
+    arrivalLeadNs.store(lead.count());
+}
+
 void BoardSimulator::setItemData(int oid, const QByteArray& data)
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -295,7 +300,8 @@ void BoardSimulator::run()
             char buf[4096];
             const ssize_t n = ::read(fd, buf, sizeof buf);
             if (n > 0)
-                handleInput(QByteArray(buf, static_cast<int>(n)), Clock::now());
+                handleInput(QByteArray(buf, static_cast<int>(n)),
+                            Clock::now() - std::chrono::nanoseconds(arrivalLeadNs.load()));
             else if (n < 0 && errno != EAGAIN && errno != EINTR)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
         } else if (fds[0].revents & (POLLHUP | POLLERR)) {

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 
@@ -72,6 +73,10 @@ public:
     // Paces requests and answers as a UART would: an answer starts no earlier than the request's
     // last byte would have arrived, and leaves at one byte per byteTimeNs (0: no pacing).
     void setByteTime(int byteTimeNs);
+    // Stamps each request's arrival this much before its bytes were read (0: when read), taking
+    // out the pseudo-terminal's own delivery (ptydelivery.h); a paced answer is timed from the
+    // earlier stamp, as a line's far end would time it from the request's first byte.
+    void setArrivalLead(std::chrono::nanoseconds lead);
 
     // What a read of `oid` answers until a write replaces it (e.g. received data, RSSI samples).
     void setItemData(int oid, const QByteArray& data);
@@ -139,5 +144,6 @@ private:
     std::atomic<int> opens{0};
     std::atomic<int> closes{0};
     std::atomic<bool> stopping{false};
+    std::atomic<std::int64_t> arrivalLeadNs{0};
     std::thread thread;
 };
