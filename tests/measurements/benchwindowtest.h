@@ -9,6 +9,7 @@
 #include "boardfixture.h"
 #include "configmanager.h"
 #include "exportexceldialog.h"
+#include "fakevisainstrument.h"
 #include "mainwindow.h"
 #include "n9020a.h"
 #include "scpisimulator.h"
@@ -16,6 +17,8 @@
 #include "testtablerow.h"
 #include "serialmanager.h"
 #include "testtablestore.h"
+#include "visa.h"
+#include "voltmeter.h"
 #include "xlsxoracle.h"
 
 #include <QApplication>
@@ -75,6 +78,20 @@ inline void startAnalyzer(std::unique_ptr<ScpiSimulator>& sim)
 {
     sim = std::make_unique<ScpiSimulator>("ACME,N9020A,MY0001,A.1");
     QVERIFY(sim->start());
+}
+
+// After the last test: the device threads end before the simulators they talk to go away.
+inline void stopBench(BoardFixture& fixture, std::unique_ptr<AmmeterSimulator>& ammeter,
+                      std::unique_ptr<ScpiSimulator>& analyzer, const std::shared_ptr<FakeVisaInstrument>& supply)
+{
+    SerialManager::instance()->shutdown(3000);
+    N9020A::instance()->shutdown(3000);
+    Ammeter::instance()->shutdown(3000);
+    Voltmeter::instance()->shutdown(3000);
+    visaUnregisterBackend(supply);
+    ammeter.reset();
+    analyzer.reset();
+    fixture.board.reset();
 }
 
 // Before each test: the analyzer answers at once and is connected (a test may have dropped it).

@@ -159,14 +159,7 @@ void TstVoltmeterTest::initTestCase()
 
 void TstVoltmeterTest::cleanupTestCase()
 {
-    SerialManager::instance()->shutdown(3000);
-    N9020A::instance()->shutdown(3000);
-    Ammeter::instance()->shutdown(3000);
-    Voltmeter::instance()->shutdown(3000);
-    visaUnregisterBackend(supply);
-    ammeterSim.reset();
-    analyzerSim.reset();
-    fixture.board.reset();
+    stopBench(fixture, ammeterSim, analyzerSim, supply);
 }
 
 void TstVoltmeterTest::init()
