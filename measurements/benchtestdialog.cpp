@@ -26,6 +26,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 constexpr int kTries = 3;
@@ -261,7 +263,9 @@ void BenchTestDialog::toggleRun()
 
     BusyScope busy(this);
     inRun = true;
+    boardFrames.clear();
     runTest();
+    showWaiting();
     inRun = false;
     RunningTest::release(this);
     const bool stopped = !running;
@@ -279,6 +283,8 @@ bool BenchTestDialog::deferClose()
     closing = true;
     if (markerReadsWaiting)
         BenchReadings::stopMarkerReads();
+    if (boardFramesWaiting)
+        SerialManager::instance()->stopSteps();
     if (running)
         stopRun();
     const QList<QDialog*> children = findChildren<QDialog*>();
@@ -329,7 +335,12 @@ bool BenchTestDialog::exchangeWorkMode(const TaviPacket& request)
     TaviPacket response;
     if (!SerialManager::instance()->writeReadTavi(request, response, kTries, kTimeoutMs))
         return false;
-    const TaviItemList items = response.items();
+    return workModeAccepted(response);
+}
+
+bool BenchTestDialog::workModeAccepted(const TaviPacket& answer)
+{
+    const TaviItemList items = answer.items();
     for (int i = 0; i < items.size(); ++i) {
         const TaviItem item = items.at(i);
         if (item.oid == TaviProtocol::Oid::WorkMode && item.reply != TaviProtocol::Result::Ok)
@@ -340,22 +351,76 @@ bool BenchTestDialog::exchangeWorkMode(const TaviPacket& request)
 
 bool BenchTestDialog::enterIdle(const S_TestTable& idleRow)
 {
-    if (idleRow.enable == 0 || setWorkMode(TaviProtocol::WorkMode::Idle))
-        return true;
-    if (!mustAbort())
-        warn(tr("Set Mode(IDLE) Data is failed"));
-    return false;
+    queueIdle(idleRow);
+    return sendBoardFrames();
 }
 
 bool BenchTestDialog::enterMeasureMode(const S_TestTable& modeRow, const QString& rxFailure,
                                        const QString& txFailure)
 {
+    queueMeasureMode(modeRow, rxFailure, txFailure);
+    return sendBoardFrames();
+}
+
+void BenchTestDialog::queueBoardFrame(const TaviPacket& request, const std::function<bool(const TaviPacket&)>& accepts,
+                                      const QString& failure)
+{
+    boardFrames.append(BoardFrame{request, accepts, failure});
+}
+
+void BenchTestDialog::queueIdle(const S_TestTable& idleRow)
+{
+    if (idleRow.enable != 0)
+        queueBoardFrame(TaviProtocol::workModeRequest(TaviProtocol::WorkMode::Idle), &workModeAccepted,
+                        tr("Set Mode(IDLE) Data is failed"));
+}
+
+void BenchTestDialog::queueMeasureMode(const S_TestTable& modeRow, const QString& rxFailure,
+                                       const QString& txFailure)
+{
     const bool rx = modeRow.data != 0;
-    if (setWorkMode(rx ? TaviProtocol::WorkMode::Receive : TaviProtocol::WorkMode::TxCarrier))
+    queueBoardFrame(TaviProtocol::workModeRequest(rx ? TaviProtocol::WorkMode::Receive
+                                                     : TaviProtocol::WorkMode::TxCarrier),
+                    &workModeAccepted, rx ? rxFailure : txFailure);
+}
+
+bool BenchTestDialog::sendBoardFrames()
+{
+    const QVector<BoardFrame> frames = std::exchange(boardFrames, {});
+    if (frames.isEmpty())
+        return true;
+    int accepted = 0;
+    if (!closing && frames.size() == 1) {
+        // A frame on its own is the single exchange it always was.
+        TaviPacket answer;
+        const BoardFrame& frame = frames.first();
+        if (SerialManager::instance()->writeReadTavi(frame.request, answer, kTries, kTimeoutMs) &&
+            frame.accepts(answer))
+            accepted = 1;
+    } else if (!closing) {
+        QVector<TaviStep> steps;
+        for (const BoardFrame& frame : frames)
+            steps.append(TaviStep{frame.request, frame.accepts});
+        QVector<TaviPacket> answers;
+        boardFramesWaiting = true;
+        accepted = SerialManager::instance()->writeReadTaviEach(steps, answers, kTries, kTimeoutMs);
+        boardFramesWaiting = false;
+    }
+    if (accepted == frames.size())
         return true;
     if (!mustAbort())
-        warn(rx ? rxFailure : txFailure);
+        warn(frames.at(accepted).failure);
     return false;
+}
+
+bool BenchTestDialog::waitAfterFrames(const S_TestTable& row)
+{
+    if (!waitsAtAll(row))
+        return true;
+    if (!sendBoardFrames())
+        return false;
+    waitIfChecked(row);
+    return true;
 }
 
 namespace {
@@ -453,9 +518,28 @@ QString BenchTestDialog::valueCell(float value)
     return QString::number(double(value), 'g', 6);
 }
 
+void BenchTestDialog::showSoon(const std::function<void()>& show)
+{
+    waitingShows.append(show);
+    if (waitingShows.size() == 1)
+        QMetaObject::invokeMethod(this, &BenchTestDialog::showWaiting, Qt::QueuedConnection);
+}
+
+void BenchTestDialog::showWaiting()
+{
+    const QVector<std::function<void()>> shows = std::exchange(waitingShows, {});
+    for (const std::function<void()>& show : shows)
+        show();
+}
+
+bool BenchTestDialog::waitsAtAll(const S_TestTable& row) const
+{
+    return row.enable != 0 && row.data > 0 && !closing;
+}
+
 void BenchTestDialog::waitIfChecked(const S_TestTable& row)
 {
-    if (row.enable == 0 || row.data <= 0 || closing)
+    if (!waitsAtAll(row))
         return;
     QEventLoop loop;
     QTimer::singleShot(row.data, &loop, &QEventLoop::quit);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dbrecords.h"
+#include "tavipacket.h"
 #include "testinstruments.h"
 
 #include <QDialog>
@@ -13,7 +14,6 @@
 #include <functional>
 
 class Device;
-class TaviPacket;
 class EditItem;
 class QGroupBox;
 class ProgressButton;
@@ -106,10 +106,28 @@ protected:
     bool setWorkMode(uint mode);
     // A work-mode request of the caller's making; false as for setWorkMode.
     bool exchangeWorkMode(const TaviPacket& request);
+    // Whether the board's answer to a work-mode request took the mode.
+    static bool workModeAccepted(const TaviPacket& answer);
     // IDLE when the row is checked; false (after the warning) when the board refuses it.
     bool enterIdle(const S_TestTable& idleRow);
     // Rx for a row whose `data` is not 0, else Tx Carrier; false after the warning of the mode.
     bool enterMeasureMode(const S_TestTable& modeRow, const QString& rxFailure, const QString& txFailure);
+
+    // A point's board frames that follow one another with nothing between them go out in one
+    // hand-over: each is queued, and the queue is sent before anything else the point does (a
+    // wait that is not 0, the page configuration, an instrument). A frame goes out only after the
+    // one before was answered and `accepts` its answer; `failure` is warned when it is not.
+    void queueBoardFrame(const TaviPacket& request, const std::function<bool(const TaviPacket&)>& accepts,
+                         const QString& failure);
+    // enterIdle() and enterMeasureMode() as queued frames.
+    void queueIdle(const S_TestTable& idleRow);
+    void queueMeasureMode(const S_TestTable& modeRow, const QString& rxFailure, const QString& txFailure);
+    // Sends the queued frames; false, after the warning of the first that failed (none when the
+    // run must end), when not every one was accepted.
+    bool sendBoardFrames();
+    // waitIfChecked() after queued frames, which go out first when the row waits at all; false
+    // as sendBoardFrames().
+    bool waitAfterFrames(const S_TestTable& row);
     // The result column of a quantity in the row's unit, as "Freq(MHz)".
     static QString quantityColumn(Quantity quantity, const S_TestTable& unitRow);
     // Appends the columns of the measured quantities and, while `startable`, checks each one's
@@ -127,6 +145,10 @@ protected:
     // isConnected() of the device's face, with the warning when it is not.
     bool checkDevice(Device* device, const QString& text);
     void warn(const QString& text);
+    // What a point shows (its counters, the progress ring, the rule cells' values) follows from
+    // the event loop, in the wait of the next point's first exchange, whose request leaves first.
+    // Shown in the order given; the run's end shows what is still waiting at once.
+    void showSoon(const std::function<void()>& show);
     // The run must end now: the window is closing or its page host has gone.
     bool mustAbort() const { return closing; }
     // The run is still on the stack (also after Stop, until it has finished its point).
@@ -168,11 +190,24 @@ private:
     // The one stop path of a close: true when a run or a slot waiting in a modal child is on the
     // stack, which is then stopped (children rejected) and the window closes once it has returned.
     bool deferClose();
+    void showWaiting();
+    // Whether waitIfChecked() waits for the row.
+    bool waitsAtAll(const S_TestTable& row) const;
 
     bool closing = false;
     bool inRun = false;
     // The analyzer's frequency and power are being read in one hand-over.
     bool markerReadsWaiting = false;
+    struct BoardFrame
+    {
+        TaviPacket request;
+        std::function<bool(const TaviPacket&)> accepts;
+        QString failure;
+    };
+    QVector<BoardFrame> boardFrames;
+    // Queued board frames are being sent in one hand-over.
+    bool boardFramesWaiting = false;
+    QVector<std::function<void()>> waitingShows;
     // A scroll to the last result row waits in the event loop.
     bool bottomScrollQueued = false;
     // The result table's repaint waits for the end of the display frame (60 Hz) of the row

@@ -28,8 +28,6 @@
 
 namespace {
 
-constexpr int kTries = 3;
-constexpr int kTimeoutMs = 3000;
 constexpr int kRowStride = 16;
 constexpr int kRowBase = 0xFE00;
 constexpr int kMaxRows = 8;
@@ -224,14 +222,20 @@ QString PowerTestDialog::durationText(qint64 ms)
 void PowerTestDialog::pointDone(qint64 elapsedMs)
 {
     ++pointsHandled;
-    startBtn->setProgress(RuleStepping::progress(pointsHandled, pointTotal));
     durations.append(elapsedMs);
     if (durations.size() > kKeptDurations)
         durations.removeFirst();
     const quint64 left = pointTotal > pointsHandled ? pointTotal - pointsHandled : 0;
-    completedLabel->setText(QString::number(pointsHandled));
-    remainingLabel->setText(QString::number(left));
-    timeLabel->setText(durationText(remainingMs(durations, left)));
+    const int progress = RuleStepping::progress(pointsHandled, pointTotal);
+    const QString completed = QString::number(pointsHandled);
+    const QString remaining = QString::number(left);
+    const QString time = durationText(remainingMs(durations, left));
+    showSoon([this, progress, completed, remaining, time] {
+        startBtn->setProgress(progress);
+        completedLabel->setText(completed);
+        remainingLabel->setText(remaining);
+        timeLabel->setText(time);
+    });
 }
 
 qint64 PowerTestDialog::remainingMs(const QVector<qint64>& durations, quint64 left)
@@ -246,15 +250,9 @@ qint64 PowerTestDialog::remainingMs(const QVector<qint64>& durations, quint64 le
     return (mean > 0 && left > quint64(maxMs / mean)) ? maxMs : qint64(left) * mean;
 }
 
-bool PowerTestDialog::setRegisters(const QVector<RegisterWrite>& writes)
+bool PowerTestDialog::registersAccepted(const TaviPacket& answer)
 {
-    if (mustAbort())
-        return false;
-    TaviPacket response;
-    if (!SerialManager::instance()->writeReadTavi(TaviProtocol::registerValuesRequest(writes), response, kTries,
-                                                  kTimeoutMs))
-        return false;
-    const TaviItemList items = response.items();
+    const TaviItemList items = answer.items();
     for (int i = 0; i < items.size(); ++i) {
         const TaviItem item = items.at(i);
         if (TaviProtocol::isRegisterOid(item.oid) && item.reply != TaviProtocol::Result::Ok)
@@ -265,27 +263,25 @@ bool PowerTestDialog::setRegisters(const QVector<RegisterWrite>& writes)
 
 bool PowerTestDialog::measurePoint(const QVector<RegisterWrite>& writes, QStringList cells)
 {
-    if (!enterIdle(settings.value(PowerConfigDialog::IdleMode)))
+    // The board's frames between the waits that are not 0 go out in one hand-over each.
+    queueIdle(settings.value(PowerConfigDialog::IdleMode));
+    if (!waitAfterFrames(settings.value(PowerConfigDialog::IdleDelay)))
         return false;
-    waitIfChecked(settings.value(PowerConfigDialog::IdleDelay));
     if (configMode != 0) {
         // The page host has shown its own warning when this fails.
-        if (!applyPageConfig())
+        if (!sendBoardFrames() || !applyPageConfig())
             return false;
         waitIfChecked(settings.value(PowerConfigDialog::ConfigDelay));
         if (configMode == 1)
             configMode = 0;
     }
-    if (!setRegisters(writes)) {
-        if (!mustAbort())
-            warn(tr("Set Config Data is failed"));
+    queueBoardFrame(TaviProtocol::registerValuesRequest(writes), &registersAccepted, tr("Set Config Data is failed"));
+    if (!waitAfterFrames(settings.value(PowerConfigDialog::RegisterDelay)))
         return false;
-    }
-    waitIfChecked(settings.value(PowerConfigDialog::RegisterDelay));
-    if (!enterMeasureMode(settings.value(PowerConfigDialog::MeasureMode), tr("Set Rx Mode Data is failed"),
-                          tr("Set Tx Carrier Mode is failed")))
+    queueMeasureMode(settings.value(PowerConfigDialog::MeasureMode), tr("Set Rx Mode Data is failed"),
+                     tr("Set Tx Carrier Mode is failed"));
+    if (!waitAfterFrames(settings.value(PowerConfigDialog::MeasureDelay)) || !sendBoardFrames())
         return false;
-    waitIfChecked(settings.value(PowerConfigDialog::MeasureDelay));
 
     if (!readQuantities(settings, kQuantityRows,
                         [&cells](Quantity, float value) { cells.append(valueCell(value)); }))
@@ -360,8 +356,13 @@ void PowerTestDialog::runRulesTest()
         QElapsedTimer timer;
         timer.start();
         const RuleStepping::Decision decision = RuleStepping::decide(rows);
-        for (int i = 0; i < rows.size(); ++i)
-            shown[i].value->setText(hexText(rows[i].value));
+        QStringList values;
+        for (const RuleStepping::IntRow& row : qAsConst(rows))
+            values.append(hexText(row.value));
+        showSoon([shown, values] {
+            for (int i = 0; i < shown.size(); ++i)
+                shown[i].value->setText(values.at(i));
+        });
         if (decision.measure) {
             QVector<RegisterWrite> writes;
             QStringList cells;

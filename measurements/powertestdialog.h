@@ -75,12 +75,14 @@ private:
     QWidget* createRuleRow(int base);
     QWidget* createCustomTab();
     void saveItem(EditItem* cell, int base);
-    bool setRegisters(const QVector<RegisterWrite>& writes);
+    // Whether the board's answer to the register values took every register.
+    static bool registersAccepted(const TaviPacket& answer);
     void runRulesTest();
     void runCustomTest();
 
     bool checkBoardForConfig(int configMode, bool startable);
-    // Steps 4.1 to 4.9 of one point; false ends the run (the warning has been shown).
+    // One point: IDLE, the page configuration, the register values, the measure mode, the readings
+    // and the result row; false ends the run (the warning has been shown).
     bool measurePoint(const QVector<RegisterWrite>& writes, QStringList cells);
     void startCounting(quint64 count);
     void pointDone(qint64 elapsedMs);

@@ -5,6 +5,12 @@
 #include "serialworker.h"
 #include "taviprotocol.h"
 
+namespace {
+
+constexpr char kWriteReadTavi[] = "writeReadTavi";
+
+} // namespace
+
 SerialManager* SerialManager::instance()
 {
     static SerialManager* manager = new SerialManager;
@@ -16,7 +22,9 @@ SerialManager::SerialManager() : worker(new SerialWorker)
     connect(worker, &SerialWorker::connectChanged, this, &SerialManager::connectChanged);
     connect(this, &SerialManager::connected, worker, &SerialWorker::onConnect);
     connect(this, &SerialManager::disconnected, worker, &SerialWorker::onDisconnect);
-    connect(this, &SerialManager::writtenTavi, worker, &SerialWorker::onWriteReadTavi);
+    connect(this, &SerialManager::handedTavi, worker, &SerialWorker::onWriteReadTavi);
+    connect(this, &SerialManager::handedTaviEach, worker, &SerialWorker::onWriteReadTaviEach);
+    connect(worker, &SerialWorker::stepTaken, this, &SerialManager::writtenTavi);
     connect(this, &SerialManager::stoppedTavi, worker, &SerialWorker::onStopTavi);
     worker->setAutoConnect(loadAutoConnectFlag(kDeviceKind));
     startWorker(worker);
@@ -69,23 +77,57 @@ void SerialManager::disconnectPort()
     emit disconnected();
 }
 
+bool SerialManager::mayHandOver() const
+{
+    // Logged as the single exchange's refusal, for a sequence too.
+    const auto refuse = [this](int line, const QString& message) {
+        logFailure(line, QString::fromLatin1(metaObject()->className()), QString::fromLatin1(kWriteReadTavi),
+                   message);
+        return false;
+    };
+    if (!isConnected())
+        return refuse(__LINE__, QStringLiteral("Serial port is not connect device!"));
+    // Checked before the hand-over: the pending request's packet must stay untouched.
+    if (isBusy())
+        return refuse(__LINE__, QStringLiteral("Serial port is busy, request is refused!"));
+    return true;
+}
+
 bool SerialManager::writeReadTavi(const TaviPacket& packet, TaviPacket& response, int count, int timeout)
 {
-    if (!isConnected()) {
-        ZAVIX_LOG_FAILURE(QStringLiteral("Serial port is not connect device!"));
+    if (!mayHandOver())
         return false;
-    }
-    if (isBusy()) {
-        // Checked before the hand-over: the pending request's packet must stay untouched.
-        ZAVIX_LOG_FAILURE(QStringLiteral("Serial port is busy, request is refused!"));
-        return false;
-    }
     worker->setRequest(packet);
     const Wait wait = request(worker, &SerialWorker::writeReadFinish,
-                              [&](quint32 id) { emit writtenTavi(id, count, timeout); });
+                              [&](quint32 id) {
+                                  emit handedTavi(id, count, timeout);
+                                  emit writtenTavi(id, count, timeout);
+                              });
     if (wait != Wait::Finished)
         return false;
     return worker->takeResponse(response);
+}
+
+int SerialManager::writeReadTaviEach(const QVector<TaviStep>& steps, QVector<TaviPacket>& answers, int count,
+                                     int timeout)
+{
+    answers.clear();
+    if (steps.isEmpty())
+        return 0;
+    if (!mayHandOver())
+        return 0;
+    worker->setSteps(steps);
+    worker->resumeSteps();
+    const Wait wait = request(worker, &SerialWorker::writeReadEachFinish,
+                              [&](quint32 id) { emit handedTaviEach(id, count, timeout); });
+    if (wait != Wait::Finished)
+        return 0;
+    return worker->takeStepAnswers(answers);
+}
+
+void SerialManager::stopSteps()
+{
+    worker->stopSteps();
 }
 
 bool SerialManager::exchangeItems(int cmd, TaviItemList& items)

@@ -2,13 +2,16 @@
 
 #include "devicefacade.h"
 #include "tavipacket.h"
+#include "tavistep.h"
 
 #include <QStringList>
+#include <QVector>
 
 class SerialWorker;
 
 // The board link as the GUI thread sees it: a process-wide facade over SerialWorker, which runs
-// in its own thread. Every board operation of the program is one writeReadTavi() call.
+// in its own thread. Every board operation of the program is one writeReadTavi() call, or one
+// step of a writeReadTaviEach() sequence.
 class SerialManager : public DeviceFacade
 {
     Q_OBJECT
@@ -35,6 +38,13 @@ public:
     // One board exchange, blocking in a local event loop. `response` is replaced by the stored
     // response; read it only when the result is true.
     bool writeReadTavi(const TaviPacket& request, TaviPacket& response, int count, int timeout);
+    // Board exchanges in turn in one hand-over, each as writeReadTavi() would run it: the next
+    // goes out only after the one before was answered and its step accepted the answer, and none
+    // after stopSteps(). `answers` gets the answer of every step that went out and was answered;
+    // the result is how many steps were accepted (all of them: steps.size()).
+    int writeReadTaviEach(const QVector<TaviStep>& steps, QVector<TaviPacket>& answers, int count, int timeout);
+    // Safe while writeReadTaviEach() waits (from the event loop it runs).
+    void stopSteps();
     // `items` sent with command 1 (read) or 2 (write), 3 tries of 3000 ms. On success `items`
     // becomes the response's items and the result says whether every reply is 0.
     bool getItems(TaviItemList& items);
@@ -46,11 +56,18 @@ signals:
     void connectChanged(bool connected, int capabilities);
     void connected(quint32 requestId, const QString& port, int timeout = 1000);
     void disconnected();
+    // A board request goes to the worker: a single exchange as it is handed over, each step of a
+    // sequence as the worker takes it up.
     void writtenTavi(quint32 requestId, int count = 3, int timeout = 1000);
+    // The worker's own requests.
+    void handedTavi(quint32 requestId, int count, int timeout);
+    void handedTaviEach(quint32 requestId, int count, int timeout);
     void stoppedTavi();
 
 private:
     SerialManager();
+    // Whether a request may be handed to the worker now; logs why not.
+    bool mayHandOver() const;
     bool exchangeItems(int cmd, TaviItemList& items);
 
     SerialWorker* worker;

@@ -12,6 +12,7 @@ namespace {
 
 const QString kTaviLog = QStringLiteral("taviLog.txt");
 
+constexpr char kWriteReadTavi[] = "onWriteReadTavi";
 constexpr int kReadSliceMs = 100;
 
 // The largest frame the 16-bit length field allows: all the input one answer can need. Bytes the
@@ -207,22 +208,54 @@ void SerialWorker::onCheckConnect()
         triedPorts.clear();
 }
 
+bool SerialWorker::exchangeRequest(const TaviPacket& packet, TaviPacket& answer, int count, int timeout)
+{
+    // Logged as the single request's failure, for a step of a sequence too.
+    const auto fail = [this](int line, const QString& message) {
+        logFailure(line, QString::fromLatin1(metaObject()->className()), QString::fromLatin1(kWriteReadTavi),
+                   message);
+        return false;
+    };
+    if (!isConnected())
+        return fail(__LINE__, QStringLiteral("Serial port is not connec device"));
+    TaviPacket copy = packet;
+    if (writeReadTavi(copy, answer, count, timeout))
+        return true;
+    return fail(__LINE__, QStringLiteral("Serial write and read data is timeout"));
+}
+
 void SerialWorker::onWriteReadTavi(quint32 requestId, int count, int timeout)
 {
-    resultOk = false;
-    if (!isConnected()) {
-        ZAVIX_LOG_FAILURE(QStringLiteral("Serial port is not connec device"));
-    } else {
-        TaviPacket copy = request;
-        TaviPacket answer;
-        if (writeReadTavi(copy, answer, count, timeout)) {
-            resultOk = true;
-            response = answer;
-        } else {
-            ZAVIX_LOG_FAILURE(QStringLiteral("Serial write and read data is timeout"));
-        }
-    }
+    TaviPacket answer;
+    resultOk = exchangeRequest(request, answer, count, timeout);
+    if (resultOk)
+        response = answer;
     emit writeReadFinish(requestId);
+}
+
+void SerialWorker::onWriteReadTaviEach(quint32 requestId, int count, int timeout)
+{
+    stepAnswers.clear();
+    stepsAccepted = 0;
+    for (int i = 0; i < steps.size(); ++i) {
+        if (i > 0 && stepsStopped.load())
+            break;
+        emit stepTaken(requestId, count, timeout);
+        TaviPacket answer;
+        if (!exchangeRequest(steps.at(i).request, answer, count, timeout))
+            break;
+        stepAnswers.append(answer);
+        if (!steps.at(i).accepts(answer))
+            break;
+        ++stepsAccepted;
+    }
+    emit writeReadEachFinish(requestId);
+}
+
+int SerialWorker::takeStepAnswers(QVector<TaviPacket>& out) const
+{
+    out = stepAnswers;
+    return stepsAccepted;
 }
 
 bool SerialWorker::writeFrame(const QByteArray& frame, int timeout)

@@ -4,9 +4,12 @@
 #include "serialportfactory.h"
 #include "tavipacket.h"
 #include "taviprotocol.h"
+#include "tavistep.h"
 
 #include <QSerialPort>
 #include <QStringList>
+
+#include <QVector>
 
 #include <atomic>
 
@@ -16,7 +19,8 @@ class SerialPort;
 // port scan and the presence check, and performs every Tavi exchange with its retries.
 //
 // Hand-over with SerialManager: the facade calls setRequest() before emitting its request and
-// takeResponse() after writeReadFinish(id); nothing else of request/response crosses threads.
+// takeResponse() after writeReadFinish(id), and likewise setSteps()/takeStepAnswers() around
+// writeReadEachFinish(id); nothing else of requests and responses crosses threads.
 class SerialWorker : public DeviceWorker
 {
     Q_OBJECT
@@ -38,6 +42,13 @@ public:
     bool takeResponse(TaviPacket& out) const;
     // Any thread: the running exchange gives up at its next check.
     void stopTrying() { keepTrying.store(false); }
+    void setSteps(const QVector<TaviStep>& sequence) { steps = sequence; }
+    // The answers of the last onWriteReadTaviEach(), in order, for each step that went out and
+    // was answered; the result is how many of them were accepted.
+    int takeStepAnswers(QVector<TaviPacket>& out) const;
+    // Any thread: a running onWriteReadTaviEach() starts no further step; the next one clears it.
+    void stopSteps() { stepsStopped.store(true); }
+    void resumeSteps() { stepsStopped.store(false); }
 
     bool openPort(const QString& name, qint32 baudRate, QSerialPort::DataBits dataBits,
                   QSerialPort::Parity parity, QSerialPort::StopBits stopBits,
@@ -59,6 +70,9 @@ public slots:
     void onConnect(quint32 requestId, const QString& port, int timeout = 1000);
     void onDisconnect();
     void onWriteReadTavi(quint32 requestId, int count = 3, int timeout = 3000);
+    // The steps of setSteps() in turn, each as onWriteReadTavi() would run it; the first that
+    // fails, or whose answer its step does not accept, is the last.
+    void onWriteReadTaviEach(quint32 requestId, int count = 3, int timeout = 3000);
     void onStopTavi();
     void stopDevice() override;
 
@@ -66,6 +80,9 @@ signals:
     void connectChanged(bool connected, int capabilities);
     void connectFinish(quint32 requestId);
     void writeReadFinish(quint32 requestId);
+    void writeReadEachFinish(quint32 requestId);
+    // A step of onWriteReadTaviEach() is taken up.
+    void stepTaken(quint32 requestId, int count, int timeout);
 
 private:
     void onPortLost(QSerialPort::SerialPortError error);
@@ -75,6 +92,8 @@ private:
     // Whether the port list holds `name`: the list of the running scan tick, else a fresh one.
     bool isListed(const QString& name) const;
     int capabilitiesOf(const TaviPacket& answer, bool& ready) const;
+    // One request of the facade: checked against the link, exchanged, its failure logged.
+    bool exchangeRequest(const TaviPacket& packet, TaviPacket& answer, int count, int timeout);
 
     SerialPort* port;
     std::atomic<bool> keepTrying{false};
@@ -86,4 +105,8 @@ private:
     const QStringList* tickPorts = nullptr;
     TaviPacket request;
     TaviPacket response;
+    std::atomic<bool> stepsStopped{false};
+    QVector<TaviStep> steps;
+    QVector<TaviPacket> stepAnswers;
+    int stepsAccepted = 0;
 };

@@ -91,10 +91,13 @@ private slots:
     void analyzerNotConnected();
     void analyzerStopsAnsweringMidRun();
     void boardRefusesWorkMode();
+    void boardRefusesAFrameOfThePoint_data();
+    void boardRefusesAFrameOfThePoint();
     void failedChipConfigurationEndsTheRun();
     void stopMidPointFinishesThePoint_data();
     void stopMidPointFinishesThePoint();
     void pageHostClosedMidRun();
+    void closedWhileThePointsFramesGoOut();
     void pageHostClosedWhileSettingsOpen();
     void customRowsFromWorkbook();
     void customWorkbookSaysWhatItCouldNotLoad_data();
@@ -378,6 +381,42 @@ void TstPowerTest::boardRefusesWorkMode()
     QCOMPARE(dialog->startButton()->text(), QStringLiteral("Start"));
 }
 
+void TstPowerTest::boardRefusesAFrameOfThePoint_data()
+{
+    QTest::addColumn<bool>("refuseRegisters"); // else Tx Carrier
+    QTest::addColumn<bool>("idleWait");        // 300 ms after IDLE, checked
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<int>("framesSent");
+    QTest::newRow("register values") << true << false << "Tips: Set Config Data is failed" << 2;
+    QTest::newRow("register values after the IDLE wait") << true << true << "Tips: Set Config Data is failed" << 2;
+    QTest::newRow("Tx Carrier") << false << false << "Tips: Set Tx Carrier Mode is failed" << 3;
+}
+
+// The frames of a point go out in turn: none after one the board refuses, and the run ends with
+// that frame's warning.
+void TstPowerTest::boardRefusesAFrameOfThePoint()
+{
+    QFETCH(bool, refuseRegisters);
+    QFETCH(bool, idleWait);
+    QFETCH(QString, warning);
+    QFETCH(int, framesSent);
+    if (idleWait)
+        TestTableStore::save(testRow(PowerConfigDialog::IdleDelay, 1, 300));
+    if (refuseRegisters) {
+        fixture.board->setReplyCode(0x101B, 1);
+    } else {
+        fixture.board->queueAnswer(0x000C, 0); // IDLE
+        fixture.board->queueAnswer(0x000C, 1); // Tx Carrier
+    }
+    PowerTestDialog* dialog = openFromMenu();
+    runAndWait(dialog);
+    QCOMPARE(boxTexts(*prompter), QStringList{warning});
+    QCOMPARE(framesSince(*fixture.board, framesBefore), pointFrames(0, 0x10).mid(0, framesSent));
+    QCOMPARE(dialog->resultModel()->rowCount(), 0);
+    QCOMPARE(dialog->startButton()->text(), QStringLiteral("Start"));
+    fixture.board->clearQueuedAnswers();
+}
+
 void TstPowerTest::failedChipConfigurationEndsTheRun()
 {
     seedSettings(2);
@@ -449,6 +488,21 @@ void TstPowerTest::pageHostClosedMidRun()
     // The run ended within its point, without a row or a message, and the window closed itself.
     QCOMPARE(framesSince(*fixture.board, before), pointFrames(0, 0x10));
     QCOMPARE(dialog->resultModel()->rowCount(), 0);
+    QCOMPARE(boxTexts(*prompter), QStringList());
+    QTRY_VERIFY(dialog.isNull());
+}
+
+// Escape while the board still answers IDLE: its answer is taken, the point's other frames never go out.
+void TstPowerTest::closedWhileThePointsFramesGoOut()
+{
+    QPointer<PowerTestDialog> dialog = openFromMenu();
+    fixture.board->setAnswerDelay(200);
+    OnBoardRequest escape(1, OnBoardRequest::WhileWaiting, [&] { QTest::keyClick(dialog.data(), Qt::Key_Escape); });
+    dialog->startButton()->click();
+    fixture.board->setAnswerDelay(0);
+    QVERIFY(escape.done);
+    QVERIFY(escape.requestPending);
+    QCOMPARE(framesSince(*fixture.board, framesBefore), QStringList{"2|c:04"});
     QCOMPARE(boxTexts(*prompter), QStringList());
     QTRY_VERIFY(dialog.isNull());
 }

@@ -63,6 +63,9 @@ private slots:
     void refusedWhenNotConnected();
     void secondBlockingCallIsRefused();
     void stopTaviEndsTheExchange();
+    void sequence_data();
+    void sequence();
+    void stoppedSequenceEndsAfterItsStep();
     void failedReopenDisconnects();
     void vanishedPortIsReportedOnce();
     void vanishingDuringExchangeEndsTheTries();
@@ -525,6 +528,94 @@ void TstSerialExchange::stopTaviEndsTheExchange()
     QVERIFY(!link->writeReadTavi(readRegisters({1}), response, 3, 3000));
     // Given up during the first try: no retries followed.
     QCOMPARE(sim->frameCount(), 1 + 1);
+}
+
+// Three register writes in one hand-over: each goes out only once the one before was answered
+// and its step accepted the answer (its reply 0). Every step taken up is announced as a request.
+void TstSerialExchange::sequence_data()
+{
+    QTest::addColumn<int>("refusedOid"); // the register whose write the board refuses, 0: none
+    QTest::addColumn<bool>("silentSecond"); // the second write goes unanswered
+    QTest::addColumn<int>("sent");
+    QTest::addColumn<int>("answered");
+    QTest::addColumn<int>("accepted");
+    QTest::newRow("all accepted") << 0 << false << 3 << 3 << 3;
+    QTest::newRow("first refused") << 0x1001 << false << 1 << 1 << 0;
+    QTest::newRow("second refused") << 0x1002 << false << 2 << 2 << 1;
+    QTest::newRow("last refused") << 0x1003 << false << 3 << 3 << 2;
+    QTest::newRow("second unanswered") << 0 << true << 2 << 1 << 1;
+}
+
+void TstSerialExchange::sequence()
+{
+    QFETCH(int, refusedOid);
+    QFETCH(bool, silentSecond);
+    QFETCH(int, sent);
+    QFETCH(int, answered);
+    QFETCH(int, accepted);
+    QVERIFY(connectBoard());
+    if (refusedOid != 0)
+        sim->setReplyCode(refusedOid, 1);
+    if (silentSecond)
+        sim->setSilentFrom(2); // frame 0 was the handshake
+    const auto okReplies = [](const TaviPacket& answer) {
+        const TaviItemList items = answer.items();
+        for (int i = 0; i < items.size(); ++i)
+            if (items.at(i).reply != 0)
+                return false;
+        return true;
+    };
+    QVector<TaviStep> steps;
+    for (int address = 1; address <= 3; ++address) {
+        TaviPacket write;
+        write.setCmd(2);
+        write.addItem(0x1000 | address, uint(0x40 + address), 0);
+        steps.append(TaviStep{write, okReplies});
+    }
+    QSignalSpy announced(link, &SerialManager::writtenTavi);
+    QVector<TaviPacket> answers;
+    QCOMPARE(link->writeReadTaviEach(steps, answers, 1, 300), accepted);
+    QVERIFY(!link->isBusy());
+
+    const QVector<SimFrame> frames = sim->frames();
+    QCOMPARE(frames.size(), 1 + sent);
+    for (int i = 0; i < sent; ++i)
+        QCOMPARE(frames.at(1 + i).items.first().oid, 0x1001 + i);
+    QTRY_COMPARE(announced.count(), sent);
+    QCOMPARE(answers.size(), answered);
+    for (int i = 0; i < answered; ++i) {
+        QCOMPARE(answers.at(i).cmd(), 2);
+        QCOMPARE(answers.at(i).items().at(0).oid, 0x1001 + i);
+    }
+    if (refusedOid != 0)
+        QCOMPARE(answers.last().items().at(0).reply, 1);
+    // A failed step is logged as the single exchange it is.
+    QCOMPARE(countLines("debugLog.txt", "SerialWorker::onWriteReadTavi() Serial write and read data is timeout"),
+             silentSecond ? 1 : 0);
+    // The link serves single requests as before.
+    sim->setSilentFrom(-1);
+    TaviPacket response;
+    QVERIFY(link->writeReadTavi(readRegisters({1}), response, 3, 2000));
+    QCOMPARE(response.items().at(0).oid, 0x1001);
+}
+
+// Stopped while its first step waits for the answer: that step is still answered, no other goes out.
+void TstSerialExchange::stoppedSequenceEndsAfterItsStep()
+{
+    QVERIFY(connectBoard());
+    sim->setAnswerDelay(200);
+    const auto any = [](const TaviPacket&) { return true; };
+    const QVector<TaviStep> steps{{readRegisters({1}), any}, {readRegisters({2}), any}, {readRegisters({3}), any}};
+    QTimer::singleShot(50, this, [&] { link->stopSteps(); });
+    QVector<TaviPacket> answers;
+    QCOMPARE(link->writeReadTaviEach(steps, answers, 3, 2000), 1);
+    QCOMPARE(answers.size(), 1);
+    QCOMPARE(answers.first().items().at(0).oid, 0x1001);
+    QCOMPARE(sim->frameCount(), 1 + 1);
+    // The next sequence is not stopped by it.
+    sim->setAnswerDelay(0);
+    QCOMPARE(link->writeReadTaviEach(steps, answers, 3, 2000), 3);
+    QCOMPARE(sim->frameCount(), 1 + 1 + 3);
 }
 
 void TstSerialExchange::failedReopenDisconnects()
