@@ -5,6 +5,8 @@
 #include "serialworker.h"
 #include "taviprotocol.h"
 
+#include <QMetaMethod>
+
 namespace {
 
 constexpr char kWriteReadTavi[] = "writeReadTavi";
@@ -118,6 +120,8 @@ int SerialManager::writeReadTaviEach(const QVector<TaviStep>& steps, QVector<Tav
         return 0;
     worker->setSteps(steps);
     worker->resumeSteps();
+    // Announcing a step wakes this thread in the middle of the sequence: only for a listener.
+    worker->announceSteps(isSignalConnected(QMetaMethod::fromSignal(&SerialManager::writtenTavi)));
     const Wait wait = request(worker, &SerialWorker::writeReadEachFinish,
                               [&](quint32 id) { emit handedTaviEach(id, count, timeout); });
     if (wait != Wait::Finished)

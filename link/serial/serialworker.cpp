@@ -240,7 +240,8 @@ void SerialWorker::onWriteReadTaviEach(quint32 requestId, int count, int timeout
     for (int i = 0; i < steps.size(); ++i) {
         if (i > 0 && stepsStopped.load())
             break;
-        emit stepTaken(requestId, count, timeout);
+        if (stepsAnnounced.load())
+            emit stepTaken(requestId, count, timeout);
         TaviPacket answer;
         if (!exchangeRequest(steps.at(i).request, answer, count, timeout))
             break;

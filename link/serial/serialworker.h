@@ -49,6 +49,8 @@ public:
     // Any thread: a running onWriteReadTaviEach() starts no further step; the next one clears it.
     void stopSteps() { stepsStopped.store(true); }
     void resumeSteps() { stepsStopped.store(false); }
+    // Whether onWriteReadTaviEach() emits stepTaken(), which wakes its receivers' thread.
+    void announceSteps(bool on) { stepsAnnounced.store(on); }
 
     bool openPort(const QString& name, qint32 baudRate, QSerialPort::DataBits dataBits,
                   QSerialPort::Parity parity, QSerialPort::StopBits stopBits,
@@ -106,6 +108,7 @@ private:
     TaviPacket request;
     TaviPacket response;
     std::atomic<bool> stepsStopped{false};
+    std::atomic<bool> stepsAnnounced{true};
     QVector<TaviStep> steps;
     QVector<TaviPacket> stepAnswers;
     int stepsAccepted = 0;
