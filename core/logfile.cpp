@@ -48,7 +48,7 @@ QByteArray stamp(bool blanks)
 // costs a device thread more than its whole exchange when the switch is off.
 void writeLine(const QString& fileName, bool blankStamp, const QByteArray& body, bool newline, bool always = false)
 {
-    if (!always && !ConfigManager::instance()->config().file)
+    if (!always && !fileLogOn())
         return;
 
     const QByteArray prefixAndBody = stamp(blankStamp) + body;
@@ -76,6 +76,11 @@ QString logDirPath()
 {
     QMutexLocker lock(&logMutex());
     return logDirPathLocked();
+}
+
+bool fileLogOn()
+{
+    return ConfigManager::instance()->config().file;
 }
 
 void appendLog(const QString& fileName, const QString& text)

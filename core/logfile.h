@@ -14,6 +14,8 @@ constexpr qint64 kLogFileCap = 51200;
 QString logDirPath();
 
 void appendLog(const QString& fileName, const QString& text);
+// Whether appendLog() writes at all: a caller on a device thread skips building a line nobody keeps.
+bool fileLogOn();
 // As appendLog, whatever the "file" switch says: only for the settings file itself, whose damage
 // leaves that switch unknown.
 void appendLogAlways(const QString& fileName, const QString& text);
@@ -31,4 +33,11 @@ QString failureLine(int line, const QString& className, const QString& function,
 void logFailure(int line, const QString& className, const QString& function, const QString& message);
 
 // For members of QObject classes: the class name comes from the meta-object.
+// A failure-style line of `text` into `fileName`, the text built only while the log is on.
+#define ZAVIX_LOG_LINE(fileName, text)                                                                              \
+    do {                                                                                                            \
+        if (fileLogOn())                                                                                            \
+            appendLog((fileName), failureLine(__LINE__, QString::fromLatin1(metaObject()->className()),             \
+                                              QString::fromLatin1(__func__), (text)));                              \
+    } while (false)
 #define ZAVIX_LOG_FAILURE(message) logFailure(__LINE__, QString::fromLatin1(metaObject()->className()), QString::fromLatin1(__func__), (message))

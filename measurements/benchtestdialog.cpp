@@ -7,6 +7,7 @@
 #include "edititem.h"
 #include "exportexceldialog.h"
 #include "progressbutton.h"
+#include "rowheader.h"
 #include "runningtest.h"
 #include "serialmanager.h"
 #include "taviprotocol.h"
@@ -96,6 +97,7 @@ QWidget* BenchTestDialog::createResultArea(QWidget* belowTable)
 QTableView* BenchTestDialog::createTableView(QStandardItemModel* rows, QWidget* parent)
 {
     auto* view = new QTableView(parent);
+    view->setVerticalHeader(new RowHeader(view));
     view->setModel(rows);
     QHeaderView* header = view->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Stretch);

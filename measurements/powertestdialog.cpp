@@ -360,8 +360,10 @@ void PowerTestDialog::runRulesTest()
         for (const RuleStepping::IntRow& row : qAsConst(rows))
             values.append(hexText(row.value));
         showSoon([shown, values] {
+            // A cell laid out again for the same text costs the run as much as a changed one.
             for (int i = 0; i < shown.size(); ++i)
-                shown[i].value->setText(values.at(i));
+                if (shown[i].value->text() != values.at(i))
+                    shown[i].value->setText(values.at(i));
         });
         if (decision.measure) {
             QVector<RegisterWrite> writes;

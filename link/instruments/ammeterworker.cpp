@@ -24,10 +24,7 @@ QString textOf(QByteArray bytes)
 
 } // namespace
 
-#define AMMETER_TRAFFIC(text)                                                                                   \
-    appendLog(QString::fromLatin1(kTrafficLog),                                                                \
-              failureLine(__LINE__, QString::fromLatin1(metaObject()->className()), QString::fromLatin1(__func__), \
-                          (text)))
+#define AMMETER_TRAFFIC(text) ZAVIX_LOG_LINE(QString::fromLatin1(kTrafficLog), text)
 
 AmmeterWorker::AmmeterWorker(QObject* parent, const SerialPortFactory& ports)
     : DeviceWorker(parent), port(ports.createPort(this))
@@ -200,9 +197,10 @@ bool AmmeterWorker::writeReadLine(const QString& cmd, int timeout, QByteArray& r
     ScpiAnswer::dropLateInput(*port);
     const QByteArray bytes = cmd.toUtf8();
     port->write(bytes);
-    appendLog(QString::fromLatin1(kTrafficLog),
-              failureLine(__LINE__, className, functionName,
-                          tr("[%1] Ammeter Write Data [Len:%2]: %3").arg(portName()).arg(cmd.length()).arg(cmd)));
+    if (fileLogOn())
+        appendLog(QString::fromLatin1(kTrafficLog),
+                  failureLine(__LINE__, className, functionName,
+                              tr("[%1] Ammeter Write Data [Len:%2]: %3").arg(portName()).arg(cmd.length()).arg(cmd)));
     bool ok = port->isOpen() && readLine(received, timeout);
     if (!ok) {
         logFailure(__LINE__, className, functionName, tr("Ammeter wait for ready read is timeout"));

@@ -18,10 +18,7 @@ const char* const kWriteRead = "onWriteReadData";
 
 } // namespace
 
-#define N9020A_TRAFFIC(text)                                                                                    \
-    appendLog(QString::fromLatin1(kTrafficLog),                                                                \
-              failureLine(__LINE__, QString::fromLatin1(metaObject()->className()), QString::fromLatin1(__func__), \
-                          (text)))
+#define N9020A_TRAFFIC(text) ZAVIX_LOG_LINE(QString::fromLatin1(kTrafficLog), text)
 
 N9020AWorker::N9020AWorker(QObject* parent) : DeviceWorker(parent), socket(new QTcpSocket(this))
 {
@@ -191,8 +188,9 @@ bool N9020AWorker::writeReadLine(const QString& cmd, int timeout, const char* fu
         if (nul >= 0)
             command.truncate(nul);
         socket->write(command.toUtf8());
-        appendLog(QString::fromLatin1(kTrafficLog),
-                  failureLine(__LINE__, className, functionName, tr("N9020A Write Data : %1").arg(cmd)));
+        if (fileLogOn())
+            appendLog(QString::fromLatin1(kTrafficLog),
+                      failureLine(__LINE__, className, functionName, tr("N9020A Write Data : %1").arg(cmd)));
         readyOk = ScpiAnswer::readLine(*socket, received, timeout);
         if (!readyOk) {
             if (received.isEmpty())

@@ -12,10 +12,7 @@ const char* const kTrafficLog = "voltmeterLog.txt";
 
 } // namespace
 
-#define VOLTMETER_TRAFFIC(text)                                                                                 \
-    appendLog(QString::fromLatin1(kTrafficLog),                                                                \
-              failureLine(__LINE__, QString::fromLatin1(metaObject()->className()), QString::fromLatin1(__func__), \
-                          (text)))
+#define VOLTMETER_TRAFFIC(text) ZAVIX_LOG_LINE(QString::fromLatin1(kTrafficLog), text)
 
 VoltmeterWorker::VoltmeterWorker(QObject* parent) : DeviceWorker(parent)
 {

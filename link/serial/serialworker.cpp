@@ -26,9 +26,7 @@ constexpr int kOidCapabilities = TaviProtocol::Oid::Operation;
 } // namespace
 
 // Traffic lines carry the same "[Line] Class::function()" prefix as the failure lines.
-#define TAVI_TRAFFIC(text)                                                                          \
-    appendLog(kTaviLog, failureLine(__LINE__, QString::fromLatin1(metaObject()->className()),      \
-                                    QString::fromLatin1(__func__), (text)))
+#define TAVI_TRAFFIC(text) ZAVIX_LOG_LINE(kTaviLog, text)
 
 SerialWorker::SerialWorker(QObject* parent, const SerialPortFactory& ports)
     : DeviceWorker(parent), port(ports.createPort(this))
