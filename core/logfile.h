@@ -40,4 +40,7 @@ void logFailure(int line, const QString& className, const QString& function, con
             appendLog((fileName), failureLine(__LINE__, QString::fromLatin1(metaObject()->className()),             \
                                               QString::fromLatin1(__func__), (text)));                              \
     } while (false)
+// Under the name of the function the callers know, for a step that another function runs.
+#define ZAVIX_LOG_FAILURE_AS(function, message)                                                                     \
+    logFailure(__LINE__, QString::fromLatin1(metaObject()->className()), QString::fromLatin1(function), (message))
 #define ZAVIX_LOG_FAILURE(message) logFailure(__LINE__, QString::fromLatin1(metaObject()->className()), QString::fromLatin1(__func__), (message))

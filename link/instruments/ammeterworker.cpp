@@ -236,8 +236,7 @@ void AmmeterWorker::onWriteReadEach(quint32 requestId, const QStringList& cmds, 
         QByteArray received;
         if (!isConnected()) {
             // As onWriteReadData's, whose request each command is.
-            logFailure(__LINE__, QString::fromLatin1(metaObject()->className()), QString::fromLatin1(kWriteRead),
-                       tr("Ammeter is not connect"));
+            ZAVIX_LOG_FAILURE_AS(kWriteRead, tr("Ammeter is not connect"));
             readOk = false;
             break;
         }

@@ -82,16 +82,15 @@ void SerialManager::disconnectPort()
 bool SerialManager::mayHandOver() const
 {
     // Logged as the single exchange's refusal, for a sequence too.
-    const auto refuse = [this](int line, const QString& message) {
-        logFailure(line, QString::fromLatin1(metaObject()->className()), QString::fromLatin1(kWriteReadTavi),
-                   message);
+    if (!isConnected()) {
+        ZAVIX_LOG_FAILURE_AS(kWriteReadTavi, QStringLiteral("Serial port is not connect device!"));
         return false;
-    };
-    if (!isConnected())
-        return refuse(__LINE__, QStringLiteral("Serial port is not connect device!"));
+    }
     // Checked before the hand-over: the pending request's packet must stay untouched.
-    if (isBusy())
-        return refuse(__LINE__, QStringLiteral("Serial port is busy, request is refused!"));
+    if (isBusy()) {
+        ZAVIX_LOG_FAILURE_AS(kWriteReadTavi, QStringLiteral("Serial port is busy, request is refused!"));
+        return false;
+    }
     return true;
 }
 

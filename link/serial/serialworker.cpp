@@ -209,17 +209,15 @@ void SerialWorker::onCheckConnect()
 bool SerialWorker::exchangeRequest(const TaviPacket& packet, TaviPacket& answer, int count, int timeout)
 {
     // Logged as the single request's failure, for a step of a sequence too.
-    const auto fail = [this](int line, const QString& message) {
-        logFailure(line, QString::fromLatin1(metaObject()->className()), QString::fromLatin1(kWriteReadTavi),
-                   message);
+    if (!isConnected()) {
+        ZAVIX_LOG_FAILURE_AS(kWriteReadTavi, QStringLiteral("Serial port is not connec device"));
         return false;
-    };
-    if (!isConnected())
-        return fail(__LINE__, QStringLiteral("Serial port is not connec device"));
+    }
     TaviPacket copy = packet;
     if (writeReadTavi(copy, answer, count, timeout))
         return true;
-    return fail(__LINE__, QStringLiteral("Serial write and read data is timeout"));
+    ZAVIX_LOG_FAILURE_AS(kWriteReadTavi, QStringLiteral("Serial write and read data is timeout"));
+    return false;
 }
 
 void SerialWorker::onWriteReadTavi(quint32 requestId, int count, int timeout)
