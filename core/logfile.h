@@ -34,13 +34,14 @@ void logFailure(int line, const QString& className, const QString& function, con
 
 // For members of QObject classes: the class name comes from the meta-object.
 // A failure-style line of `text` into `fileName`, the text built only while the log is on.
-#define ZAVIX_LOG_LINE(fileName, text)                                                                              \
-    do {                                                                                                            \
-        if (fileLogOn())                                                                                            \
-            appendLog((fileName), failureLine(__LINE__, QString::fromLatin1(metaObject()->className()),             \
-                                              QString::fromLatin1(__func__), (text)));                              \
+#define ZAVIX_LOG_LINE(fileName, text)                                                                       \
+    do {                                                                                                     \
+        if (fileLogOn())                                                                                     \
+            appendLog((fileName), failureLine(__LINE__, QString::fromLatin1(metaObject()->className()),      \
+                                              QString::fromLatin1(__func__), (text)));                       \
     } while (false)
 // Under the name of the function the callers know, for a step that another function runs.
-#define ZAVIX_LOG_FAILURE_AS(function, message)                                                                     \
-    logFailure(__LINE__, QString::fromLatin1(metaObject()->className()), QString::fromLatin1(function), (message))
+#define ZAVIX_LOG_FAILURE_AS(function, message)                                                              \
+    logFailure(__LINE__, QString::fromLatin1(metaObject()->className()), QString::fromLatin1(function),      \
+               (message))
 #define ZAVIX_LOG_FAILURE(message) logFailure(__LINE__, QString::fromLatin1(metaObject()->className()), QString::fromLatin1(__func__), (message))

@@ -364,7 +364,8 @@ bool BenchTestDialog::enterMeasureMode(const S_TestTable& modeRow, const QString
     return sendBoardFrames();
 }
 
-void BenchTestDialog::queueBoardFrame(const TaviPacket& request, const std::function<bool(const TaviPacket&)>& accepts,
+void BenchTestDialog::queueBoardFrame(const TaviPacket& request,
+                                      const std::function<bool(const TaviPacket&)>& accepts,
                                       const QString& failure)
 {
     boardFrames.append(BoardFrame{request, accepts, failure});

@@ -275,7 +275,8 @@ bool PowerTestDialog::measurePoint(const QVector<RegisterWrite>& writes, QString
         if (configMode == 1)
             configMode = 0;
     }
-    queueBoardFrame(TaviProtocol::registerValuesRequest(writes), &registersAccepted, tr("Set Config Data is failed"));
+    queueBoardFrame(TaviProtocol::registerValuesRequest(writes), &registersAccepted,
+                    tr("Set Config Data is failed"));
     if (!waitAfterFrames(settings.value(PowerConfigDialog::RegisterDelay)))
         return false;
     queueMeasureMode(settings.value(PowerConfigDialog::MeasureMode), tr("Set Rx Mode Data is failed"),

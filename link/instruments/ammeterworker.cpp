@@ -199,8 +199,9 @@ bool AmmeterWorker::writeReadLine(const QString& cmd, int timeout, QByteArray& r
     port->write(bytes);
     if (fileLogOn())
         appendLog(QString::fromLatin1(kTrafficLog),
-                  failureLine(__LINE__, className, functionName,
-                              tr("[%1] Ammeter Write Data [Len:%2]: %3").arg(portName()).arg(cmd.length()).arg(cmd)));
+                  failureLine(
+                      __LINE__, className, functionName,
+                      tr("[%1] Ammeter Write Data [Len:%2]: %3").arg(portName()).arg(cmd.length()).arg(cmd)));
     bool ok = port->isOpen() && readLine(received, timeout);
     if (!ok) {
         logFailure(__LINE__, className, functionName, tr("Ammeter wait for ready read is timeout"));

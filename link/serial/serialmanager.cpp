@@ -99,11 +99,10 @@ bool SerialManager::writeReadTavi(const TaviPacket& packet, TaviPacket& response
     if (!mayHandOver())
         return false;
     worker->setRequest(packet);
-    const Wait wait = request(worker, &SerialWorker::writeReadFinish,
-                              [&](quint32 id) {
-                                  emit handedTavi(id, count, timeout);
-                                  emit writtenTavi(id, count, timeout);
-                              });
+    const Wait wait = request(worker, &SerialWorker::writeReadFinish, [&](quint32 id) {
+        emit handedTavi(id, count, timeout);
+        emit writtenTavi(id, count, timeout);
+    });
     if (wait != Wait::Finished)
         return false;
     return worker->takeResponse(response);

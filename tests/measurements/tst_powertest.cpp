@@ -388,7 +388,8 @@ void TstPowerTest::boardRefusesAFrameOfThePoint_data()
     QTest::addColumn<QString>("warning");
     QTest::addColumn<int>("framesSent");
     QTest::newRow("register values") << true << false << "Tips: Set Config Data is failed" << 2;
-    QTest::newRow("register values after the IDLE wait") << true << true << "Tips: Set Config Data is failed" << 2;
+    QTest::newRow("register values after the IDLE wait")
+        << true << true << "Tips: Set Config Data is failed" << 2;
     QTest::newRow("Tx Carrier") << false << false << "Tips: Set Tx Carrier Mode is failed" << 3;
 }
 
@@ -497,7 +498,8 @@ void TstPowerTest::closedWhileThePointsFramesGoOut()
 {
     QPointer<PowerTestDialog> dialog = openFromMenu();
     fixture.board->setAnswerDelay(200);
-    OnBoardRequest escape(1, OnBoardRequest::WhileWaiting, [&] { QTest::keyClick(dialog.data(), Qt::Key_Escape); });
+    OnBoardRequest escape(1, OnBoardRequest::WhileWaiting,
+                          [&] { QTest::keyClick(dialog.data(), Qt::Key_Escape); });
     dialog->startButton()->click();
     fixture.board->setAnswerDelay(0);
     QVERIFY(escape.done);

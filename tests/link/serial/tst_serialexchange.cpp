@@ -534,7 +534,7 @@ void TstSerialExchange::stopTaviEndsTheExchange()
 // and its step accepted the answer (its reply 0). Every step taken up is announced as a request.
 void TstSerialExchange::sequence_data()
 {
-    QTest::addColumn<int>("refusedOid"); // the register whose write the board refuses, 0: none
+    QTest::addColumn<int>("refusedOid");    // the register whose write the board refuses, 0: none
     QTest::addColumn<bool>("silentSecond"); // the second write goes unanswered
     QTest::addColumn<int>("sent");
     QTest::addColumn<int>("answered");
@@ -590,8 +590,9 @@ void TstSerialExchange::sequence()
     if (refusedOid != 0)
         QCOMPARE(answers.last().items().at(0).reply, 1);
     // A failed step is logged as the single exchange it is.
-    QCOMPARE(countLines("debugLog.txt", "SerialWorker::onWriteReadTavi() Serial write and read data is timeout"),
-             silentSecond ? 1 : 0);
+    QCOMPARE(
+        countLines("debugLog.txt", "SerialWorker::onWriteReadTavi() Serial write and read data is timeout"),
+        silentSecond ? 1 : 0);
     // The link serves single requests as before.
     sim->setSilentFrom(-1);
     TaviPacket response;
@@ -605,7 +606,8 @@ void TstSerialExchange::stoppedSequenceEndsAfterItsStep()
     QVERIFY(connectBoard());
     sim->setAnswerDelay(200);
     const auto any = [](const TaviPacket&) { return true; };
-    const QVector<TaviStep> steps{{readRegisters({1}), any}, {readRegisters({2}), any}, {readRegisters({3}), any}};
+    const QVector<TaviStep> steps{
+        {readRegisters({1}), any}, {readRegisters({2}), any}, {readRegisters({3}), any}};
     QTimer::singleShot(50, this, [&] { link->stopSteps(); });
     QVector<TaviPacket> answers;
     QCOMPARE(link->writeReadTaviEach(steps, answers, 3, 2000), 1);
