@@ -44,4 +44,5 @@ void logFailure(int line, const QString& className, const QString& function, con
 #define ZAVIX_LOG_FAILURE_AS(function, message)                                                              \
     logFailure(__LINE__, QString::fromLatin1(metaObject()->className()), QString::fromLatin1(function),      \
                (message))
+// Under the calling function's own name.
 #define ZAVIX_LOG_FAILURE(message) logFailure(__LINE__, QString::fromLatin1(metaObject()->className()), QString::fromLatin1(__func__), (message))
