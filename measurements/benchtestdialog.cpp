@@ -265,7 +265,6 @@ void BenchTestDialog::toggleRun()
 
     BusyScope busy(this);
     inRun = true;
-    boardFrames.clear();
     runTest();
     showWaiting();
     inRun = false;
@@ -393,14 +392,7 @@ bool BenchTestDialog::sendBoardFrames()
     if (frames.isEmpty())
         return true;
     int accepted = 0;
-    if (!closing && frames.size() == 1) {
-        // A frame on its own is the single exchange it always was.
-        TaviPacket answer;
-        const BoardFrame& frame = frames.first();
-        if (SerialManager::instance()->writeReadTavi(frame.request, answer, kTries, kTimeoutMs) &&
-            frame.accepts(answer))
-            accepted = 1;
-    } else if (!closing) {
+    if (!closing) {
         QVector<TaviStep> steps;
         for (const BoardFrame& frame : frames)
             steps.append(TaviStep{frame.request, frame.accepts});

@@ -49,15 +49,21 @@ quint64 pointCount(const QVector<IntRow>& rows)
     return product(rows);
 }
 
-RowProblem check(const FloatRow& row)
+// Whether a float row's step moves its value, at both ends of its range.
+RowProblem stepProblem(const FloatRow& row)
 {
-    if (row.min > row.max)
-        return RowProblem::MinAboveMax;
     if (!(row.step > 0))
         return RowProblem::StepNotPositive;
     if (row.min + row.step == row.min || row.max + row.step == row.max)
         return RowProblem::StepTooSmall;
     return RowProblem::None;
+}
+
+RowProblem check(const FloatRow& row)
+{
+    if (row.min > row.max)
+        return RowProblem::MinAboveMax;
+    return stepProblem(row);
 }
 
 quint64 valueCount(const FloatRow& row)
@@ -83,11 +89,7 @@ RowProblem check(const FmRow& row)
     const FloatRow fromMin{row.min, row.step, row.min, row.max};
     if (!canAdvance(fromMin))
         return RowProblem::None;
-    if (!(row.step > 0))
-        return RowProblem::StepNotPositive;
-    if (row.min + row.step == row.min || row.max + row.step == row.max)
-        return RowProblem::StepTooSmall;
-    return RowProblem::None;
+    return stepProblem(fromMin);
 }
 
 bool advance(QVector<FmRow>& rows)

@@ -98,7 +98,7 @@ bool N9020A::query(const QString& cmd, QString& answer, int timeout)
     return worker->getReadResult(answer);
 }
 
-bool N9020A::queryNumbers(const QStringList& cmds, QStringList& answers, int timeout)
+void N9020A::queryNumbers(const QStringList& cmds, QStringList& answers, int timeout)
 {
     answers.clear();
     worker->resumeNumbers();
@@ -106,12 +106,8 @@ bool N9020A::queryNumbers(const QStringList& cmds, QStringList& answers, int tim
                               [&](quint32 id) { emit writeReadNumbers(id, cmds, timeout); });
     if (wait == Wait::Refused)
         ZAVIX_LOG_FAILURE(tr("N9020A is busy, request is refused"));
-    if (wait != Wait::Finished)
-        return false;
-    answers = worker->takeNumbers();
-    float value = 0;
-    return answers.size() == cmds.size() &&
-           (answers.isEmpty() || ScpiNumber::parseFloat(answers.last(), &value));
+    if (wait == Wait::Finished)
+        answers = worker->takeNumbers();
 }
 
 void N9020A::stopNumbers()

@@ -25,9 +25,9 @@ public:
     bool sendCommand(const QString& cmd, int timeout);
     bool query(const QString& cmd, QString& answer, int timeout);
     // The queries in one hand-over to the analyzer's thread, each as query() would send it; the
-    // next goes out only after an answer that is a number, and none after stopNumbers(). True when
-    // every query was answered with a number; `answers` holds those answered, in order.
-    bool queryNumbers(const QStringList& cmds, QStringList& answers, int timeout);
+    // next goes out only after an answer that is a number, and none after stopNumbers(). `answers`
+    // holds those answered, in order: each a number but perhaps the last.
+    void queryNumbers(const QStringList& cmds, QStringList& answers, int timeout);
     // Safe while queryNumbers() waits (from the event loop it runs).
     void stopNumbers();
     // The marker's level or frequency as the analyzer sends it: 0 when the query fails, NaN (and a

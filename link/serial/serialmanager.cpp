@@ -112,9 +112,15 @@ int SerialManager::writeReadTaviEach(const QVector<TaviStep>& steps, QVector<Tav
                                      int timeout)
 {
     answers.clear();
-    if (steps.isEmpty())
-        return 0;
-    if (!mayHandOver())
+    if (steps.size() == 1) {
+        // A sequence of one is the single exchange, announced as it is handed over.
+        TaviPacket answer;
+        if (!writeReadTavi(steps.first().request, answer, count, timeout))
+            return 0;
+        answers.append(answer);
+        return steps.first().accepts(answer) ? 1 : 0;
+    }
+    if (steps.isEmpty() || !mayHandOver())
         return 0;
     worker->setSteps(steps);
     worker->resumeSteps();

@@ -41,7 +41,8 @@ public:
     // Board exchanges in turn in one hand-over, each as writeReadTavi() would run it: the next
     // goes out only after the one before was answered and its step accepted the answer, and none
     // after stopSteps(). `answers` gets the answer of every step that went out and was answered;
-    // the result is how many steps were accepted (all of them: steps.size()).
+    // the result is how many steps were accepted (all of them: steps.size()). A single step is
+    // exactly writeReadTavi().
     int writeReadTaviEach(const QVector<TaviStep>& steps, QVector<TaviPacket>& answers, int count,
                           int timeout);
     // Safe while writeReadTaviEach() waits (from the event loop it runs).
