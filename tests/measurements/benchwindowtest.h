@@ -80,6 +80,22 @@ inline void startAnalyzer(std::unique_ptr<ScpiSimulator>& sim)
     QVERIFY(sim->start());
 }
 
+// Before the first test: the ammeter, the analyzer answering the marker queries (433.92 MHz,
+// -12.5 dBm) and the supply `supplyResource` on the VISA layer.
+inline void startBench(BoardFixture& fixture, std::unique_ptr<AmmeterSimulator>& ammeter,
+                       std::unique_ptr<ScpiSimulator>& analyzer, std::shared_ptr<FakeVisaInstrument>& supply,
+                       const QString& supplyResource)
+{
+    startAmmeter(fixture, ammeter);
+    startAnalyzer(analyzer);
+    if (QTest::currentTestFailed())
+        return;
+    analyzer->setAnswer(":CALC:MARK1:X?", "433920000");
+    analyzer->setAnswer(":CALC:MARK1:Y?", "-12.5");
+    supply = FakeVisaInstrument::create({supplyResource});
+    visaRegisterBackend(supply);
+}
+
 // After the last test: the device threads end before the simulators they talk to go away.
 inline void stopBench(BoardFixture& fixture, std::unique_ptr<AmmeterSimulator>& ammeter,
                       std::unique_ptr<ScpiSimulator>& analyzer, const std::shared_ptr<FakeVisaInstrument>& supply)

@@ -134,14 +134,7 @@ void TstBenchWindowRuns::initTestCase()
     prepareBenchFolder(fixture);
     QVERIFY(fixture.folder.writeConfig(benchConfig()));
     *ConfigManager::instance() = ConfigManager();
-    startAmmeter(fixture, ammeterSim);
-    startAnalyzer(analyzerSim);
-    if (QTest::currentTestFailed())
-        return;
-    analyzerSim->setAnswer(":CALC:MARK1:X?", "433920000");
-    analyzerSim->setAnswer(":CALC:MARK1:Y?", "-12.5");
-    supply = FakeVisaInstrument::create({kSupply});
-    visaRegisterBackend(supply);
+    startBench(fixture, ammeterSim, analyzerSim, supply, kSupply);
 }
 
 void TstBenchWindowRuns::cleanupTestCase()

@@ -146,15 +146,7 @@ void TstVoltmeterTest::initTestCase()
     initZavixResources();
     QVERIFY(fixture.start());
     prepareBenchFolder(fixture);
-    startAmmeter(fixture, ammeterSim);
-    startAnalyzer(analyzerSim);
-    if (QTest::currentTestFailed())
-        return;
-    analyzerSim->setAnswer(":CALC:MARK1:X?", "433920000");
-    analyzerSim->setAnswer(":CALC:MARK1:Y?", "-12.5");
-
-    supply = FakeVisaInstrument::create({kSupply});
-    visaRegisterBackend(supply);
+    startBench(fixture, ammeterSim, analyzerSim, supply, kSupply);
 }
 
 void TstVoltmeterTest::cleanupTestCase()
