@@ -284,6 +284,8 @@ bool BenchTestDialog::deferClose()
     closing = true;
     if (markerReadsWaiting)
         BenchReadings::stopMarkerReads();
+    for (const FollowOnPtr& reading : qAsConst(readingsAhead))
+        reading->withdraw();
     if (boardFramesWaiting)
         SerialManager::instance()->stopSteps();
     if (running)
@@ -386,7 +388,7 @@ void BenchTestDialog::queueMeasureMode(const S_TestTable& modeRow, const QString
                     &workModeAccepted, rx ? rxFailure : txFailure);
 }
 
-bool BenchTestDialog::sendBoardFrames()
+bool BenchTestDialog::sendBoardFrames(const FollowOnPtr& next)
 {
     const QVector<BoardFrame> frames = std::exchange(boardFrames, {});
     if (frames.isEmpty())
@@ -398,7 +400,7 @@ bool BenchTestDialog::sendBoardFrames()
             steps.append(TaviStep{frame.request, frame.accepts});
         QVector<TaviPacket> answers;
         boardFramesWaiting = true;
-        accepted = SerialManager::instance()->writeReadTaviEach(steps, answers, kTries, kTimeoutMs);
+        accepted = SerialManager::instance()->writeReadTaviEach(steps, answers, kTries, kTimeoutMs, next);
         boardFramesWaiting = false;
     }
     if (accepted == frames.size())
@@ -466,6 +468,37 @@ bool BenchTestDialog::addQuantityColumns(const QMap<int, S_TestTable>& settings,
 bool BenchTestDialog::readQuantities(const QMap<int, S_TestTable>& settings, const QuantityRows& rows,
                                      const std::function<void(Quantity, float)>& take)
 {
+    const auto measured = [&](Quantity q) { return settings.value(rows[q]).enable != 0; };
+    // The marker pair and the current are made ready before the point's queued board frames go
+    // out: each is then sent by the device thread of the exchange before it, once that one has
+    // succeeded, and the GUI thread does not have to wake up in between. A single marker reading
+    // is asked for in turn, and so is the current after it.
+    FollowOnPtr markers;
+    FollowOnPtr current;
+    if (measured(Frequency) == measured(Power) && !closing) {
+        if (measured(Current))
+            current = BenchReadings::prepareCurrent();
+        if (measured(Frequency))
+            markers = BenchReadings::prepareFrequencyAndPower(current);
+    }
+    for (const FollowOnPtr& reading : {markers, current})
+        if (reading)
+            readingsAhead.append(reading);
+    // From here on a close stops the power query after the frequency (stopMarkerReads).
+    markerReadsWaiting = markers != nullptr;
+    const bool read =
+        sendBoardFrames(markers ? markers : current) && readEach(settings, rows, take, markers, current);
+    markerReadsWaiting = false;
+    // A reading not awaited (the run ended before it) is withdrawn, or waited for when it went out.
+    for (const FollowOnPtr& reading : std::exchange(readingsAhead, {}))
+        DeviceFacade::drop(*reading);
+    return read;
+}
+
+bool BenchTestDialog::readEach(const QMap<int, S_TestTable>& settings, const QuantityRows& rows,
+                               const std::function<void(Quantity, float)>& take, const FollowOnPtr& markers,
+                               const FollowOnPtr& current)
+{
     for (int q = 0; q < QuantityCount; ++q) {
         const S_TestTable unit = settings.value(rows[q]);
         if (unit.enable == 0)
@@ -479,7 +512,8 @@ bool BenchTestDialog::readQuantities(const QMap<int, S_TestTable>& settings, con
             float hz = 0;
             float dbm = 0;
             markerReadsWaiting = true;
-            const int read = BenchReadings::peakFrequencyAndPower(hz, dbm);
+            const int read = markers ? BenchReadings::awaitFrequencyAndPower(*markers, hz, dbm)
+                                     : BenchReadings::peakFrequencyAndPower(hz, dbm);
             markerReadsWaiting = false;
             if (read == 0) {
                 if (!mustAbort())
@@ -498,7 +532,9 @@ bool BenchTestDialog::readQuantities(const QMap<int, S_TestTable>& settings, con
             continue;
         }
         float value = 0;
-        if (!kQuantityFaces[q].read(value)) {
+        const bool read = q == Current && current ? BenchReadings::awaitCurrent(*current, value)
+                                                  : kQuantityFaces[q].read(value);
+        if (!read) {
             if (!mustAbort())
                 warn(tr(kQuantityFaces[q].readFailure));
             return false;

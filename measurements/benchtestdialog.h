@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dbrecords.h"
+#include "followon.h"
 #include "tavipacket.h"
 #include "testinstruments.h"
 
@@ -123,8 +124,9 @@ protected:
     void queueIdle(const S_TestTable& idleRow);
     void queueMeasureMode(const S_TestTable& modeRow, const QString& rxFailure, const QString& txFailure);
     // Sends the queued frames; false, after the warning of the first that failed (none when the
-    // run must end), when not every one was accepted.
-    bool sendBoardFrames();
+    // run must end), when not every one was accepted. Once two or more were all accepted, the
+    // board's thread sends `next`, an instrument reading made ready to follow them.
+    bool sendBoardFrames(const FollowOnPtr& next = nullptr);
     // waitIfChecked() after queued frames, which go out first when the row waits at all; false
     // as sendBoardFrames().
     bool waitAfterFrames(const S_TestTable& row);
@@ -134,8 +136,9 @@ protected:
     // instrument; whether the run can still start.
     bool addQuantityColumns(const QMap<int, S_TestTable>& settings, const QuantityRows& rows,
                             QStringList& header, bool startable);
-    // Reads the measured quantities in column order and hands each value, in its unit, to `take`;
-    // false (after the warning of a failed reading) when one fails or the run must end.
+    // Sends the queued board frames, then reads the measured quantities in column order and hands
+    // each value, in its unit, to `take`; false (after the warning of a failed frame or reading)
+    // when one fails or the run must end.
     bool readQuantities(const QMap<int, S_TestTable>& settings, const QuantityRows& rows,
                         const std::function<void(Quantity, float)>& take);
     // The result cell of a measured value.
@@ -196,8 +199,15 @@ private:
 
     bool closing = false;
     bool inRun = false;
-    // The analyzer's frequency and power are being read in one hand-over.
+    // readQuantities() with the marker pair and the current made ready or not (null).
+    bool readEach(const QMap<int, S_TestTable>& settings, const QuantityRows& rows,
+                  const std::function<void(Quantity, float)>& take, const FollowOnPtr& markers,
+                  const FollowOnPtr& current);
+
+    // The analyzer's frequency and power are being read in one hand-over, or are made ready to be.
     bool markerReadsWaiting = false;
+    // The point's instrument readings made ready and not yet awaited.
+    QVector<FollowOnPtr> readingsAhead;
     struct BoardFrame
     {
         TaviPacket request;

@@ -281,9 +281,8 @@ bool PowerTestDialog::measurePoint(const QVector<RegisterWrite>& writes, QString
         return false;
     queueMeasureMode(settings.value(PowerConfigDialog::MeasureMode), tr("Set Rx Mode Data is failed"),
                      tr("Set Tx Carrier Mode is failed"));
-    if (!waitAfterFrames(settings.value(PowerConfigDialog::MeasureDelay)) || !sendBoardFrames())
+    if (!waitAfterFrames(settings.value(PowerConfigDialog::MeasureDelay)))
         return false;
-
     if (!readQuantities(settings, kQuantityRows,
                         [&cells](Quantity, float value) { cells.append(valueCell(value)); }))
         return false;

@@ -1,5 +1,6 @@
 #include "devicefacade.h"
 
+#include <QEventLoop>
 #include <QThread>
 
 DeviceFacade::DeviceFacade(QObject* parent) : QObject(parent), thread(new QThread(this)) {}
@@ -20,6 +21,44 @@ void DeviceFacade::stopAutoConnect()
 {
     if (deviceWorker)
         deviceWorker->setAutoConnect(false);
+}
+
+DeviceFacade::Wait DeviceFacade::awaitFollowOn(FollowOn& request)
+{
+    if (followOn != &request)
+        return Wait::Stopped;
+    request.send();
+    return settleFollowOn();
+}
+
+void DeviceFacade::drop(FollowOn& request)
+{
+    DeviceFacade* facade = request.owner();
+    if (facade->followOn != &request)
+        return;
+    request.withdraw();
+    facade->settleFollowOn();
+}
+
+DeviceFacade::Wait DeviceFacade::settleFollowOn()
+{
+    if (followOn->wentOut()) {
+        QEventLoop loop;
+        followOnLoop = &loop;
+        // A finish that came already still lets one pass of the event loop run first: what was
+        // queued meanwhile (a Stop, a close) is taken while the request counts as under way, as
+        // when this thread had sent it itself.
+        if (followOnDone)
+            loop.processEvents();
+        else
+            loop.exec();
+        followOnLoop = nullptr;
+    }
+    const bool done = followOnDone;
+    disconnect(followOnFinished);
+    followOn = nullptr;
+    pending = false;
+    return done ? Wait::Finished : Wait::Stopped;
 }
 
 bool DeviceFacade::shutdown(int waitMs)

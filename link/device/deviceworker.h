@@ -1,5 +1,7 @@
 #pragma once
 
+#include "followon.h"
+
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -42,6 +44,10 @@ public:
     // True when `name` equals address().
     bool isAddress(const QString& name) const;
 
+    // The request that follows the next one this worker serves (FollowOn): a hand-over member,
+    // written by whichever thread sends that request, just before it does.
+    void setFollowOn(FollowOnPtr next) { followOn = std::move(next); }
+
 public slots:
     virtual void onCheckConnect() = 0;
 
@@ -51,12 +57,16 @@ public slots:
 protected:
     void setConnected(bool on) { connectedFlag.store(on); }
     void setAddress(const QString& name);
+    // Sends the follow-on of the request just served when that request succeeded, and forgets it
+    // either way; called before the request's finish signal.
+    void passOn(bool succeeded);
 
     QTimer* checkTimer = nullptr;
 
 private:
     std::atomic<bool> connectedFlag{false};
     std::atomic<bool> autoConnectFlag{false};
+    FollowOnPtr followOn;
     mutable QMutex addressMutex;
     QString addressText;
 };

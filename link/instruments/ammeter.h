@@ -36,6 +36,11 @@ public:
     // writeReadData would send and log it, the first that fails ending the sequence. `answers`
     // holds the answers up to the failed one; true when every command was answered.
     bool writeReadEach(const QStringList& cmds, QStringList& answers, int timeout);
+    // writeReadEach() in two halves: the commands made ready to follow another device's request
+    // (FollowOn), null when the meter is not connected or busy (logged); and the wait for their
+    // answers.
+    FollowOnPtr prepareReadEach(const QStringList& cmds, int timeout);
+    bool awaitReadEach(FollowOn& each, QStringList& answers);
     // The measured current: 0 when a query fails (callers check isConnected()), NaN (and a failure
     // line) when the reading is not a number.
     float readCurrent();

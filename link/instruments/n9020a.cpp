@@ -101,12 +101,30 @@ bool N9020A::query(const QString& cmd, QString& answer, int timeout)
 void N9020A::queryNumbers(const QStringList& cmds, QStringList& answers, int timeout)
 {
     answers.clear();
+    if (const FollowOnPtr queries = prepareNumbers(cmds, timeout))
+        awaitNumbers(*queries, answers);
+}
+
+FollowOnPtr N9020A::prepareNumbers(const QStringList& cmds, int timeout, const FollowOnPtr& next)
+{
+    if (isBusy()) {
+        // Logged as queryNumbers', the request this half belongs to.
+        ZAVIX_LOG_FAILURE_AS("queryNumbers", tr("N9020A is busy, request is refused"));
+        return nullptr;
+    }
     worker->resumeNumbers();
-    const Wait wait = request(worker, &N9020AWorker::writeReadNumbersFinish,
-                              [&](quint32 id) { emit writeReadNumbers(id, cmds, timeout); });
-    if (wait == Wait::Refused)
-        ZAVIX_LOG_FAILURE(tr("N9020A is busy, request is refused"));
-    if (wait == Wait::Finished)
+    N9020AWorker* const w = worker;
+    return prepareFollowOn(w, &N9020AWorker::writeReadNumbersFinish,
+                           [this, w, cmds, timeout, next](quint32 id) {
+                               w->setFollowOn(next);
+                               emit writeReadNumbers(id, cmds, timeout);
+                           });
+}
+
+void N9020A::awaitNumbers(FollowOn& queries, QStringList& answers)
+{
+    answers.clear();
+    if (awaitFollowOn(queries) == Wait::Finished)
         answers = worker->takeNumbers();
 }
 

@@ -28,7 +28,13 @@ public:
     // next goes out only after an answer that is a number, and none after stopNumbers(). `answers`
     // holds those answered, in order: each a number but perhaps the last.
     void queryNumbers(const QStringList& cmds, QStringList& answers, int timeout);
-    // Safe while queryNumbers() waits (from the event loop it runs).
+    // queryNumbers() in two halves: the queries made ready to follow another device's request
+    // (FollowOn), and the wait for their answers. Once every answer is a number, the analyzer's
+    // thread sends `next` in turn. Null when the analyzer is busy (logged) or shut down.
+    FollowOnPtr prepareNumbers(const QStringList& cmds, int timeout, const FollowOnPtr& next = nullptr);
+    void awaitNumbers(FollowOn& queries, QStringList& answers);
+    // Safe while queryNumbers() waits (from the event loop it runs), and from preparing the
+    // queries until their answers were awaited.
     void stopNumbers();
     // The marker's level or frequency as the analyzer sends it: 0 when the query fails, NaN (and a
     // failure line) when the answer is not a number.

@@ -214,6 +214,7 @@ void N9020AWorker::onWriteReadData(quint32 requestId, const QString& cmd, int ti
 void N9020AWorker::onWriteReadNumbers(quint32 requestId, const QStringList& cmds, int timeout)
 {
     QStringList taken;
+    int read = 0; // answers that are numbers
     for (int i = 0; i < cmds.size(); ++i) {
         if (i > 0 && numbersStopped.load())
             break;
@@ -227,7 +228,9 @@ void N9020AWorker::onWriteReadNumbers(quint32 requestId, const QStringList& cmds
         float value = 0;
         if (!ScpiNumber::parseFloat(text, &value))
             break;
+        ++read;
     }
     numbers = taken;
+    passOn(read == cmds.size());
     emit writeReadNumbersFinish(requestId);
 }

@@ -50,6 +50,7 @@ public slots:
     void onWriteReadData(quint32 requestId, const QString& cmd, int timeout = 1000);
     // Each query in turn as onWriteReadData() would run it, with its traffic lines; stops after an
     // answer that failed or is not a number, and before a query once stopNumbers() was called.
+    // The follow-on goes out when every answer is a number.
     void onWriteReadNumbers(quint32 requestId, const QStringList& cmds, int timeout = 1000);
     void stopDevice() override;
 

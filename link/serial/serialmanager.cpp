@@ -109,7 +109,7 @@ bool SerialManager::writeReadTavi(const TaviPacket& packet, TaviPacket& response
 }
 
 int SerialManager::writeReadTaviEach(const QVector<TaviStep>& steps, QVector<TaviPacket>& answers, int count,
-                                     int timeout)
+                                     int timeout, const FollowOnPtr& next)
 {
     answers.clear();
     if (steps.size() == 1) {
@@ -123,6 +123,7 @@ int SerialManager::writeReadTaviEach(const QVector<TaviStep>& steps, QVector<Tav
     if (steps.isEmpty() || !mayHandOver())
         return 0;
     worker->setSteps(steps);
+    worker->setFollowOn(next);
     worker->resumeSteps();
     // Announcing a step wakes this thread in the middle of the sequence: only for a listener.
     worker->announceSteps(isSignalConnected(QMetaMethod::fromSignal(&SerialManager::writtenTavi)));

@@ -42,9 +42,10 @@ public:
     // goes out only after the one before was answered and its step accepted the answer, and none
     // after stopSteps(). `answers` gets the answer of every step that went out and was answered;
     // the result is how many steps were accepted (all of them: steps.size()). A single step is
-    // exactly writeReadTavi().
+    // exactly writeReadTavi(). Once every step of two or more was accepted, the board's thread
+    // sends `next`, another device's prepared request.
     int writeReadTaviEach(const QVector<TaviStep>& steps, QVector<TaviPacket>& answers, int count,
-                          int timeout);
+                          int timeout, const FollowOnPtr& next = nullptr);
     // Safe while writeReadTaviEach() waits (from the event loop it runs).
     void stopSteps();
     // `items` sent with command 1 (read) or 2 (write), 3 tries of 3000 ms. On success `items`

@@ -246,6 +246,7 @@ void SerialWorker::onWriteReadTaviEach(quint32 requestId, int count, int timeout
             break;
         ++stepsAccepted;
     }
+    passOn(stepsAccepted == steps.size());
     emit writeReadEachFinish(requestId);
 }
 

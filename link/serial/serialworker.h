@@ -73,7 +73,8 @@ public slots:
     void onDisconnect();
     void onWriteReadTavi(quint32 requestId, int count = 3, int timeout = 3000);
     // The steps of setSteps() in turn, each as onWriteReadTavi() would run it; the first that
-    // fails, or whose answer its step does not accept, is the last.
+    // fails, or whose answer its step does not accept, is the last. The follow-on goes out when
+    // every step was accepted.
     void onWriteReadTaviEach(quint32 requestId, int count = 3, int timeout = 3000);
     void onStopTavi();
     void stopDevice() override;
