@@ -3,6 +3,8 @@
 // the frames the board receives, the result table, the status line and the workbook export as
 // openpyxl reads it; the same with rows loaded from a workbook written by openpyxl; and the runs
 // that end or are refused.
+#include "ammeter.h"
+#include "benchreadings.h"
 #include "benchwindowtest.h"
 #include "chipswidget.h"
 #include "configmanager.h"
@@ -32,6 +34,7 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -93,11 +96,15 @@ private slots:
     void boardRefusesWorkMode();
     void boardRefusesAFrameOfThePoint_data();
     void boardRefusesAFrameOfThePoint();
+    void readingsGoOutFromTheDeviceThreadsInTurn();
+    void failedStepAsksNothingAfterIt_data();
+    void failedStepAsksNothingAfterIt();
     void failedChipConfigurationEndsTheRun();
     void stopMidPointFinishesThePoint_data();
     void stopMidPointFinishesThePoint();
     void pageHostClosedMidRun();
     void closedWhileThePointsFramesGoOut();
+    void closedWhileTheLastFrameIsAnswered();
     void pageHostClosedWhileSettingsOpen();
     void customRowsFromWorkbook();
     void customWorkbookSaysWhatItCouldNotLoad_data();
@@ -418,6 +425,118 @@ void TstPowerTest::boardRefusesAFrameOfThePoint()
     fixture.board->clearQueuedAnswers();
 }
 
+// A point's readings are sent by the device thread of the exchange before them (the board's, then
+// the analyzer's), never by the GUI thread, and still in turn: the ammeter is asked only once the
+// analyzer has answered the power query.
+void TstPowerTest::readingsGoOutFromTheDeviceThreadsInTurn()
+{
+    PowerTestDialog* dialog = openFromMenu();
+    QThread* const gui = QThread::currentThread();
+    std::atomic<int> markerReads{0};
+    std::atomic<int> currentReads{0};
+    std::atomic<int> sentByGui{0};
+    QObject context;
+    const auto count = [&](std::atomic<int>& reads) {
+        reads.fetch_add(1);
+        if (QThread::currentThread() == gui)
+            sentByGui.fetch_add(1);
+    };
+    connect(
+        N9020A::instance(), &N9020A::writeReadNumbers, &context, [&] { count(markerReads); },
+        Qt::DirectConnection);
+    connect(
+        Ammeter::instance(), &Ammeter::writtenReadEach, &context, [&] { count(currentReads); },
+        Qt::DirectConnection);
+    fixture.analyzerSim->clearLog();
+    fixture.ammeterSim->clearLog();
+    runAndWait(dialog);
+    QCOMPARE(boxTexts(*prompter), QStringList());
+    QCOMPARE(dialog->resultModel()->rowCount(), 6);
+    QCOMPARE(markerReads.load(), 6);
+    QCOMPARE(currentReads.load(), 6);
+    QCOMPARE(sentByGui.load(), 0);
+
+    QVector<SimExchange> powerQueries;
+    for (const SimExchange& e : fixture.analyzerSim->exchanges())
+        if (e.command == QLatin1String(":CALC:MARK1:Y?"))
+            powerQueries.append(e);
+    const QVector<SimExchange> meter = fixture.ammeterSim->exchanges();
+    QCOMPARE(powerQueries.size(), 6);
+    QCOMPARE(meter.size(), 12);
+    for (int p = 0; p < 6; ++p) {
+        QCOMPARE(meter[2 * p].command, QStringLiteral("FUNCtion:RANGe:VALue?"));
+        QVERIFY(powerQueries[p].isAnswered());
+        QVERIFY2(meter[2 * p].arrived >= powerQueries[p].answered, qPrintable(QString::number(p)));
+    }
+}
+
+void TstPowerTest::failedStepAsksNothingAfterIt_data()
+{
+    QTest::addColumn<QString>("frequency"); // the analyzer's answers
+    QTest::addColumn<QString>("power");
+    QTest::addColumn<bool>("refuseTxCarrier");
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<QStringList>("queries"); // what the analyzer was asked
+    const QString x = QStringLiteral(":CALC:MARK1:X?");
+    const QString y = QStringLiteral(":CALC:MARK1:Y?");
+    QTest::newRow("Tx Carrier refused")
+        << "433920000"
+        << "-12.5" << true << "Tips: Set Tx Carrier Mode is failed" << QStringList();
+    QTest::newRow("frequency not a number")
+        << "abc"
+        << "-12.5" << false << "Tips: Read N9020A frequency is failed, please try again later!"
+        << QStringList{x};
+    QTest::newRow("power not a number")
+        << "433920000"
+        << "9.91E37" << false << "Tips: Read N9020A power is failed, please try again later!"
+        << QStringList{x, y};
+}
+
+// The readings made ready to follow the board frames and one another: none goes out after a step
+// that failed, and the run ends with that step's warning.
+void TstPowerTest::failedStepAsksNothingAfterIt()
+{
+    QFETCH(QString, frequency);
+    QFETCH(QString, power);
+    QFETCH(bool, refuseTxCarrier);
+    QFETCH(QString, warning);
+    QFETCH(QStringList, queries);
+    ScpiSimulator* analyzer = fixture.analyzerSim.get();
+    struct Restore
+    {
+        PowerBenchFixture& fixture;
+        ~Restore()
+        {
+            fixture.analyzerSim->setAnswer(":CALC:MARK1:X?", "433920000");
+            fixture.analyzerSim->setAnswer(":CALC:MARK1:Y?", "-12.5");
+            fixture.board->clearQueuedAnswers();
+        }
+    } restore{fixture};
+    analyzer->setAnswer(":CALC:MARK1:X?", frequency.toUtf8());
+    analyzer->setAnswer(":CALC:MARK1:Y?", power.toUtf8());
+    if (refuseTxCarrier) {
+        fixture.board->queueAnswer(0x000C, 0); // IDLE
+        fixture.board->queueAnswer(0x000C, 1); // Tx Carrier
+    }
+    PowerTestDialog* dialog = openFromMenu();
+    analyzer->clearLog();
+    fixture.ammeterSim->clearLog();
+    runAndWait(dialog);
+    QCOMPARE(boxTexts(*prompter), QStringList{warning});
+    QStringList asked;
+    for (const QString& command : analyzer->commands())
+        if (command.endsWith(QLatin1Char('?')))
+            asked.append(command);
+    QCOMPARE(asked, queries);
+    QCOMPARE(fixture.ammeterSim->commands(), QStringList());
+    QCOMPARE(dialog->resultModel()->rowCount(), 0);
+    QCOMPARE(dialog->startButton()->text(), QStringLiteral("Start"));
+    // The run left every instrument free: a reading of its own goes through.
+    float microamperes = 0;
+    QVERIFY(BenchReadings::current(microamperes));
+    QCOMPARE(microamperes, 12300.0f);
+}
+
 void TstPowerTest::failedChipConfigurationEndsTheRun()
 {
     seedSettings(2);
@@ -507,6 +626,29 @@ void TstPowerTest::closedWhileThePointsFramesGoOut()
     QCOMPARE(framesSince(*fixture.board, framesBefore), QStringList{"2|c:04"});
     QCOMPARE(boxTexts(*prompter), QStringList());
     QTRY_VERIFY(dialog.isNull());
+}
+
+// Escape while the board answers Tx Carrier, the frame the readings were made ready to follow:
+// neither instrument is asked.
+void TstPowerTest::closedWhileTheLastFrameIsAnswered()
+{
+    QPointer<PowerTestDialog> dialog = openFromMenu();
+    fixture.analyzerSim->clearLog();
+    fixture.ammeterSim->clearLog();
+    fixture.board->setAnswerDelay(200);
+    OnBoardRequest escape(3, OnBoardRequest::WhileWaiting,
+                          [&] { QTest::keyClick(dialog.data(), Qt::Key_Escape); });
+    dialog->startButton()->click();
+    fixture.board->setAnswerDelay(0);
+    QVERIFY(escape.done);
+    QVERIFY(escape.requestPending);
+    QCOMPARE(framesSince(*fixture.board, framesBefore), pointFrames(0, 0x10));
+    QCOMPARE(boxTexts(*prompter), QStringList());
+    QTRY_VERIFY(dialog.isNull());
+    // Past the time the readings would have taken.
+    QTest::qWait(100);
+    QCOMPARE(fixture.analyzerSim->commands(), QStringList());
+    QCOMPARE(fixture.ammeterSim->commands(), QStringList());
 }
 
 void TstPowerTest::pageHostClosedWhileSettingsOpen()
