@@ -23,7 +23,7 @@ bool current(float& microamperes);
 
 // peakFrequencyAndPower() and current() in two halves: made ready to follow the request before
 // them (FollowOn), `next` following the markers once both are numbers; then awaited. Null when
-// the instrument is not there to ask (logged), to be read the plain way in turn.
+// the instrument cannot be asked now (not connected, busy): the plain reading in turn says why.
 FollowOnPtr prepareFrequencyAndPower(const FollowOnPtr& next);
 int awaitFrequencyAndPower(FollowOn& reads, float& hz, float& dbm);
 FollowOnPtr prepareCurrent();

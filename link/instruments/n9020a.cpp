@@ -113,10 +113,9 @@ FollowOnPtr N9020A::prepareNumbers(const QStringList& cmds, int timeout, const F
         return nullptr;
     }
     worker->resumeNumbers();
-    N9020AWorker* const w = worker;
-    return prepareFollowOn(w, &N9020AWorker::writeReadNumbersFinish,
-                           [this, w, cmds, timeout, next](quint32 id) {
-                               w->setFollowOn(next);
+    return prepareFollowOn(worker, &N9020AWorker::writeReadNumbersFinish,
+                           [this, cmds, timeout, next](quint32 id) {
+                               worker->setFollowOn(next);
                                emit writeReadNumbers(id, cmds, timeout);
                            });
 }
