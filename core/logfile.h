@@ -33,13 +33,16 @@ QString failureLine(int line, const QString& className, const QString& function,
 void logFailure(int line, const QString& className, const QString& function, const QString& message);
 
 // For members of QObject classes: the class name comes from the meta-object.
-// A failure-style line of `text` into `fileName`, the text built only while the log is on.
-#define ZAVIX_LOG_LINE(fileName, text)                                                                       \
+// A failure-style line of `text` into `fileName` under the name `function`, the text built only
+// while the log is on.
+#define ZAVIX_LOG_LINE_AS(fileName, function, text)                                                          \
     do {                                                                                                     \
         if (fileLogOn())                                                                                     \
             appendLog((fileName), failureLine(__LINE__, QString::fromLatin1(metaObject()->className()),      \
-                                              QString::fromLatin1(__func__), (text)));                       \
+                                              QString::fromLatin1(function), (text)));                       \
     } while (false)
+// The same under the calling function's own name.
+#define ZAVIX_LOG_LINE(fileName, text) ZAVIX_LOG_LINE_AS(fileName, __func__, text)
 // Under the name of the function the callers know, for a step that another function runs.
 #define ZAVIX_LOG_FAILURE_AS(function, message)                                                              \
     logFailure(__LINE__, QString::fromLatin1(metaObject()->className()), QString::fromLatin1(function),      \

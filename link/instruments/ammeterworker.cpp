@@ -148,10 +148,9 @@ void AmmeterWorker::onCheckConnect()
 
 bool AmmeterWorker::reopenAndRewrite(const QByteArray& bytes, const QString& cmd, const char* function)
 {
-    const QString className = QString::fromLatin1(metaObject()->className());
     port->close();
     if (!port->open(QIODevice::ReadWrite)) {
-        logFailure(__LINE__, className, QString::fromLatin1(function), tr("Ammeter try open com is failed"));
+        ZAVIX_LOG_FAILURE_AS(function, tr("Ammeter try open com is failed"));
         // A port that cannot be reopened is a lost connection, not a connected-but-closed one
         // (announced once: a port error may have ended it already).
         if (isConnected())
@@ -159,9 +158,9 @@ bool AmmeterWorker::reopenAndRewrite(const QByteArray& bytes, const QString& cmd
         return false;
     }
     port->write(bytes);
-    appendLog(QString::fromLatin1(kTrafficLog),
-              failureLine(__LINE__, className, QString::fromLatin1(function),
-                          tr("[%1] Ammeter Rewrite Data [Len:%2]: %3").arg(portName()).arg(cmd.length()).arg(cmd)));
+    ZAVIX_LOG_LINE_AS(
+        QString::fromLatin1(kTrafficLog), function,
+        tr("[%1] Ammeter Rewrite Data [Len:%2]: %3").arg(portName()).arg(cmd.length()).arg(cmd));
     return true;
 }
 
@@ -190,25 +189,20 @@ void AmmeterWorker::onWriteData(quint32 requestId, const QString& cmd, int timeo
 
 bool AmmeterWorker::writeReadLine(const QString& cmd, int timeout, QByteArray& received, const char* function)
 {
-    const QString className = QString::fromLatin1(metaObject()->className());
-    const QString functionName = QString::fromLatin1(function);
     // Input still waiting answered an earlier request whose wait gave up.
     port->clear(QSerialPort::Input);
     ScpiAnswer::dropLateInput(*port);
     const QByteArray bytes = cmd.toUtf8();
     port->write(bytes);
-    if (fileLogOn())
-        appendLog(QString::fromLatin1(kTrafficLog),
-                  failureLine(
-                      __LINE__, className, functionName,
-                      tr("[%1] Ammeter Write Data [Len:%2]: %3").arg(portName()).arg(cmd.length()).arg(cmd)));
+    ZAVIX_LOG_LINE_AS(QString::fromLatin1(kTrafficLog), function,
+                      tr("[%1] Ammeter Write Data [Len:%2]: %3").arg(portName()).arg(cmd.length()).arg(cmd));
     bool ok = port->isOpen() && readLine(received, timeout);
     if (!ok) {
-        logFailure(__LINE__, className, functionName, tr("Ammeter wait for ready read is timeout"));
+        ZAVIX_LOG_FAILURE_AS(function, tr("Ammeter wait for ready read is timeout"));
         if (reopenAndRewrite(bytes, cmd, function)) {
             ok = readLine(received, timeout);
             if (!ok)
-                logFailure(__LINE__, className, functionName, tr("Ammeter try wait for ready read is timeout"));
+                ZAVIX_LOG_FAILURE_AS(function, tr("Ammeter try wait for ready read is timeout"));
         }
     }
     return ok;

@@ -174,12 +174,10 @@ void N9020AWorker::onWriteData(quint32 requestId, const QString& cmd, int timeou
 
 bool N9020AWorker::writeReadLine(const QString& cmd, int timeout, const char* function)
 {
-    const QString className = QString::fromLatin1(metaObject()->className());
-    const QString functionName = QString::fromLatin1(function);
     readyOk = false;
     QByteArray received;
     if (socket->state() != QAbstractSocket::ConnectedState) {
-        logFailure(__LINE__, className, functionName, tr("N9020A is not connect"));
+        ZAVIX_LOG_FAILURE_AS(function, tr("N9020A is not connect"));
     } else {
         // Whatever is still in the socket answered an earlier request whose wait gave up.
         ScpiAnswer::dropLateInput(*socket);
@@ -188,16 +186,14 @@ bool N9020AWorker::writeReadLine(const QString& cmd, int timeout, const char* fu
         if (nul >= 0)
             command.truncate(nul);
         socket->write(command.toUtf8());
-        if (fileLogOn())
-            appendLog(QString::fromLatin1(kTrafficLog),
-                      failureLine(__LINE__, className, functionName, tr("N9020A Write Data : %1").arg(cmd)));
+        ZAVIX_LOG_LINE_AS(QString::fromLatin1(kTrafficLog), function, tr("N9020A Write Data : %1").arg(cmd));
         readyOk = ScpiAnswer::readLine(*socket, received, timeout);
         if (!readyOk) {
             if (received.isEmpty())
-                logFailure(__LINE__, className, functionName, tr("N9020A wait for ready read is timeout"));
+                ZAVIX_LOG_FAILURE_AS(function, tr("N9020A wait for ready read is timeout"));
             else
-                logFailure(__LINE__, className, functionName,
-                           tr("N9020A answer has no line end : %1").arg(textOf(received)));
+                ZAVIX_LOG_FAILURE_AS(function,
+                                     tr("N9020A answer has no line end : %1").arg(textOf(received)));
             received.clear();
         }
     }

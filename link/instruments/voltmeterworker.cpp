@@ -76,9 +76,8 @@ bool VoltmeterWorker::writeCommand(const QString& cmd, const char* function)
     ViUInt32 written = 0;
     const ViStatus status =
         viWrite(instrument, reinterpret_cast<const ViByte*>(bytes.constData()), ViUInt32(bytes.size()), &written);
-    appendLog(QString::fromLatin1(kTrafficLog),
-              failureLine(__LINE__, QString::fromLatin1(metaObject()->className()), QString::fromLatin1(function),
-                          tr("Voltmeter Write Data \uFF1A%1").arg(cmd)));
+    ZAVIX_LOG_LINE_AS(QString::fromLatin1(kTrafficLog), function,
+                      tr("Voltmeter Write Data \uFF1A%1").arg(cmd));
     return status == VI_SUCCESS;
 }
 
