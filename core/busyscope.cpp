@@ -3,12 +3,15 @@
 #include <QHash>
 #include <QObject>
 #include <QVector>
+#include <QWidget>
 
 namespace {
 
 struct OwnerState
 {
     int depth = 0;
+    // A close is under way (closeWhenIdle): the entry stays until its finish has run.
+    bool closing = false;
     QVector<std::function<void()>> idleActions;
     QMetaObject::Connection destroyed;
 };
@@ -31,6 +34,17 @@ OwnerState& stateOf(QObject* owner)
     return *it;
 }
 
+// Forgets an owner with nothing held, queued or under way.
+void forgetIfIdle(const QObject* owner)
+{
+    QHash<const QObject*, OwnerState>& table = owners();
+    const auto it = table.find(owner);
+    if (it == table.end() || it->depth > 0 || it->closing || !it->idleActions.isEmpty())
+        return;
+    QObject::disconnect(it->destroyed);
+    table.erase(it);
+}
+
 } // namespace
 
 BusyScope::BusyScope(QObject* owner) : owner(owner)
@@ -48,8 +62,8 @@ BusyScope::~BusyScope()
     if (it == table.end() || --it->depth > 0)
         return;
     const QVector<std::function<void()>> actions = std::move(it->idleActions);
-    QObject::disconnect(it->destroyed);
-    table.erase(it);
+    it->idleActions.clear();
+    forgetIfIdle(owner.data());
     // An action may close or delete the owner, or take a new scope on it.
     const QPointer<QObject> alive = owner;
     for (const std::function<void()>& action : actions) {
@@ -84,4 +98,24 @@ void BusyScope::whenIdle(QObject* owner, std::function<void()> action)
 void BusyScope::deleteWhenIdle(QObject* owner)
 {
     whenIdle(owner, [owner] { owner->deleteLater(); });
+}
+
+void BusyScope::closeWhenIdle(QWidget* window, const std::function<void()>& stop, std::function<void()> finish)
+{
+    if (!window || isClosing(window))
+        return;
+    stateOf(window).closing = true;
+    window->hide();
+    stop();
+    whenIdle(window, [window, finish = std::move(finish)] {
+        stateOf(window).closing = false;
+        forgetIfIdle(window);
+        finish();
+    });
+}
+
+bool BusyScope::isClosing(const QObject* window)
+{
+    const auto it = owners().constFind(window);
+    return it != owners().constEnd() && it->closing;
 }

@@ -1,9 +1,15 @@
 #include "devicefacade.h"
 
+#include "stoptoken.h"
+
 #include <QEventLoop>
 #include <QThread>
 
-DeviceFacade::DeviceFacade(QObject* parent) : QObject(parent), thread(new QThread(this)) {}
+DeviceFacade::DeviceFacade(QObject* parent) : QObject(parent), thread(new QThread(this))
+{
+    // Batch requests carry their run's token into the device thread.
+    qRegisterMetaType<StopToken>();
+}
 
 void DeviceFacade::startWorker(DeviceWorker* worker)
 {

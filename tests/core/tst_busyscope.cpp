@@ -1,10 +1,12 @@
 // The busy scope against real nested event loops: an object asked to go while one of its calls
-// waits in a loop stays until that call has returned, and then goes once.
+// waits in a loop stays until that call has returned, and then goes once; a window asked to close
+// meanwhile hides at once and closes once.
 #include "busyscope.h"
 
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
 #include <QtTest>
 
 class TstBusyScope : public QObject
@@ -15,6 +17,8 @@ private slots:
     void nestedScopesWaitForTheOutermost();
     void idleOwnerActsAtOnce();
     void ownerDestroyedWhileHeldDropsItsActions();
+    void closeOfAnIdleWindowFinishesAtOnce();
+    void closeDuringAWaitHidesAtOnceAndFinishesOnceAfterIt();
 };
 
 namespace {
@@ -95,5 +99,56 @@ void TstBusyScope::ownerDestroyedWhileHeldDropsItsActions()
     QVERIFY(!BusyScope::isBusy(&next));
 }
 
-QTEST_GUILESS_MAIN(TstBusyScope)
+void TstBusyScope::closeOfAnIdleWindowFinishesAtOnce()
+{
+    QWidget window;
+    window.show();
+    QStringList order;
+    BusyScope::closeWhenIdle(
+        &window, [&] { order.append(QStringLiteral("stop")); },
+        [&] { order.append(QStringLiteral("finish")); });
+    QCOMPARE(order, (QStringList{"stop", "finish"}));
+    QVERIFY(!window.isVisible());
+    QVERIFY(!BusyScope::isClosing(&window));
+    // Closed, it can be closed again (shown anew, say).
+    BusyScope::closeWhenIdle(
+        &window, [] {}, [&] { order.append(QStringLiteral("again")); });
+    QCOMPARE(order.last(), QStringLiteral("again"));
+}
+
+void TstBusyScope::closeDuringAWaitHidesAtOnceAndFinishesOnceAfterIt()
+{
+    QWidget window;
+    window.show();
+    int stops = 0;
+    int finishes = 0;
+    bool hiddenInsideTheWait = false;
+    bool closingInsideTheWait = false;
+    int finishesInsideTheWait = -1;
+    bool aliveAfterWait = false;
+    waitingCall(
+        &window, 30,
+        [&] {
+            const auto close = [&] {
+                BusyScope::closeWhenIdle(
+                    &window, [&] { ++stops; }, [&] { ++finishes; });
+            };
+            close();
+            close(); // Escape, then the owner going away
+            hiddenInsideTheWait = !window.isVisible();
+            closingInsideTheWait = BusyScope::isClosing(&window);
+            finishesInsideTheWait = finishes;
+        },
+        &aliveAfterWait);
+    QVERIFY(hiddenInsideTheWait);
+    QVERIFY(closingInsideTheWait);
+    QCOMPARE(stops, 1);
+    // The finish ran when the waiting call's scope ended, not inside the wait.
+    QCOMPARE(finishesInsideTheWait, 0);
+    QCOMPARE(finishes, 1);
+    QVERIFY(!BusyScope::isClosing(&window));
+    QVERIFY(!BusyScope::isBusy(&window));
+}
+
+QTEST_MAIN(TstBusyScope)
 #include "tst_busyscope.moc"
