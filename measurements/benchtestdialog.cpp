@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -38,7 +39,8 @@ constexpr int kFormatOid = 0xF000;
 
 } // namespace
 
-BenchTestDialog::BenchTestDialog(const S_ChipsTable& chip, const TestInstruments& instruments, QWidget* parent)
+BenchTestDialog::BenchTestDialog(const S_ChipsTable& chip, const TestInstruments& instruments,
+                                 QWidget* parent)
     : QDialog(parent), chip(chip), instruments(instruments)
 {
 }
@@ -148,29 +150,9 @@ void BenchTestDialog::appendResultRow(const QStringList& cells)
     for (const QString& text : cells)
         items.append(new QStandardItem(text));
     model->appendRow(items);
-    // The table repaints at most once a display frame: rows landing within one share a paint,
-    // which would otherwise run beside every point's first board exchange and hold it up.
-    if (!resultPaintHeld) {
-        resultPaintHeld = true;
-        resultView->viewport()->setUpdatesEnabled(false);
-        QTimer::singleShot(kResultFrameMs, resultView, [this] {
-            resultPaintHeld = false;
-            resultView->viewport()->setUpdatesEnabled(true);
-        });
-    }
-    // Scrolling at once would lay the table out on the run's path. From the event loop (the next
-    // exchange's wait) the view lays itself out and scrolls before it repaints; rows appended
-    // meanwhile share one scroll.
-    if (bottomScrollQueued)
-        return;
-    bottomScrollQueued = true;
-    QMetaObject::invokeMethod(
-        resultView,
-        [this] {
-            bottomScrollQueued = false;
-            resultView->scrollToBottom();
-        },
-        Qt::QueuedConnection);
+    // Scrolling at once would lay the table out on the run's path.
+    rowsAdded = true;
+    flushSoon();
 }
 
 QList<QStringList> BenchTestDialog::resultRows() const
@@ -199,10 +181,10 @@ void BenchTestDialog::onClickedExportBtn()
 {
     BusyScope busy(this);
     auto* dialog = new ExportExcelDialog(this);
-    if (dialog->exportExcel(resultRows(), QString(), QStringLiteral("Sheet1")) && !closing)
+    if (dialog->exportExcel(resultRows(), QString(), QStringLiteral("Sheet1")) && !mustAbort())
         dialog->exec();
     // A window closed meanwhile leaves the dialog to its parent, whose export thread still reports to it.
-    if (!closing)
+    if (!mustAbort())
         delete dialog;
 }
 
@@ -246,9 +228,12 @@ void BenchTestDialog::toggleRun()
         stopRun();
         return;
     }
-    if (inRun || closing)
+    if (inRun || mustAbort())
         return; // a Start click inside a run that was already stopped: the run has not returned yet
     if (!RunningTest::claim(this, windowTitle())) {
+        // The button's own click animation filled the ring: the window stays as it was.
+        startBtn->progressAnimation()->stop();
+        startBtn->setProgress(progressShown);
         warn(RunningTest::refusal());
         return;
     }
@@ -259,71 +244,59 @@ void BenchTestDialog::toggleRun()
     configBtn->setEnabled(false);
     exportBtn->setEnabled(false);
     startBtn->setText(tr("Stop"));
-    startBtn->setProgress(0);
+    showProgress(0);
     model->clear();
     resultView->horizontalHeader()->setVisible(false);
 
     BusyScope busy(this);
     inRun = true;
     runTest();
-    showWaiting();
+    flushDisplay();
     inRun = false;
     RunningTest::release(this);
     const bool stopped = !running;
     setIdle();
     if (stopped)
-        startBtn->setProgress(0);
+        showProgress(0);
 }
 
-bool BenchTestDialog::deferClose()
+bool BenchTestDialog::mustAbort() const
 {
-    if (!BusyScope::isBusy(this))
-        return false;
-    if (closing)
-        return true;
-    closing = true;
-    if (markerReadsWaiting)
-        BenchReadings::stopMarkerReads();
-    for (const FollowOnPtr& reading : qAsConst(readingsAhead))
-        reading->withdraw();
-    if (boardFramesWaiting)
-        SerialManager::instance()->stopSteps();
+    return BusyScope::isClosing(this);
+}
+
+void BenchTestDialog::stopForClose()
+{
     if (running)
         stopRun();
     const QList<QDialog*> children = findChildren<QDialog*>();
     for (QDialog* child : children)
         if (child->isVisible())
             child->reject();
-    BusyScope::whenIdle(this, [this] {
-        closing = false;
-        close();
-    });
-    return true;
-}
-
-void BenchTestDialog::closeEvent(QCloseEvent* event)
-{
-    if (deferClose()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
 }
 
 void BenchTestDialog::done(int result)
 {
-    if (deferClose())
-        return;
-    QDialog::done(result);
+    BusyScope::closeWhenIdle(
+        this, [this] { stopForClose(); }, [this, result] { QDialog::done(result); });
+}
+
+void BenchTestDialog::closeEvent(QCloseEvent* event)
+{
+    QDialog::closeEvent(event);
+    // A close that waits for the run must not let the event free the window (WA_DeleteOnClose)
+    // under the run's own call.
+    if (BusyScope::isClosing(this))
+        event->ignore();
 }
 
 bool BenchTestDialog::applyPageConfig()
 {
-    if (closing)
+    if (mustAbort())
         return false;
     setResult = false;
     requestPageConfig();
-    return setResult && !closing;
+    return setResult && !mustAbort();
 }
 
 bool BenchTestDialog::setWorkMode(uint mode)
@@ -333,91 +306,57 @@ bool BenchTestDialog::setWorkMode(uint mode)
 
 bool BenchTestDialog::exchangeWorkMode(const TaviPacket& request)
 {
-    if (closing)
+    if (mustAbort())
         return false;
     TaviPacket response;
     if (!SerialManager::instance()->writeReadTavi(request, response, kTries, kTimeoutMs))
         return false;
-    return workModeAccepted(response);
-}
-
-bool BenchTestDialog::workModeAccepted(const TaviPacket& answer)
-{
-    const TaviItemList items = answer.items();
-    for (int i = 0; i < items.size(); ++i) {
-        const TaviItem item = items.at(i);
-        if (item.oid == TaviProtocol::Oid::WorkMode && item.reply != TaviProtocol::Result::Ok)
-            return false;
-    }
-    return true;
+    return BoardSteps::workModeAccepted(response);
 }
 
 bool BenchTestDialog::enterIdle(const S_TestTable& idleRow)
 {
-    queueIdle(idleRow);
-    return sendBoardFrames();
+    return runBoardSteps(BoardSteps().idle(idleRow));
 }
 
 bool BenchTestDialog::enterMeasureMode(const S_TestTable& modeRow, const QString& rxFailure,
                                        const QString& txFailure)
 {
-    queueMeasureMode(modeRow, rxFailure, txFailure);
-    return sendBoardFrames();
+    return runBoardSteps(BoardSteps().measureMode(modeRow, rxFailure, txFailure));
 }
 
-void BenchTestDialog::queueBoardFrame(const TaviPacket& request,
-                                      const std::function<bool(const TaviPacket&)>& accepts,
-                                      const QString& failure)
+bool BenchTestDialog::runBoardSteps(const BoardSteps& steps)
 {
-    boardFrames.append(BoardFrame{request, accepts, failure});
-}
-
-void BenchTestDialog::queueIdle(const S_TestTable& idleRow)
-{
-    if (idleRow.enable != 0)
-        queueBoardFrame(TaviProtocol::workModeRequest(TaviProtocol::WorkMode::Idle), &workModeAccepted,
-                        tr("Set Mode(IDLE) Data is failed"));
-}
-
-void BenchTestDialog::queueMeasureMode(const S_TestTable& modeRow, const QString& rxFailure,
-                                       const QString& txFailure)
-{
-    const bool rx = modeRow.data != 0;
-    queueBoardFrame(TaviProtocol::workModeRequest(rx ? TaviProtocol::WorkMode::Receive
-                                                     : TaviProtocol::WorkMode::TxCarrier),
-                    &workModeAccepted, rx ? rxFailure : txFailure);
-}
-
-bool BenchTestDialog::sendBoardFrames(const FollowOnPtr& next)
-{
-    const QVector<BoardFrame> frames = std::exchange(boardFrames, {});
-    if (frames.isEmpty())
-        return true;
-    int accepted = 0;
-    if (!closing) {
-        QVector<TaviStep> steps;
-        for (const BoardFrame& frame : frames)
-            steps.append(TaviStep{frame.request, frame.accepts});
-        QVector<TaviPacket> answers;
-        boardFramesWaiting = true;
-        accepted = SerialManager::instance()->writeReadTaviEach(steps, answers, kTries, kTimeoutMs, next);
-        boardFramesWaiting = false;
+    const QVector<BoardSteps::Step>& list = steps.steps();
+    int from = 0;
+    for (int i = 0; i <= list.size(); ++i) {
+        if (i < list.size() && !list.at(i).isWait())
+            continue;
+        if (!sendFrames(list, from, i))
+            return false;
+        if (i < list.size())
+            waitMs(list.at(i).waitMs);
+        from = i + 1;
     }
+    return true;
+}
+
+bool BenchTestDialog::sendFrames(const QVector<BoardSteps::Step>& steps, int from, int to)
+{
+    if (from >= to)
+        return true;
+    if (mustAbort())
+        return false;
+    QVector<TaviStep> frames;
+    for (int i = from; i < to; ++i)
+        frames.append(steps.at(i).frame);
+    QVector<TaviPacket> answers;
+    const int accepted = SerialManager::instance()->writeReadTaviEach(frames, answers, kTries, kTimeoutMs);
     if (accepted == frames.size())
         return true;
     if (!mustAbort())
-        warn(frames.at(accepted).failure);
+        warn(steps.at(from + accepted).failure);
     return false;
-}
-
-bool BenchTestDialog::waitAfterFrames(const S_TestTable& row)
-{
-    if (!waitsAtAll(row))
-        return true;
-    if (!sendBoardFrames())
-        return false;
-    waitIfChecked(row);
-    return true;
 }
 
 namespace {
@@ -468,37 +407,6 @@ bool BenchTestDialog::addQuantityColumns(const QMap<int, S_TestTable>& settings,
 bool BenchTestDialog::readQuantities(const QMap<int, S_TestTable>& settings, const QuantityRows& rows,
                                      const std::function<void(Quantity, float)>& take)
 {
-    const auto measured = [&](Quantity q) { return settings.value(rows[q]).enable != 0; };
-    // The marker pair and the current are made ready before the point's queued board frames go
-    // out: each is then sent by the device thread of the exchange before it, once that one has
-    // succeeded, and the GUI thread does not have to wake up in between. A single marker reading
-    // is asked for in turn, and so is the current after it.
-    FollowOnPtr markers;
-    FollowOnPtr current;
-    if (measured(Frequency) == measured(Power) && !closing) {
-        if (measured(Current))
-            current = BenchReadings::prepareCurrent();
-        if (measured(Frequency))
-            markers = BenchReadings::prepareFrequencyAndPower(current);
-    }
-    for (const FollowOnPtr& reading : {markers, current})
-        if (reading)
-            readingsAhead.append(reading);
-    // From here on a close stops the power query after the frequency (stopMarkerReads).
-    markerReadsWaiting = markers != nullptr;
-    const bool read =
-        sendBoardFrames(markers ? markers : current) && readEach(settings, rows, take, markers, current);
-    markerReadsWaiting = false;
-    // A reading not awaited (the run ended before it) is withdrawn, or waited for when it went out.
-    for (const FollowOnPtr& reading : std::exchange(readingsAhead, {}))
-        DeviceFacade::drop(*reading);
-    return read;
-}
-
-bool BenchTestDialog::readEach(const QMap<int, S_TestTable>& settings, const QuantityRows& rows,
-                               const std::function<void(Quantity, float)>& take, const FollowOnPtr& markers,
-                               const FollowOnPtr& current)
-{
     for (int q = 0; q < QuantityCount; ++q) {
         const S_TestTable unit = settings.value(rows[q]);
         if (unit.enable == 0)
@@ -508,13 +416,10 @@ bool BenchTestDialog::readEach(const QMap<int, S_TestTable>& settings, const Qua
         const S_TestTable powerUnit = settings.value(rows[Power]);
         if (q == Frequency && powerUnit.enable != 0) {
             // Both marker readings in one hand-over: the power query follows a frequency that is a
-            // number, as it would in turn, and a close meanwhile stops it (stopMarkerReads).
+            // number, as it would in turn.
             float hz = 0;
             float dbm = 0;
-            markerReadsWaiting = true;
-            const int read = markers ? BenchReadings::awaitFrequencyAndPower(*markers, hz, dbm)
-                                     : BenchReadings::peakFrequencyAndPower(hz, dbm);
-            markerReadsWaiting = false;
+            const int read = BenchReadings::peakFrequencyAndPower(hz, dbm);
             if (read == 0) {
                 if (!mustAbort())
                     warn(tr(kQuantityFaces[Frequency].readFailure));
@@ -532,9 +437,7 @@ bool BenchTestDialog::readEach(const QMap<int, S_TestTable>& settings, const Qua
             continue;
         }
         float value = 0;
-        const bool read = q == Current && current ? BenchReadings::awaitCurrent(*current, value)
-                                                  : kQuantityFaces[q].read(value);
-        if (!read) {
+        if (!kQuantityFaces[q].read(value)) {
             if (!mustAbort())
                 warn(tr(kQuantityFaces[q].readFailure));
             return false;
@@ -549,31 +452,46 @@ QString BenchTestDialog::valueCell(float value)
     return QString::number(double(value), 'g', 6);
 }
 
-void BenchTestDialog::showSoon(const std::function<void()>& show)
+void BenchTestDialog::showSoon(std::function<void()> show)
 {
-    waitingShows.append(show);
-    if (waitingShows.size() == 1)
-        QMetaObject::invokeMethod(this, &BenchTestDialog::showWaiting, Qt::QueuedConnection);
+    pendingShows.append(std::move(show));
+    flushSoon();
 }
 
-void BenchTestDialog::showWaiting()
+void BenchTestDialog::showProgress(int value)
 {
-    const QVector<std::function<void()>> shows = std::exchange(waitingShows, {});
-    for (const std::function<void()>& show : shows)
+    progressShown = value;
+    startBtn->setProgress(value);
+}
+
+void BenchTestDialog::flushSoon()
+{
+    if (std::exchange(flushQueued, true))
+        return;
+    QMetaObject::invokeMethod(this, &BenchTestDialog::flushDisplay, Qt::QueuedConnection);
+}
+
+void BenchTestDialog::flushDisplay()
+{
+    flushQueued = false;
+    if (std::exchange(rowsAdded, false))
+        resultView->scrollToBottom();
+    for (const std::function<void()>& show : std::exchange(pendingShows, {}))
         show();
-}
-
-bool BenchTestDialog::waitsAtAll(const S_TestTable& row) const
-{
-    return row.enable != 0 && row.data > 0 && !closing;
 }
 
 void BenchTestDialog::waitIfChecked(const S_TestTable& row)
 {
-    if (!waitsAtAll(row))
+    if (row.enable != 0)
+        waitMs(row.data);
+}
+
+void BenchTestDialog::waitMs(int ms)
+{
+    if (ms <= 0 || mustAbort())
         return;
     QEventLoop loop;
-    QTimer::singleShot(row.data, &loop, &QEventLoop::quit);
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
 }
 

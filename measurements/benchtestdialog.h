@@ -1,7 +1,7 @@
 #pragma once
 
+#include "boardsteps.h"
 #include "dbrecords.h"
-#include "followon.h"
 #include "tavipacket.h"
 #include "testinstruments.h"
 
@@ -28,9 +28,10 @@ class QTabWidget;
 // the board's work modes, timed waits, instrument checks and the rule cells stored per chip.
 //
 // A run is one long call inside the Start click, kept responsive by the nested event loops of its
-// waits and exchanges. Every way out (Escape, the close button, the page host going away) takes
-// one stop path: the run stops at its next check and the window closes once the run, and any slot
-// waiting in a modal child, has returned (BusyScope), so a run never outlives its window.
+// waits and exchanges. Every way out (Escape, the close button, the page host going away) is one
+// close (BusyScope::closeWhenIdle): the window hides at once, the run stops at its next check,
+// modal children are rejected, and the window really closes once the run, and any slot waiting in
+// a modal child, has returned, so a run never outlives its window.
 class BenchTestDialog : public QDialog
 {
     Q_OBJECT
@@ -74,9 +75,10 @@ protected:
     // The settings rows of a test's quantities (their units, and whether they are measured), by Quantity.
     using QuantityRows = std::array<int, QuantityCount>;
 
-    void closeEvent(QCloseEvent* event) override;
-    // Escape and reject() come here without a close event.
+    // Every close comes here: Escape and reject() without a close event, the close button and
+    // close() through QDialog's close event.
     void done(int result) override;
+    void closeEvent(QCloseEvent* event) override;
 
     // The window's frame: the tabs above `createLowerArea()` in a splitter, the title and the
     // window buttons.
@@ -107,29 +109,15 @@ protected:
     bool setWorkMode(uint mode);
     // A work-mode request of the caller's making; false as for setWorkMode.
     bool exchangeWorkMode(const TaviPacket& request);
-    // Whether the board's answer to a work-mode request took the mode.
-    static bool workModeAccepted(const TaviPacket& answer);
     // IDLE when the row is checked; false (after the warning) when the board refuses it.
     bool enterIdle(const S_TestTable& idleRow);
     // Rx for a row whose `data` is not 0, else Tx Carrier; false after the warning of the mode.
     bool enterMeasureMode(const S_TestTable& modeRow, const QString& rxFailure, const QString& txFailure);
-
-    // A point's board frames that follow one another with nothing between them go out in one
-    // hand-over: each is queued, and the queue is sent before anything else the point does (a
-    // wait that is not 0, the page configuration, an instrument). A frame goes out only after the
-    // one before was answered and `accepts` its answer; `failure` is warned when it is not.
-    void queueBoardFrame(const TaviPacket& request, const std::function<bool(const TaviPacket&)>& accepts,
-                         const QString& failure);
-    // enterIdle() and enterMeasureMode() as queued frames.
-    void queueIdle(const S_TestTable& idleRow);
-    void queueMeasureMode(const S_TestTable& modeRow, const QString& rxFailure, const QString& txFailure);
-    // Sends the queued frames; false, after the warning of the first that failed (none when the
-    // run must end), when not every one was accepted. Once two or more were all accepted, the
-    // board's thread sends `next`, an instrument reading made ready to follow them.
-    bool sendBoardFrames(const FollowOnPtr& next = nullptr);
-    // waitIfChecked() after queued frames, which go out first when the row waits at all; false
-    // as sendBoardFrames().
-    bool waitAfterFrames(const S_TestTable& row);
+    // The steps in order: the frames between two waits go out in one hand-over to the link, each
+    // only after the one before was answered and accepted, and the waits pass here with events
+    // processed. False, after the warning of the first frame that failed (none when the run must
+    // end), when one failed or the run must end.
+    bool runBoardSteps(const BoardSteps& steps);
     // The result column of a quantity in the row's unit, as "Freq(MHz)".
     static QString quantityColumn(Quantity quantity, const S_TestTable& unitRow);
     // Appends the columns of the measured quantities and, while `startable`, checks each one's
@@ -145,15 +133,17 @@ protected:
     static QString valueCell(float value);
     // A wait of the row's `data` ms when the row is checked; events are processed meanwhile.
     void waitIfChecked(const S_TestTable& row);
+    void waitMs(int ms);
     // isConnected() of the device's face, with the warning when it is not.
     bool checkDevice(Device* device, const QString& text);
     void warn(const QString& text);
-    // What a point shows (its counters, the progress ring, the rule cells' values) follows from
-    // the event loop, in the wait of the next point's first exchange, whose request leaves first.
-    // Shown in the order given; the run's end shows what is still waiting at once.
-    void showSoon(const std::function<void()>& show);
+    // What a point shows (its counters, the progress ring, the rule cells' values) is set with the
+    // display flush, in the order given.
+    void showSoon(std::function<void()> show);
+    // The ring's value: shown at once and kept, so that a refused Start can put it back.
+    void showProgress(int value);
     // The run must end now: the window is closing or its page host has gone.
-    bool mustAbort() const { return closing; }
+    bool mustAbort() const;
     // The run is still on the stack (also after Stop, until it has finished its point).
     bool runActive() const { return inRun; }
 
@@ -190,38 +180,20 @@ private:
     // Stop: the run ends at its next check; Start and Config stay disabled until it has returned.
     void stopRun();
     void setIdle();
-    // The one stop path of a close: true when a run or a slot waiting in a modal child is on the
-    // stack, which is then stopped (children rejected) and the window closes once it has returned.
-    bool deferClose();
-    void showWaiting();
-    // Whether waitIfChecked() waits for the row.
-    bool waitsAtAll(const S_TestTable& row) const;
+    // What a close does at once: the run stopped, modal children rejected.
+    void stopForClose();
+    // One board hand-over of runBoardSteps(): the frames steps[from, to).
+    bool sendFrames(const QVector<BoardSteps::Step>& steps, int from, int to);
+    // The display flush: what a point shows (its row scrolled to, its counters, ring and rule
+    // cells) is set from the event loop, in the wait of the next point's first exchange, whose
+    // request has left by then; the run's end flushes at once.
+    void flushSoon();
+    void flushDisplay();
 
-    bool closing = false;
     bool inRun = false;
-    // readQuantities() with the marker pair and the current made ready or not (null).
-    bool readEach(const QMap<int, S_TestTable>& settings, const QuantityRows& rows,
-                  const std::function<void(Quantity, float)>& take, const FollowOnPtr& markers,
-                  const FollowOnPtr& current);
-
-    // The analyzer's frequency and power are being read in one hand-over, or are made ready to be.
-    bool markerReadsWaiting = false;
-    // The point's instrument readings made ready and not yet awaited.
-    QVector<FollowOnPtr> readingsAhead;
-    struct BoardFrame
-    {
-        TaviPacket request;
-        std::function<bool(const TaviPacket&)> accepts;
-        QString failure;
-    };
-    QVector<BoardFrame> boardFrames;
-    // Queued board frames are being sent in one hand-over.
-    bool boardFramesWaiting = false;
-    QVector<std::function<void()>> waitingShows;
-    // A scroll to the last result row waits in the event loop.
-    bool bottomScrollQueued = false;
-    // The result table's repaint waits for the end of the display frame (60 Hz) of the row
-    // that started it.
-    static constexpr int kResultFrameMs = 16;
-    bool resultPaintHeld = false;
+    int progressShown = 0;
+    QVector<std::function<void()>> pendingShows;
+    // The result table has rows not yet scrolled to.
+    bool rowsAdded = false;
+    bool flushQueued = false;
 };

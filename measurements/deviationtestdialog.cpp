@@ -325,6 +325,6 @@ bool DeviationTestDialog::measurePoint(QStringList cells)
     cells.append(valueCell(BenchReadings::scaled(deviation, settings.value(Config::DeviationUnit).data)));
     appendResultRow(cells);
     ++done;
-    startBtn->setProgress(RuleStepping::progress(done, total));
+    showProgress(RuleStepping::progress(done, total));
     return true;
 }

@@ -57,7 +57,8 @@ QString registerCell(int address, qint64 value)
 
 } // namespace
 
-PowerTestDialog::PowerTestDialog(const S_ChipsTable& chip, const TestInstruments& instruments, QWidget* parent)
+PowerTestDialog::PowerTestDialog(const S_ChipsTable& chip, const TestInstruments& instruments,
+                                 QWidget* parent)
     : BenchTestDialog(chip, instruments, parent)
 {
     createFrame(tr("Power Test"), [this] { return createStatusArea(); });
@@ -216,7 +217,8 @@ QString PowerTestDialog::durationText(qint64 ms)
 {
     const qint64 seconds = ms / 1000;
     return QString::asprintf("%02lld:%02lld:%02lld", static_cast<long long>(ms / 3600000),
-                             static_cast<long long>((seconds % 3600) / 60), static_cast<long long>(seconds % 60));
+                             static_cast<long long>((seconds % 3600) / 60),
+                             static_cast<long long>(seconds % 60));
 }
 
 void PowerTestDialog::pointDone(qint64 elapsedMs)
@@ -231,7 +233,7 @@ void PowerTestDialog::pointDone(qint64 elapsedMs)
     const QString remaining = QString::number(left);
     const QString time = durationText(remainingMs(durations, left));
     showSoon([this, progress, completed, remaining, time] {
-        startBtn->setProgress(progress);
+        showProgress(progress);
         completedLabel->setText(completed);
         remainingLabel->setText(remaining);
         timeLabel->setText(time);
@@ -263,28 +265,28 @@ bool PowerTestDialog::registersAccepted(const TaviPacket& answer)
 
 bool PowerTestDialog::measurePoint(const QVector<RegisterWrite>& writes, QStringList cells)
 {
-    // The board's frames between the waits that are not 0 go out in one hand-over each.
-    queueIdle(settings.value(PowerConfigDialog::IdleMode));
-    if (!waitAfterFrames(settings.value(PowerConfigDialog::IdleDelay)))
-        return false;
+    BoardSteps steps;
+    steps.idle(settings.value(PowerConfigDialog::IdleMode))
+        .wait(settings.value(PowerConfigDialog::IdleDelay));
     if (configMode != 0) {
         // The page host has shown its own warning when this fails.
-        if (!sendBoardFrames() || !applyPageConfig())
+        if (!runBoardSteps(steps) || !applyPageConfig())
             return false;
         waitIfChecked(settings.value(PowerConfigDialog::ConfigDelay));
         if (configMode == 1)
             configMode = 0;
+        steps = BoardSteps();
     }
-    queueBoardFrame(TaviProtocol::registerValuesRequest(writes), &registersAccepted,
-                    tr("Set Config Data is failed"));
-    if (!waitAfterFrames(settings.value(PowerConfigDialog::RegisterDelay)))
-        return false;
-    queueMeasureMode(settings.value(PowerConfigDialog::MeasureMode), tr("Set Rx Mode Data is failed"),
-                     tr("Set Tx Carrier Mode is failed"));
-    if (!waitAfterFrames(settings.value(PowerConfigDialog::MeasureDelay)))
-        return false;
-    if (!readQuantities(settings, kQuantityRows,
-                        [&cells](Quantity, float value) { cells.append(valueCell(value)); }))
+    steps
+        .frame(TaviProtocol::registerValuesRequest(writes), &registersAccepted,
+               tr("Set Config Data is failed"))
+        .wait(settings.value(PowerConfigDialog::RegisterDelay))
+        .measureMode(settings.value(PowerConfigDialog::MeasureMode), tr("Set Rx Mode Data is failed"),
+                     tr("Set Tx Carrier Mode is failed"))
+        .wait(settings.value(PowerConfigDialog::MeasureDelay));
+    if (!runBoardSteps(steps) || !readQuantities(settings, kQuantityRows, [&cells](Quantity, float value) {
+            cells.append(valueCell(value));
+        }))
         return false;
     appendResultRow(cells);
     return true;
@@ -352,7 +354,8 @@ void PowerTestDialog::runRulesTest()
     if (!startable || !running)
         return;
 
-    forever {
+    forever
+    {
         QElapsedTimer timer;
         timer.start();
         const RuleStepping::Decision decision = RuleStepping::decide(rows);

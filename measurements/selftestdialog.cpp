@@ -189,7 +189,7 @@ void SelfTestDialog::runTest()
         if (mustAbort())
             return;
         RuleStepping::advance(rows);
-        startBtn->setProgress(RuleStepping::progress(++handled, total));
+        showProgress(RuleStepping::progress(++handled, total));
         if (!pointOk || !running || !decision.more)
             return;
     }

@@ -56,7 +56,8 @@ QWidget* VoltmeterTestDialog::createVoltageArea()
     QWidget* area = createResultArea();
     // The table shares a tab widget with the charts.
     resultTabWidget = new QTabWidget(area);
-    area->layout()->replaceWidget(resultView, resultTabWidget, Qt::FindChildrenRecursively);
+    // The layout hands back the table's old item, which is ours to free.
+    delete area->layout()->replaceWidget(resultView, resultTabWidget, Qt::FindChildrenRecursively);
     resultTabWidget->addTab(resultView, tr("Result(Table)"));
     freqChart = new LineChart(area);
     powChart = new LineChart(area);
@@ -211,7 +212,7 @@ void VoltmeterTestDialog::runTest()
         if (!measurePoint(volts))
             return;
         ++done;
-        startBtn->setProgress(RuleStepping::progress(done, count));
+        showProgress(RuleStepping::progress(done, count));
         const float following = VoltageSweep::next(volts, step);
         if (following > max)
             return;

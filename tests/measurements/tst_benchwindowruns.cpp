@@ -227,15 +227,17 @@ void TstBenchWindowRuns::closing()
 }
 
 // Escape once the run has taken its second board answer, from the event loop it waits in next: the
-// window stays alive under its run, the run ends, and only then the window goes.
+// window hides at once but stays alive under its run, the run ends, and only then the window goes.
 void TstBenchWindowRuns::escapeBenchRun(const QString& entry)
 {
     QPointer<BenchTestDialog> dialog = openBenchWindow(entry);
     QVERIFY(dialog);
+    bool hiddenAtOnce = false;
     bool aliveUnderTheRun = false;
     bool startLocked = false;
     OnBoardRequest escape(2, OnBoardRequest::Afterwards, [&] {
         QTest::keyClick(dialog.data(), Qt::Key_Escape);
+        hiddenAtOnce = !dialog->isVisible();
         // Whatever the close asked to be freed goes now, inside the run's own loop.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         aliveUnderTheRun = !dialog.isNull();
@@ -243,6 +245,7 @@ void TstBenchWindowRuns::escapeBenchRun(const QString& entry)
     });
     dialog->startButton()->click();
     QVERIFY(escape.done);
+    QVERIFY(hiddenAtOnce);
     QVERIFY(aliveUnderTheRun);
     QVERIFY(startLocked);
     QCOMPARE(boxTexts(*prompter), QStringList());
@@ -454,7 +457,8 @@ void TstBenchWindowRuns::oneRunAtATime_data()
 }
 
 // While the first window's run goes on, the second window's Start is refused with a message naming
-// the first test and nothing of the second runs; once the first run has ended, the second starts.
+// the first test, nothing of the second runs and its window stays exactly as it was; once the first
+// run has ended, the second starts.
 void TstBenchWindowRuns::oneRunAtATime()
 {
     QFETCH(QString, first);
@@ -474,10 +478,22 @@ void TstBenchWindowRuns::oneRunAtATime()
     QPointer<BenchTestDialog> secondBench = second == communication ? nullptr : openBenchWindow(second);
     const QString refusal = QStringLiteral("Tips: %1 is running, please stop it first!").arg(first);
     bool secondRan = true;
+    // The second bench window's button, ring and table.
+    const auto looks = [&] {
+        return QStringList{secondBench->startButton()->text(),
+                           QString::number(secondBench->startButton()->progress()),
+                           QString::number(secondBench->resultModel()->rowCount()),
+                           QString::number(secondBench->resultModel()->columnCount()),
+                           QString::number(secondBench->tabWidget()->isEnabled())};
+    };
+    QStringList looksBefore;
+    QStringList looksAfter;
     if (firstBench) {
         OnBoardRequest startSecond(2, OnBoardRequest::Afterwards, [&] {
             if (secondBench) {
+                looksBefore = looks();
                 secondBench->startButton()->click();
+                looksAfter = looks();
                 secondRan = secondBench->resultModel()->rowCount() > 0 || secondBench->isRunning();
             } else {
                 comm->transmitStartButton()->click();
@@ -491,7 +507,9 @@ void TstBenchWindowRuns::oneRunAtATime()
         comm->tabWidget()->setCurrentIndex(1); // Receiver: a run disables the other tabs
         comm->receiveStartButton()->click();
         QTRY_VERIFY(frames().size() >= 2);
+        looksBefore = looks();
         secondBench->startButton()->click();
+        looksAfter = looks();
         secondRan = secondBench->resultModel()->rowCount() > 0;
         QVERIFY(comm->isReceiving());
         comm->receiveStartButton()->click();
@@ -499,6 +517,7 @@ void TstBenchWindowRuns::oneRunAtATime()
         QTRY_COMPARE(comm->receiveStartButton()->text(), QStringLiteral("Start"));
     }
     QVERIFY(!secondRan);
+    QCOMPARE(looksAfter, looksBefore);
     QCOMPARE(boxTexts(*prompter), QStringList{refusal});
 
     // The board is free again.

@@ -1,16 +1,18 @@
-// The power window reads the analyzer's frequency and power in one hand-over: closing the window
-// while the frequency is awaited still sends no power query, as reading them in turn would not.
-#include "n9020a.h"
+// A point's readings against a close of the power window: closed while the analyzer answers one of
+// its two marker queries, the window sends nothing after the query under way, neither the other
+// marker query nor the ammeter's, and it is freed once the run has returned.
 #include "powerbenchfixture.h"
 #include "powertestdialog.h"
 #include "progressbutton.h"
 
 #include <QPointer>
+#include <QThread>
 #include <QtTest>
 
 namespace {
 
 constexpr int kCid = 101;
+const QString kFrequencyQuery = QStringLiteral(":CALC:MARK1:X?");
 const QString kPowerQuery = QStringLiteral(":CALC:MARK1:Y?");
 
 } // namespace
@@ -21,7 +23,8 @@ class TstPowerMarkerReads : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
-    void closeWhileTheFrequencyIsAwaited();
+    void closeWhileAMarkerIsRead_data();
+    void closeWhileAMarkerIsRead();
 
 private:
     PowerBenchFixture fixture;
@@ -38,8 +41,21 @@ void TstPowerMarkerReads::cleanupTestCase()
     fixture.stop();
 }
 
-void TstPowerMarkerReads::closeWhileTheFrequencyIsAwaited()
+void TstPowerMarkerReads::closeWhileAMarkerIsRead_data()
 {
+    QTest::addColumn<QString>("closingQuery");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QStringList>("markerQueries");
+    QTest::newRow("frequency under way") << kFrequencyQuery << "433920000" << QStringList{kFrequencyQuery};
+    // The analyzer's two queries are sent; the ammeter, the next instrument, is not asked.
+    QTest::newRow("power under way") << kPowerQuery << "-12.5" << QStringList{kFrequencyQuery, kPowerQuery};
+}
+
+void TstPowerMarkerReads::closeWhileAMarkerIsRead()
+{
+    QFETCH(QString, closingQuery);
+    QFETCH(QString, answer);
+    QFETCH(QStringList, markerQueries);
     PowerBenchFixture::Settings settings;
     settings.rules = {{0x1A, 0, 3}};
     PowerBenchFixture::storeSettings(kCid, settings);
@@ -49,23 +65,35 @@ void TstPowerMarkerReads::closeWhileTheFrequencyIsAwaited()
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
 
-    // The analyzer takes its time; the window is closed from the event loop the frequency's wait runs.
-    fixture.analyzerSim->setMode(ScpiSimulator::Late, 300);
+    // The query's answer closes the window from the event loop its wait runs, and comes late
+    // enough for the close to be taken first.
+    const QByteArray query = closingQuery.toLatin1();
+    fixture.analyzerSim->setAnswerSource(query, [guard, answer] {
+        QMetaObject::invokeMethod(
+            guard.data(), [guard] { guard->close(); }, Qt::QueuedConnection);
+        QThread::msleep(200);
+        return answer.toLatin1();
+    });
     fixture.analyzerSim->clearLog();
-    int handOvers = 0;
-    QObject context;
-    connect(N9020A::instance(), &N9020A::writeReadNumbers, &context, [&] {
-        if (++handOvers == 1)
-            QTimer::singleShot(0, dialog, [dialog] { dialog->close(); });
+    fixture.ammeterSim->clearLog();
+    bool hiddenAfterTheRun = false;
+    bool aliveAfterTheRun = false;
+    connect(dialog, &QDialog::finished, this, [&] {
+        aliveAfterTheRun = true;
+        hiddenAfterTheRun = !guard->isVisible();
     });
     dialog->startButton()->click();
-    fixture.analyzerSim->setMode(ScpiSimulator::Normal);
+    fixture.analyzerSim->setAnswer(query, answer.toLatin1());
 
-    QCOMPARE(handOvers, 1);
+    QVERIFY(aliveAfterTheRun);
+    QVERIFY(hiddenAfterTheRun);
     QTRY_VERIFY(guard.isNull());
-    const QStringList sent = fixture.analyzerSim->commands();
-    QVERIFY2(sent.contains(QStringLiteral(":CALC:MARK1:X?")), qPrintable(sent.join(QLatin1Char('|'))));
-    QVERIFY2(!sent.contains(kPowerQuery), qPrintable(sent.join(QLatin1Char('|'))));
+    QStringList markers;
+    for (const QString& command : fixture.analyzerSim->commands())
+        if (command.endsWith(QLatin1Char('?')))
+            markers.append(command);
+    QCOMPARE(markers, markerQueries);
+    QCOMPARE(fixture.ammeterSim->commands(), QStringList());
 }
 
 QTEST_MAIN(TstPowerMarkerReads)

@@ -159,7 +159,8 @@ SelfTestDialog* TstSelfTest::openFromMenu()
 
 void TstSelfTest::menuOpensOneWindow()
 {
-    QCOMPARE(autoTestEntries(window), (QStringList{"Self Test", "Power Test", "Voltmeter Test", "Sensitivity Test", "FM Deviation Test"}));
+    QCOMPARE(autoTestEntries(window), (QStringList{"Self Test", "Power Test", "Voltmeter Test",
+                                                   "Sensitivity Test", "FM Deviation Test"}));
     QPointer<SelfTestDialog> first = openFromMenu();
     QVERIFY(first);
     QVERIFY(first->isVisible());
@@ -412,18 +413,23 @@ void TstSelfTest::stopEndsAtTheNextCheck()
 void TstSelfTest::closeWaitsForTheRun()
 {
     QPointer<SelfTestDialog> dialog = openFromMenu();
-    bool stillOpen = false;
-    connect(window->pageHost(), &ChipsWidget::setBtnClickedFinished, dialog, [this, dialog, &stillOpen] {
+    QSignalSpy finished(dialog.data(), &QDialog::finished);
+    bool hiddenAtOnce = false;
+    int finishedUnderTheRun = -1;
+    connect(window->pageHost(), &ChipsWidget::setBtnClickedFinished, dialog, [&] {
         if (handshakes.size() != 2)
             return;
         dialog->close();
-        stillOpen = dialog->isVisible() && dialog->isRunning() == false;
+        hiddenAtOnce = !dialog->isVisible() && !dialog->isRunning();
+        finishedUnderTheRun = finished.count();
     });
     dialog->startButton()->click();
-    QVERIFY(stillOpen);
+    QVERIFY(hiddenAtOnce);
+    // The window closes for real once the run has returned.
+    QCOMPARE(finishedUnderTheRun, 0);
+    QCOMPARE(finished.count(), 1);
     QCOMPARE(rowsOf(dialog->resultModel()), QList<QStringList>{pointRow(0, 0x10)});
     QCOMPARE(framesSince(*fixture.board, framesBefore).size(), 5);
-    QVERIFY(!dialog->isVisible());
     QVERIFY(!window->openSelfTestDialog());
     QTRY_VERIFY(dialog.isNull());
 }
