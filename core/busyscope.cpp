@@ -108,9 +108,16 @@ void BusyScope::closeWhenIdle(QWidget* window, const std::function<void()>& stop
     window->hide();
     stop();
     whenIdle(window, [window, finish = std::move(finish)] {
-        stateOf(window).closing = false;
-        forgetIfIdle(window);
+        // Still closing while finish runs: what a close owes may wait in a loop of its own, and a
+        // close asked for from there is this one.
+        const QPointer<QWidget> alive(window);
         finish();
+        if (!alive)
+            return;
+        const auto it = owners().find(window);
+        if (it != owners().end())
+            it->closing = false;
+        forgetIfIdle(window);
     });
 }
 

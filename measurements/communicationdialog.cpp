@@ -311,10 +311,9 @@ QWidget* CommunicationDialog::createRssiTab()
 
 void CommunicationDialog::setWorkMode(QObject* button, quint8 mode)
 {
-    if (busy || closing)
+    if (BusyScope::isBusy(this) || BusyScope::isClosing(this))
         return;
     BusyScope scope(this);
-    busy = true;
     setEnabled(false);
     workModeOk = true;
     if (items.value(StatusSet)->isChecked() && !applyPageConfig())
@@ -329,7 +328,6 @@ void CommunicationDialog::setWorkMode(QObject* button, quint8 mode)
             appendModeLog(QStringLiteral("%1 [Failed]").arg(text));
     }
     setEnabled(true);
-    busy = false;
 }
 
 void CommunicationDialog::appendModeLog(const QString& text)
@@ -511,8 +509,8 @@ void CommunicationDialog::startOrStop(Run run)
     bool& running = runFlag(run);
     QPushButton* button = startButton(run);
     if (!running) {
-        // Also a click while the close handling sends its idle request.
-        if (busy || closing)
+        // Also a click while a close sends the idle request it owes.
+        if (BusyScope::isBusy(this) || BusyScope::isClosing(this))
             return;
         if (!checkRunSettings(run))
             return;
@@ -532,16 +530,21 @@ void CommunicationDialog::startOrStop(Run run)
         runStep(run);
         return;
     }
-    running = false;
+    haltRun(run);
+    // A step waiting for the board sends the idle mode when it has returned.
+    if (BusyScope::isBusy(this))
+        return;
+    runStep(run);
+}
+
+void CommunicationDialog::haltRun(Run run)
+{
+    runFlag(run) = false;
     stepTimers[run]->stop();
+    idleOwed[run] = true;
+    QPushButton* button = startButton(run);
     button->setText(run == TxRun ? tr("Stoping....") : tr("Stoping ..."));
     button->setEnabled(false);
-    if (busy) {
-        // The step waiting for the board sends the idle mode when it has returned.
-        idleOwed[run] = true;
-        return;
-    }
-    runStep(run);
 }
 
 void CommunicationDialog::restoreTab(Run run)
@@ -557,7 +560,6 @@ void CommunicationDialog::restoreTab(Run run)
 void CommunicationDialog::runStep(Run run)
 {
     BusyScope scope(this);
-    busy = true;
     switch (run) {
     case TxRun:
         txStep();
@@ -571,7 +573,6 @@ void CommunicationDialog::runStep(Run run)
     }
     if (idleOwed[run])
         sendIdle(run);
-    busy = false;
     if (!runFlag(run))
         restoreTab(run);
 }
@@ -736,25 +737,19 @@ void CommunicationDialog::rssiStep()
 
 void CommunicationDialog::done(int result)
 {
-    if (closing)
-        return;
-    closing = true;
-    // A running loop is stopped as by its Stop button, and the board goes back to idle: at once
-    // between two steps, else by the step waiting for the board when it has returned.
-    QVector<Run> owed;
-    for (int run = 0; run < RunCount; ++run) {
-        if (runFlag(Run(run))) {
-            runFlag(Run(run)) = false;
-            stepTimers[run]->stop();
-            idleOwed[run] = true;
-            owed.append(Run(run));
-        }
-    }
-    // Held across the idle requests: whoever frees the window on `finished` waits for them.
-    BusyScope scope(this);
-    QDialog::done(result);
-    if (!busy)
-        for (Run run : qAsConst(owed))
-            runStep(run);
-    closing = false;
+    BusyScope::closeWhenIdle(
+        this,
+        [this] {
+            for (int run = 0; run < RunCount; ++run)
+                if (runFlag(Run(run)))
+                    haltRun(Run(run));
+        },
+        [this, result] {
+            // No step was waiting for the board to send the idle mode a stopped run owes: it goes
+            // now, and the window announces its close once that request is over.
+            for (int run = 0; run < RunCount; ++run)
+                if (idleOwed[run])
+                    runStep(Run(run));
+            QDialog::done(result);
+        });
 }

@@ -25,8 +25,9 @@ class RegexTextEdit;
 // timer of its tab. The board link serves one exchange at a time and a click or close request can
 // arrive while a step waits for the board: such a Stop is remembered and carried out (the idle
 // mode request) when the step has returned, and a scheduled step is cancelled by Stop. Every way
-// out (Escape, the close button, the page host going away) hides the window at once and then
-// sends the idle request a stopped run owes; the window is freed only after that (BusyScope).
+// out (Escape, the close button, the page host going away) closes through
+// BusyScope::closeWhenIdle: the window hides at once, its runs stop as by Stop, and it announces
+// its close (and is freed) only once the idle request a stopped run owes was answered or failed.
 class CommunicationDialog : public QDialog
 {
     Q_OBJECT
@@ -87,7 +88,7 @@ public slots:
     void onClickedSetBtnResult(int button, bool ok);
 
 protected:
-    // The one stop path of every close; the close event reaches it through reject().
+    // The one way every close goes; the close event reaches it through reject().
     void done(int result) override;
 
 private:
@@ -126,6 +127,8 @@ private:
     QPushButton* startButton(Run run) const;
     // The Start/Stop slot of a tab.
     void startOrStop(Run run);
+    // Stop's part that needs no board: the run ends at its next step and owes the idle request.
+    void haltRun(Run run);
     // Refuses a run whose intervals or group number cannot be used.
     bool checkRunSettings(Run run);
     void setRunControlsEnabled(Run run, bool enabled);
@@ -173,10 +176,6 @@ private:
 
     // The next step of each run; stopped by Stop and by a close.
     QTimer* stepTimers[RunCount] = {};
-    // A Stop (or close) that came while a step waited: its idle request is still owed.
+    // A stopped run whose idle request has not gone out yet.
     bool idleOwed[RunCount] = {};
-    // A step or work-mode exchange is on the stack.
-    bool busy = false;
-    // Hidden by a close and still sending the idle request it owes.
-    bool closing = false;
 };

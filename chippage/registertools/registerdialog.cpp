@@ -10,7 +10,6 @@
 #include "utils.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -160,7 +159,7 @@ void RegisterDialog::loadRegisterTable()
 
 void RegisterDialog::refreshTable()
 {
-    if (closing || regMap.isEmpty())
+    if (BusyScope::isClosing(this) || regMap.isEmpty())
         return;
     model->clear();
     model->setColumnCount(columnCount);
@@ -177,7 +176,7 @@ void RegisterDialog::refreshTable()
 void RegisterDialog::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    if (closing)
+    if (BusyScope::isClosing(this))
         return;
     int columns = view->width() / kCellWidth;
     columns = qMin(columns, qMax(1, regMap.size()));
@@ -190,7 +189,7 @@ void RegisterDialog::resizeEvent(QResizeEvent* event)
 
 void RegisterDialog::showCurrentRegister()
 {
-    if (closing || !regMap.contains(currentReg))
+    if (BusyScope::isClosing(this) || !regMap.contains(currentReg))
         return;
     const quint8 value = regMap.value(currentReg);
     regLabel->setText(QString::asprintf("Reg%02X = ", currentReg));
@@ -201,7 +200,7 @@ void RegisterDialog::showCurrentRegister()
 
 void RegisterDialog::updateCrcLabels()
 {
-    if (closing)
+    if (BusyScope::isClosing(this))
         return;
     QList<quint8> boardValues;
     QList<quint8> noIdValues;
@@ -236,9 +235,9 @@ bool RegisterDialog::writeRegisters(QMap<quint8, quint8> regs)
 bool RegisterDialog::exchangeRegisters(const TaviPacket& request, const QString& failureText,
                                        QMap<quint8, quint8>* readBack)
 {
-    if (closing)
+    if (BusyScope::isClosing(this))
         return false;
-    // Whoever frees the dialog on `finished` (Escape does not pass closeEvent) waits for the exchange.
+    // The close waits for the exchange: the dialog announces it has finished only afterwards.
     BusyScope scope(this);
 
     TaviPacket response;
@@ -262,18 +261,19 @@ bool RegisterDialog::exchangeRegisters(const TaviPacket& request, const QString&
         UiPrompter::instance()->information(this, tr("Tips:"), failureText + failures, QMessageBox::Ok);
         return false;
     }
-    return true;
+    // A close came meanwhile: the answer is not drawn into a dialog on its way out.
+    return !BusyScope::isClosing(this);
 }
 
 void RegisterDialog::initialRead()
 {
-    if (closing)
+    if (BusyScope::isClosing(this))
         return;
     setEnabled(false);
     if (readRegisters(regMap))
         refreshTable();
     setEnabled(true);
-    if (closing)
+    if (BusyScope::isClosing(this))
         return;
     const QModelIndex first = model->index(0, 0);
     view->setCurrentIndex(first);
@@ -293,7 +293,7 @@ bool RegisterDialog::cellRegister(const QModelIndex& index, int& address, int& v
 
 void RegisterDialog::onClickedItem(const QModelIndex& index)
 {
-    if (closing)
+    if (BusyScope::isClosing(this))
         return;
     int address = 0;
     int value = 0;
@@ -305,7 +305,7 @@ void RegisterDialog::onClickedItem(const QModelIndex& index)
 
 void RegisterDialog::onDoubleClickedItem(const QModelIndex& clicked)
 {
-    if (closing)
+    if (BusyScope::isClosing(this))
         return;
     // The re-read rebuilds the table's items, so the clicked index dies with them: keep its cell.
     const int row = clicked.row();
@@ -315,7 +315,7 @@ void RegisterDialog::onDoubleClickedItem(const QModelIndex& clicked)
         refreshTable();
         onClickedItem(model->index(row, column));
     }
-    if (closing)
+    if (BusyScope::isClosing(this))
         return;
     view->setCurrentIndex(model->index(row, column));
     setEnabled(true);
@@ -344,14 +344,14 @@ QModelIndex RegisterDialog::rememberedSelection() const
 
 void RegisterDialog::restoreSelection(const QModelIndex& index)
 {
-    if (!index.isValid() || closing)
+    if (!index.isValid() || BusyScope::isClosing(this))
         return;
     view->setCurrentIndex(model->index(index.row(), index.column()));
 }
 
 void RegisterDialog::onClickedReadBtn()
 {
-    if (closing)
+    if (BusyScope::isClosing(this))
         return;
     setEnabled(false);
     QMap<quint8, quint8> regs{{currentReg, 0}};
@@ -363,7 +363,7 @@ void RegisterDialog::onClickedReadBtn()
 
 void RegisterDialog::onClickedWriteBtn()
 {
-    if (closing)
+    if (BusyScope::isClosing(this))
         return;
     setEnabled(false);
     const quint8 value = static_cast<quint8>(hexValue(regEdit->text()) & 0xFF);
@@ -376,7 +376,7 @@ void RegisterDialog::onClickedWriteBtn()
 
 void RegisterDialog::onShowContextMenu(const QPoint& pos)
 {
-    if (closing)
+    if (BusyScope::isClosing(this))
         return;
     contextIndex = view->indexAt(pos);
     QMenu menu(this);
@@ -394,7 +394,7 @@ void RegisterDialog::onAddListItem()
 
 void RegisterDialog::addListItem(const QModelIndex& index)
 {
-    if (closing || !index.isValid())
+    if (BusyScope::isClosing(this) || !index.isValid())
         return;
     int address = 0;
     int value = 0;
@@ -480,7 +480,7 @@ bool RegisterDialog::listValue(int address, quint8& value)
 
 void RegisterDialog::readListRegister(int address)
 {
-    if (closing)
+    if (BusyScope::isClosing(this))
         return;
     setEnabled(false);
     QMap<quint8, quint8> regs{{static_cast<quint8>(address), 0}};
@@ -497,7 +497,7 @@ void RegisterDialog::readListRegister(int address)
 
 void RegisterDialog::writeListRegister(int address)
 {
-    if (closing)
+    if (BusyScope::isClosing(this))
         return;
     quint8 value = 0;
     if (!listValue(address, value))
@@ -522,7 +522,7 @@ void RegisterDialog::removeListRegister(int address)
 
 void RegisterDialog::onClickedReadsBtn()
 {
-    if (closing)
+    if (BusyScope::isClosing(this))
         return;
     setEnabled(false);
     QMap<quint8, quint8> regs;
@@ -537,7 +537,7 @@ void RegisterDialog::onClickedReadsBtn()
 
 void RegisterDialog::onClickedSetsBtn()
 {
-    if (closing)
+    if (BusyScope::isClosing(this))
         return;
     QMap<quint8, quint8> regs;
     for (auto it = listValues.constBegin(); it != listValues.constEnd(); ++it) {
@@ -570,26 +570,10 @@ void RegisterDialog::onClickedRegCheckBox()
     regEdit->setText(QString::asprintf("0x%02X", value));
 }
 
-int RegisterDialog::busyCount() const
+void RegisterDialog::done(int result)
 {
-    return BusyScope::depth(this);
-}
-
-void RegisterDialog::closeEvent(QCloseEvent* event)
-{
-    closing = true;
-    if (BusyScope::isBusy(this)) {
-        // The exchange still runs in a local event loop below us: finish when it returns.
-        hide();
-        event->ignore();
-        if (!closePending) {
-            closePending = true;
-            BusyScope::whenIdle(this, [this] {
-                emit finished(0);
-                close();
-            });
-        }
-        return;
-    }
-    QDialog::closeEvent(event);
+    // Nothing to stop: the exchange under way is one request, and the dialog's calls look at
+    // isClosing() before they start another or draw an answer.
+    BusyScope::closeWhenIdle(
+        this, [] {}, [this, result] { QDialog::done(result); });
 }

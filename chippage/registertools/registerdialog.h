@@ -19,8 +19,10 @@ class TaviPacket;
 // from and written to the board one at a time or as a short user list, with a bit editor and the
 // CRCs of the exported registers computed over the board's values.
 //
-// Board exchanges wait in a local event loop, so a close request can arrive while one runs: the
-// dialog then hides itself and finishes when the last exchange has returned.
+// Board exchanges wait in a local event loop, so a close request can arrive while one runs: every
+// way out (Escape, the close button, the page host going away) closes through
+// BusyScope::closeWhenIdle, which hides the dialog at once and finishes it when the exchange has
+// returned.
 class RegisterDialog : public QDialog
 {
     Q_OBJECT
@@ -51,8 +53,6 @@ public:
     QLabel* regCrcLabel() const { return crcLabel; }
     QGroupBox* registerListBox() const { return listBox; }
     QMap<int, QLineEdit*> listEdits() const { return listValues; }
-    int busyCount() const;
-    bool isClosing() const { return closing; }
 
 public slots:
     void onClickedItem(const QModelIndex& index);
@@ -73,8 +73,9 @@ public slots:
     void addListItem(const QModelIndex& index);
 
 protected:
+    // The one way every close goes; the close event reaches it through reject().
+    void done(int result) override;
     void resizeEvent(QResizeEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void initialRead();
@@ -98,8 +99,6 @@ private:
     S_ChipsTable chipInfo;
     S_RegData regData;
     QMap<quint8, quint8> regMap;
-    bool closing = false;
-    bool closePending = false;
     int columnCount = 1;
     bool twoDigitNames = true;
     quint8 currentReg = 0;

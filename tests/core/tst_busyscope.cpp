@@ -1,6 +1,6 @@
 // The busy scope against real nested event loops: an object asked to go while one of its calls
 // waits in a loop stays until that call has returned, and then goes once; a window asked to close
-// meanwhile hides at once and closes once.
+// meanwhile hides at once and closes once, also when its finish waits in a loop of its own.
 #include "busyscope.h"
 
 #include <QEventLoop>
@@ -19,6 +19,7 @@ private slots:
     void ownerDestroyedWhileHeldDropsItsActions();
     void closeOfAnIdleWindowFinishesAtOnce();
     void closeDuringAWaitHidesAtOnceAndFinishesOnceAfterIt();
+    void closeAskedWhileTheFinishWaitsIsDropped();
 };
 
 namespace {
@@ -148,6 +149,39 @@ void TstBusyScope::closeDuringAWaitHidesAtOnceAndFinishesOnceAfterIt()
     QCOMPARE(finishes, 1);
     QVERIFY(!BusyScope::isClosing(&window));
     QVERIFY(!BusyScope::isBusy(&window));
+}
+
+// A finish that sends what the close owes waits for the answer; a close asked for meanwhile (the
+// owner going away, say) is the same close and must not announce the window a second time.
+void TstBusyScope::closeAskedWhileTheFinishWaitsIsDropped()
+{
+    QWidget window;
+    window.show();
+    int stops = 0;
+    int finishes = 0;
+    bool closingInsideTheFinish = false;
+    bool aliveAfterWait = false;
+    const auto close = [&](const std::function<void()>& finish) {
+        BusyScope::closeWhenIdle(
+            &window, [&] { ++stops; }, finish);
+    };
+    close([&] {
+        waitingCall(
+            &window, 30,
+            [&] {
+                closingInsideTheFinish = BusyScope::isClosing(&window);
+                close([&] { ++finishes; });
+            },
+            &aliveAfterWait);
+        ++finishes;
+    });
+    QVERIFY(closingInsideTheFinish);
+    QCOMPARE(stops, 1);
+    QCOMPARE(finishes, 1);
+    QVERIFY(!BusyScope::isClosing(&window));
+    // Once finished, the window closes again as any other.
+    close([&] { ++finishes; });
+    QCOMPARE(finishes, 2);
 }
 
 QTEST_MAIN(TstBusyScope)

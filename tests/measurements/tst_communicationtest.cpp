@@ -2,11 +2,12 @@
 // chip, against the board simulator on a pseudo-terminal: the frames the board receives for each
 // work-mode button and each run, the log lines, the repeated and automatic sending and its stop,
 // the polled received data, the RSSI samples on the chart, and the runs that fail, are stopped
-// while the board is still answering, or are closed.
+// while the board is still answering, or are closed (once, however many closes come).
 #undef QT_NO_FOREACH // the plot library's header uses the keyword
 
 #include "benchwindowtest.h"
 #include "boardfixture.h"
+#include "busyscope.h"
 #include "chipswidget.h"
 #include "communicationdialog.h"
 #include "configmanager.h"
@@ -137,6 +138,8 @@ private slots:
     void stopWhileAStepWaits();
     void closeDuringRunningLoop_data();
     void closeDuringRunningLoop();
+    void closeTwiceWhileTheBoardIsSlow_data();
+    void closeTwiceWhileTheBoardIsSlow();
 
 private:
     CommunicationDialog* openFromMenu();
@@ -968,12 +971,16 @@ void TstCommunicationTest::closeDuringRunningLoop_data()
     QTest::newRow("page host goes while a step waits") << "host waiting";
 }
 
-// The loop stops, the board goes back to idle, and the window goes only once no exchange of it is
-// waiting.
+// The loop stops, the board goes back to idle, and the window announces its close after the idle
+// request was answered and goes only once no exchange of it is waiting.
 void TstCommunicationTest::closeDuringRunningLoop()
 {
     QFETCH(QString, how);
     QPointer<CommunicationDialog> dialog = openFromMenu();
+    QSignalSpy finished(dialog.data(), &QDialog::finished);
+    int answersAtFinished = -1;
+    connect(dialog.data(), &QDialog::finished, this,
+            [&] { answersAtFinished = fixture.board->answerCount(); });
     dialog->item(1)->setChecked(false);
     dialog->item(0)->setText(QStringLiteral("2"));
     QPushButton* start = dialog->transmitStartButton();
@@ -1015,6 +1022,83 @@ void TstCommunicationTest::closeDuringRunningLoop()
     QCOMPARE(sent.last(), kIdle);
     QCOMPARE(sent.count(kIdle), 1);
     QCOMPARE(sent.mid(0, sent.size() - 1), repeated(kDataFrame, sent.size() - 1));
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(answersAtFinished, fixture.board->answerCount());
+    QCOMPARE(boxTexts(*prompter), QStringList());
+    expectNoMoreFrames();
+}
+
+void TstCommunicationTest::closeTwiceWhileTheBoardIsSlow_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("Escape, then the page host goes") << "escape"
+                                                     << "host";
+    QTest::newRow("the page host goes, then Escape") << "host"
+                                                     << "escape";
+    QTest::newRow("Escape twice") << "escape"
+                                  << "escape";
+}
+
+// Two closes while a transmission waits for a slow board: the window hides at the first, before
+// the answer, and the second changes nothing. The window announces its close once, with nothing
+// of it on the stack, after the transmission and the idle request it owes were answered, and the
+// main window frees it once.
+void TstCommunicationTest::closeTwiceWhileTheBoardIsSlow()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QPointer<CommunicationDialog> dialog = openFromMenu();
+    QVERIFY(dialog);
+    CommunicationDialog* raw = dialog.data();
+    dialog->item(1)->setChecked(false);
+    dialog->item(0)->setText(QStringLiteral("2"));
+    fixture.board->setAnswerDelay(300);
+    QSignalSpy finished(raw, &QDialog::finished);
+    QSignalSpy destroyed(raw, &QObject::destroyed);
+    int answersAtFinished = -1;
+    int depthAtFinished = -1;
+    connect(raw, &QDialog::finished, this, [&, raw] {
+        answersAtFinished = fixture.board->answerCount();
+        depthAtFinished = BusyScope::depth(raw);
+    });
+    const auto closeOnce = [&](const QString& how) {
+        if (how == QLatin1String("escape"))
+            QTest::keyClick(dialog.data(), Qt::Key_Escape);
+        else
+            delete window.data(); // its page host goes with it
+    };
+
+    bool hidden = false;
+    int answersAtClose = -1;
+    bool aliveMeanwhile = false;
+    bool closingMeanwhile = false;
+    int finishedMeanwhile = -1;
+    benchtest::OnBoardRequest closer(2, benchtest::OnBoardRequest::WhileWaiting, [&] {
+        closeOnce(first);
+        hidden = dialog && !dialog->isVisible();
+        answersAtClose = fixture.board->answerCount();
+        closeOnce(second);
+        hidden = hidden && dialog && !dialog->isVisible();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        aliveMeanwhile = !dialog.isNull();
+        closingMeanwhile = dialog && BusyScope::isClosing(dialog);
+        finishedMeanwhile = finished.count();
+    });
+    dialog->transmitStartButton()->click();
+    QTRY_VERIFY(closer.done);
+    QVERIFY(closer.requestPending);
+    QVERIFY(hidden);
+    QVERIFY(aliveMeanwhile);
+    QVERIFY(closingMeanwhile);
+    QCOMPARE(finishedMeanwhile, 0);
+    QTRY_VERIFY(dialog.isNull());
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
+    QCOMPARE(depthAtFinished, 0);
+    QCOMPARE(answersAtFinished, answersAtClose + 2);
+    QCOMPARE(destroyed.count(), 1);
+    QCOMPARE(frames(), (QStringList{kDataFrame, kDataFrame, kIdle}));
     QCOMPARE(boxTexts(*prompter), QStringList());
     expectNoMoreFrames();
 }

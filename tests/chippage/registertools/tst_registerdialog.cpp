@@ -1,6 +1,7 @@
 // The register dialog against a simulated board on a pseudo-terminal: the frames it sends, what
 // it makes of the answers, its CRC labels and a close while an exchange is still waiting.
 #include "boardsimulator.h"
+#include "busyscope.h"
 #include "registerdialog.h"
 #include "scriptedprompter.h"
 #include "serialmanager.h"
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -65,6 +67,28 @@ QStringList gridTexts(const RegisterDialog& dialog)
     return texts;
 }
 
+// Runs `action` when the target's deferred delete arrives: the target as it is when it is freed,
+// after every call of its own has returned.
+class BeforeFree : public QObject
+{
+public:
+    BeforeFree(QObject* target, std::function<void()> action) : action(std::move(action))
+    {
+        target->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::DeferredDelete)
+            action();
+        return false;
+    }
+
+private:
+    std::function<void()> action;
+};
+
 } // namespace
 
 class TstRegisterDialog : public QObject
@@ -87,6 +111,7 @@ private slots:
     void listRowsReadAndWrite();
     void listRefusesValuesThatAreNotOneByte_data();
     void listRefusesValuesThatAreNotOneByte();
+    void closeDuringPendingReadFinishesAfterIt_data();
     void closeDuringPendingReadFinishesAfterIt();
     void failedReadStillLetsTheDialogClose();
 
@@ -378,40 +403,106 @@ void TstRegisterDialog::listRefusesValuesThatAreNotOneByte()
     }
 }
 
+void TstRegisterDialog::closeDuringPendingReadFinishesAfterIt_data()
+{
+    QTest::addColumn<bool>("firstRead");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    // close() is what the close button and the page host going away both call. The dialog is
+    // disabled during its first read, so Escape only reaches it during a later one.
+    QTest::newRow("close button during the first read, then the page host goes") << true << "close"
+                                                                                 << "close";
+    QTest::newRow("Escape during a read, then the page host goes") << false << "escape"
+                                                                   << "close";
+    QTest::newRow("close button during a read, then Escape") << false << "close"
+                                                             << "escape";
+}
+
+// Two closes while a read waits for a slow board: the dialog hides at the first, the second
+// changes nothing, and the dialog finishes once, rejected, after the read has returned; freed on
+// `finished` as the main window frees it, it goes exactly once.
 void TstRegisterDialog::closeDuringPendingReadFinishesAfterIt()
 {
-    sim->setAnswerDelay(1500);
-    auto dialog = openDialog();
-    QSignalSpy finished(dialog.get(), &QDialog::finished);
+    QFETCH(bool, firstRead);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QPointer<RegisterDialog> dialog = new RegisterDialog(chip(), S_RegData());
+    RegisterDialog* raw = dialog.data();
+    QSignalSpy finished(raw, &QDialog::finished);
+    QSignalSpy destroyed(raw, &QObject::destroyed);
+    int answersAtFinished = -1;
+    int depthAtFinished = -1;
+    connect(raw, &QDialog::finished, raw, [&, raw] {
+        answersAtFinished = sim->answerCount();
+        depthAtFinished = BusyScope::depth(raw);
+        BusyScope::deleteWhenIdle(raw);
+    });
+    QStringList gridWhenFreed;
+    BeforeFree beforeFree(raw, [&, raw] { gridWhenFreed = gridTexts(*raw); });
+    if (firstRead)
+        sim->setAnswerDelay(1500);
+    raw->show();
+    if (!firstRead) {
+        QTRY_COMPARE(sim->frameCount(), 2);
+        QTRY_VERIFY(raw->isEnabled());
+        sim->setAnswerDelay(1500);
+        sim->setRegister(0x00, 0x5C);
+    }
+    const int framesAtRead = firstRead ? 2 : 3;
+    const int answersBefore = sim->answerCount();
+    const auto closeOnce = [&](const QString& how) {
+        if (how == QLatin1String("escape"))
+            QTest::keyClick(dialog.data(), Qt::Key_Escape);
+        else
+            dialog->close();
+    };
 
-    // The read waits in a local event loop: the close request has to come from inside it.
-    int busyAtClose = -1;
-    bool closeAccepted = true;
+    // The read waits in a local event loop: the closes have to come from inside it.
+    int depthAtClose = -1;
     bool hiddenAtClose = false;
-    int finishedAtClose = -1;
+    int answersAtClose = -1;
+    bool closingMeanwhile = false;
+    bool aliveMeanwhile = false;
+    int finishedMeanwhile = -1;
     QTimer poll;
     connect(&poll, &QTimer::timeout, this, [&] {
-        if (sim->frameCount() < 2)
+        if (sim->frameCount() < framesAtRead)
             return;
         poll.stop();
-        busyAtClose = dialog->busyCount();
-        closeAccepted = dialog->close();
+        depthAtClose = BusyScope::depth(raw);
+        closeOnce(first);
         hiddenAtClose = dialog->isHidden();
-        finishedAtClose = finished.count();
+        answersAtClose = sim->answerCount();
+        closeOnce(second);
+        hiddenAtClose = hiddenAtClose && dialog->isHidden();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        aliveMeanwhile = !dialog.isNull();
+        closingMeanwhile = dialog && BusyScope::isClosing(dialog);
+        finishedMeanwhile = finished.count();
     });
     poll.start(5);
+    if (!firstRead) {
+        QMap<quint8, quint8> regs{{0x00, 0}};
+        QVERIFY(!raw->readRegisters(regs));
+        QVERIFY(dialog); // freed from the event loop, not under the read
+    }
 
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 8000);
-    QCOMPARE(busyAtClose, 1);
-    QVERIFY(!closeAccepted); // deferred
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 8000);
+    QCOMPARE(depthAtClose, 1);
     QVERIFY(hiddenAtClose);
-    QCOMPARE(finishedAtClose, 0);
-    QCOMPARE(dialog->busyCount(), 0);
-    QVERIFY(dialog->isClosing());
-    // The board's answer arrived, but the closing dialog left its grid alone.
-    QVERIFY(gridTexts(*dialog).contains(QStringLiteral("Reg00 = 0x40")));
-    QTest::qWait(50);
+    QCOMPARE(answersAtClose, answersBefore); // hidden before the board answered
+    QVERIFY(aliveMeanwhile);
+    QVERIFY(closingMeanwhile);
+    QCOMPARE(finishedMeanwhile, 0);
     QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
+    QCOMPARE(answersAtFinished, answersBefore + 1);
+    QCOMPARE(depthAtFinished, 0);
+    // The board's answer arrived, but the closing dialog left its grid alone.
+    QVERIFY(
+        gridWhenFreed.contains(firstRead ? QStringLiteral("Reg00 = 0x40") : QStringLiteral("Reg00 = 0xA0")));
+    QCOMPARE(destroyed.count(), 1);
+    QCOMPARE(sim->frameCount(), framesAtRead);
 }
 
 void TstRegisterDialog::failedReadStillLetsTheDialogClose()
@@ -423,7 +514,7 @@ void TstRegisterDialog::failedReadStillLetsTheDialogClose()
     QTest::qWait(300); // the initial read is refused at once: the link is down
     QVERIFY(dialog->isEnabled());
     QCOMPARE(dialog->valueEdit()->text(), QStringLiteral("0x40"));
-    QCOMPARE(dialog->busyCount(), 0);
+    QCOMPARE(BusyScope::depth(dialog.get()), 0);
     QVERIFY(prompter->boxAsks.isEmpty()); // the link failure is logged, not shown
 
     QVERIFY(dialog->close());
