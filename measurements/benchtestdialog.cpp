@@ -14,7 +14,6 @@
 #include "testtablestore.h"
 #include "uiprompter.h"
 
-#include <QCloseEvent>
 #include <QEventLoop>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -279,15 +278,6 @@ void BenchTestDialog::done(int result)
 {
     BusyScope::closeWhenIdle(
         this, [this] { stopForClose(); }, [this, result] { QDialog::done(result); });
-}
-
-void BenchTestDialog::closeEvent(QCloseEvent* event)
-{
-    QDialog::closeEvent(event);
-    // A close that waits for the run must not let the event free the window (WA_DeleteOnClose)
-    // under the run's own call.
-    if (BusyScope::isClosing(this))
-        event->ignore();
 }
 
 bool BenchTestDialog::applyPageConfig()

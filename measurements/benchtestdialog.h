@@ -76,9 +76,8 @@ protected:
     using QuantityRows = std::array<int, QuantityCount>;
 
     // Every close comes here: Escape and reject() without a close event, the close button and
-    // close() through QDialog's close event.
+    // close() through QDialog's close event (which lets a window that is already hidden go).
     void done(int result) override;
-    void closeEvent(QCloseEvent* event) override;
 
     // The window's frame: the tabs above `createLowerArea()` in a splitter, the title and the
     // window buttons.

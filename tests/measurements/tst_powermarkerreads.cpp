@@ -1,6 +1,7 @@
 // A point's readings against a close of the power window: closed while the analyzer answers one of
 // its two marker queries, the window sends nothing after the query under way, neither the other
 // marker query nor the ammeter's, and it is freed once the run has returned.
+#include "busyscope.h"
 #include "powerbenchfixture.h"
 #include "powertestdialog.h"
 #include "progressbutton.h"
@@ -60,7 +61,6 @@ void TstPowerMarkerReads::closeWhileAMarkerIsRead()
     settings.rules = {{0x1A, 0, 3}};
     PowerBenchFixture::storeSettings(kCid, settings);
     auto* dialog = new PowerTestDialog(PowerBenchFixture::chipRow(kCid), fixture.instruments());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<PowerTestDialog> guard(dialog);
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
@@ -78,9 +78,11 @@ void TstPowerMarkerReads::closeWhileAMarkerIsRead()
     fixture.ammeterSim->clearLog();
     bool hiddenAfterTheRun = false;
     bool aliveAfterTheRun = false;
+    // As the main window does with its test windows.
     connect(dialog, &QDialog::finished, this, [&] {
         aliveAfterTheRun = true;
         hiddenAfterTheRun = !guard->isVisible();
+        BusyScope::deleteWhenIdle(guard);
     });
     dialog->startButton()->click();
     fixture.analyzerSim->setAnswer(query, answer.toLatin1());
