@@ -27,7 +27,7 @@ public:
     QString peerAddress() const;
     int peerPort() const;
     bool writeResult() const { return writeOk.load(); }
-    bool getReadResult(QString& answer);
+    bool getReadResult(QString& answer) const;
     // The answers of the last onWriteReadNumbers(), each a number but perhaps the last.
     QStringList takeNumbers() const { return numbers; }
     // Makes a running onWriteReadNumbers() send no further query; the next one clears it.
@@ -57,8 +57,10 @@ public slots:
 private:
     void mirrorState();
     // One query: writes `cmd`, reads one answer line into `answer` and sets readyOk; its log lines
-    // name `function`.
+    // name `function`, the slot serving it.
     bool writeReadLine(const QString& cmd, int timeout, const char* function);
+    // The traffic line of the answer writeReadLine() read, under `function`.
+    void logAnswer(const char* function);
     // Bytes up to the first NUL, read as UTF-8.
     static QString textOf(QByteArray bytes);
 

@@ -7,12 +7,6 @@
 
 #include <QMetaMethod>
 
-namespace {
-
-constexpr char kWriteReadTavi[] = "writeReadTavi";
-
-} // namespace
-
 SerialManager* SerialManager::instance()
 {
     static SerialManager* manager = new SerialManager;
@@ -79,16 +73,15 @@ void SerialManager::disconnectPort()
     emit disconnected();
 }
 
-bool SerialManager::mayHandOver() const
+bool SerialManager::mayHandOver(const char* function) const
 {
-    // Logged as the single exchange's refusal, for a sequence too.
     if (!isConnected()) {
-        ZAVIX_LOG_FAILURE_AS(kWriteReadTavi, QStringLiteral("Serial port is not connect device!"));
+        ZAVIX_LOG_FAILURE_AS(function, QStringLiteral("Serial port is not connect device!"));
         return false;
     }
     // Checked before the hand-over: the pending request's packet must stay untouched.
     if (isBusy()) {
-        ZAVIX_LOG_FAILURE_AS(kWriteReadTavi, QStringLiteral("Serial port is busy, request is refused!"));
+        ZAVIX_LOG_FAILURE_AS(function, QStringLiteral("Serial port is busy, request is refused!"));
         return false;
     }
     return true;
@@ -96,7 +89,7 @@ bool SerialManager::mayHandOver() const
 
 bool SerialManager::writeReadTavi(const TaviPacket& packet, TaviPacket& response, int count, int timeout)
 {
-    if (!mayHandOver())
+    if (!mayHandOver(__func__))
         return false;
     worker->setRequest(packet);
     const Wait wait = request(worker, &SerialWorker::writeReadFinish, [&](quint32 id) {
@@ -120,7 +113,7 @@ int SerialManager::writeReadTaviEach(const QVector<TaviStep>& steps, QVector<Tav
         answers.append(answer);
         return steps.first().accepts(answer) ? 1 : 0;
     }
-    if (steps.isEmpty() || !mayHandOver())
+    if (steps.isEmpty() || !mayHandOver(__func__))
         return 0;
     worker->setSteps(steps);
     worker->setFollowOn(next);

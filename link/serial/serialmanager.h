@@ -69,8 +69,9 @@ signals:
 
 private:
     SerialManager();
-    // Whether a request may be handed to the worker now; logs why not.
-    bool mayHandOver() const;
+    // Whether a request may be handed to the worker now; logs why not under `function`, the
+    // request asked for.
+    bool mayHandOver(const char* function) const;
     bool exchangeItems(int cmd, TaviItemList& items);
 
     SerialWorker* worker;

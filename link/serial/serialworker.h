@@ -95,8 +95,10 @@ private:
     // Whether the port list holds `name`: the list of the running scan tick, else a fresh one.
     bool isListed(const QString& name) const;
     int capabilitiesOf(const TaviPacket& answer, bool& ready) const;
-    // One request of the facade: checked against the link, exchanged, its failure logged.
-    bool exchangeRequest(const TaviPacket& packet, TaviPacket& answer, int count, int timeout);
+    // One request of the facade: checked against the link, exchanged, its failure logged under
+    // `function`, the slot serving it.
+    bool exchangeRequest(const TaviPacket& packet, TaviPacket& answer, int count, int timeout,
+                         const char* function);
 
     SerialPort* port;
     std::atomic<bool> keepTrying{false};

@@ -188,7 +188,8 @@ void TestAmmeter::readCurrent()
     }
     QCOMPARE(sim->commands(), (QStringList{"*IDN?", "FUNCtion:RANGe:VALue?", "READ?"}));
     QVERIFY(trafficLog().contains(QString("[%1] Ammeter Write Data [Len:22]: FUNCtion:RANGe:VALue?\n").arg(link).toUtf8()));
-    QVERIFY(trafficLog().contains(QString("AmmeterWorker::getReadResult() [%1] Ammeter Read Data [Len:").arg(link).toUtf8()));
+    QVERIFY(trafficLog().contains(
+        QString("AmmeterWorker::onWriteReadData() [%1] Ammeter Read Data [Len:").arg(link).toUtf8()));
 }
 
 void TestAmmeter::sequenceInOneHandOver_data()
@@ -239,18 +240,21 @@ void TestAmmeter::sequenceInOneHandOver()
         QCOMPARE(debugLog().count("Ammeter::writeReadEach() Can not connect devices"), 1);
         return;
     }
-    // The traffic lines are those of single requests, in the order of the exchanges.
+    // The traffic lines are those of single requests, in the order of the exchanges, under the
+    // sequence's own slot.
     const QByteArray log = trafficLog();
     int at = 0;
     for (int i = 1; i < commands.size(); ++i) {
         if (i > 1 && commands.at(i) == commands.at(i - 1))
             continue; // the retry's line is a rewrite
-        const QByteArray write = QString("AmmeterWorker::onWriteReadData() [%1] Ammeter Write Data [Len:%2]: %3\n")
-                                     .arg(link)
-                                     .arg(commands.at(i).size() + 1)
-                                     .arg(commands.at(i))
-                                     .toUtf8();
-        const QByteArray read = QString("AmmeterWorker::getReadResult() [%1] Ammeter Read Data [Len:").arg(link).toUtf8();
+        const QByteArray write =
+            QString("AmmeterWorker::onWriteReadEach() [%1] Ammeter Write Data [Len:%2]: %3\n")
+                .arg(link)
+                .arg(commands.at(i).size() + 1)
+                .arg(commands.at(i))
+                .toUtf8();
+        const QByteArray read =
+            QString("AmmeterWorker::onWriteReadEach() [%1] Ammeter Read Data [Len:").arg(link).toUtf8();
         const int written = log.indexOf(write, at);
         QVERIFY2(written >= at, log.constData());
         const int readAt = log.indexOf(read, written);

@@ -257,7 +257,7 @@ void TestN9020A::markerReadings()
     QCOMPARE(command.size(), 33);
     QCOMPARE(sim.received(), command);
     QVERIFY(trafficLog().contains("N9020AWorker::onWriteReadData() N9020A Write Data : " + command));
-    QVERIFY(trafficLog().contains("N9020AWorker::getReadResult() N9020A Read  Data : " + answer + "\n"));
+    QVERIFY(trafficLog().contains("N9020AWorker::onWriteReadData() N9020A Read  Data : " + answer + "\n"));
 }
 
 void TestN9020A::refusedByWorker()

@@ -589,10 +589,11 @@ void TstSerialExchange::sequence()
     }
     if (refusedOid != 0)
         QCOMPARE(answers.last().items().at(0).reply, 1);
-    // A failed step is logged as the single exchange it is.
-    QCOMPARE(
-        countLines("debugLog.txt", "SerialWorker::onWriteReadTavi() Serial write and read data is timeout"),
-        silentSecond ? 1 : 0);
+    // A failed step is logged under the sequence's slot.
+    QCOMPARE(countLines("debugLog.txt",
+                        "SerialWorker::onWriteReadTaviEach() Serial write and read data is timeout"),
+             silentSecond ? 1 : 0);
+    QCOMPARE(countLines("debugLog.txt", "SerialWorker::onWriteReadTavi()"), 0);
     // The link serves single requests as before.
     sim->setSilentFrom(-1);
     TaviPacket response;
