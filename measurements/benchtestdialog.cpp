@@ -265,6 +265,7 @@ void BenchTestDialog::toggleRun()
 
     BusyScope busy(this);
     inRun = true;
+    runStop = StopToken();
     runTest();
     showWaiting();
     inRun = false;
@@ -282,12 +283,7 @@ bool BenchTestDialog::deferClose()
     if (closing)
         return true;
     closing = true;
-    if (markerReadsWaiting)
-        BenchReadings::stopMarkerReads();
-    for (const FollowOnPtr& reading : qAsConst(readingsAhead))
-        reading->withdraw();
-    if (boardFramesWaiting)
-        SerialManager::instance()->stopSteps();
+    runStop.stop();
     if (running)
         stopRun();
     const QList<QDialog*> children = findChildren<QDialog*>();
@@ -388,7 +384,7 @@ void BenchTestDialog::queueMeasureMode(const S_TestTable& modeRow, const QString
                     &workModeAccepted, rx ? rxFailure : txFailure);
 }
 
-bool BenchTestDialog::sendBoardFrames(const FollowOnPtr& next)
+bool BenchTestDialog::sendBoardFrames()
 {
     const QVector<BoardFrame> frames = std::exchange(boardFrames, {});
     if (frames.isEmpty())
@@ -399,9 +395,7 @@ bool BenchTestDialog::sendBoardFrames(const FollowOnPtr& next)
         for (const BoardFrame& frame : frames)
             steps.append(TaviStep{frame.request, frame.accepts});
         QVector<TaviPacket> answers;
-        boardFramesWaiting = true;
-        accepted = SerialManager::instance()->writeReadTaviEach(steps, answers, kTries, kTimeoutMs, next);
-        boardFramesWaiting = false;
+        accepted = SerialManager::instance()->writeReadTaviEach(steps, answers, kTries, kTimeoutMs, runStop);
     }
     if (accepted == frames.size())
         return true;
@@ -425,14 +419,25 @@ namespace {
 struct QuantityFace
 {
     const char* column;
-    bool (*read)(float&);
+    bool (*read)(float&, const StopToken&);
     const char* readFailure;
 };
 
+// A single marker query has no step after it to stop.
+bool peakFrequency(float& hz, const StopToken&)
+{
+    return BenchReadings::peakFrequency(hz);
+}
+
+bool peakPower(float& dbm, const StopToken&)
+{
+    return BenchReadings::peakPower(dbm);
+}
+
 const QuantityFace kQuantityFaces[] = {
-    {"Freq(%1)", &BenchReadings::peakFrequency,
+    {"Freq(%1)", &peakFrequency,
      QT_TRANSLATE_NOOP("BenchTestDialog", "Read N9020A frequency is failed, please try again later!")},
-    {"Power(%1)", &BenchReadings::peakPower,
+    {"Power(%1)", &peakPower,
      QT_TRANSLATE_NOOP("BenchTestDialog", "Read N9020A power is failed, please try again later!")},
     {"I(%1)", &BenchReadings::current,
      QT_TRANSLATE_NOOP("BenchTestDialog", "Read Ammeter current is failed, please try again later!")},
@@ -468,37 +473,8 @@ bool BenchTestDialog::addQuantityColumns(const QMap<int, S_TestTable>& settings,
 bool BenchTestDialog::readQuantities(const QMap<int, S_TestTable>& settings, const QuantityRows& rows,
                                      const std::function<void(Quantity, float)>& take)
 {
-    const auto measured = [&](Quantity q) { return settings.value(rows[q]).enable != 0; };
-    // The marker pair and the current are made ready before the point's queued board frames go
-    // out: each is then sent by the device thread of the exchange before it, once that one has
-    // succeeded, and the GUI thread does not have to wake up in between. A single marker reading
-    // is asked for in turn, and so is the current after it.
-    FollowOnPtr markers;
-    FollowOnPtr current;
-    if (measured(Frequency) == measured(Power) && !closing) {
-        if (measured(Current))
-            current = BenchReadings::prepareCurrent();
-        if (measured(Frequency))
-            markers = BenchReadings::prepareFrequencyAndPower(current);
-    }
-    for (const FollowOnPtr& reading : {markers, current})
-        if (reading)
-            readingsAhead.append(reading);
-    // From here on a close stops the power query after the frequency (stopMarkerReads).
-    markerReadsWaiting = markers != nullptr;
-    const bool read =
-        sendBoardFrames(markers ? markers : current) && readEach(settings, rows, take, markers, current);
-    markerReadsWaiting = false;
-    // A reading not awaited (the run ended before it) is withdrawn, or waited for when it went out.
-    for (const FollowOnPtr& reading : std::exchange(readingsAhead, {}))
-        DeviceFacade::drop(*reading);
-    return read;
-}
-
-bool BenchTestDialog::readEach(const QMap<int, S_TestTable>& settings, const QuantityRows& rows,
-                               const std::function<void(Quantity, float)>& take, const FollowOnPtr& markers,
-                               const FollowOnPtr& current)
-{
+    if (!sendBoardFrames())
+        return false;
     for (int q = 0; q < QuantityCount; ++q) {
         const S_TestTable unit = settings.value(rows[q]);
         if (unit.enable == 0)
@@ -508,13 +484,10 @@ bool BenchTestDialog::readEach(const QMap<int, S_TestTable>& settings, const Qua
         const S_TestTable powerUnit = settings.value(rows[Power]);
         if (q == Frequency && powerUnit.enable != 0) {
             // Both marker readings in one hand-over: the power query follows a frequency that is a
-            // number, as it would in turn, and a close meanwhile stops it (stopMarkerReads).
+            // number, as it would in turn, and a close meanwhile stops it (runStop).
             float hz = 0;
             float dbm = 0;
-            markerReadsWaiting = true;
-            const int read = markers ? BenchReadings::awaitFrequencyAndPower(*markers, hz, dbm)
-                                     : BenchReadings::peakFrequencyAndPower(hz, dbm);
-            markerReadsWaiting = false;
+            const int read = BenchReadings::peakFrequencyAndPower(hz, dbm, runStop);
             if (read == 0) {
                 if (!mustAbort())
                     warn(tr(kQuantityFaces[Frequency].readFailure));
@@ -532,9 +505,7 @@ bool BenchTestDialog::readEach(const QMap<int, S_TestTable>& settings, const Qua
             continue;
         }
         float value = 0;
-        const bool read = q == Current && current ? BenchReadings::awaitCurrent(*current, value)
-                                                  : kQuantityFaces[q].read(value);
-        if (!read) {
+        if (!kQuantityFaces[q].read(value, runStop)) {
             if (!mustAbort())
                 warn(tr(kQuantityFaces[q].readFailure));
             return false;

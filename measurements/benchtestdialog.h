@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dbrecords.h"
-#include "followon.h"
+#include "stoptoken.h"
 #include "tavipacket.h"
 #include "testinstruments.h"
 
@@ -124,9 +124,8 @@ protected:
     void queueIdle(const S_TestTable& idleRow);
     void queueMeasureMode(const S_TestTable& modeRow, const QString& rxFailure, const QString& txFailure);
     // Sends the queued frames; false, after the warning of the first that failed (none when the
-    // run must end), when not every one was accepted. Once two or more were all accepted, the
-    // board's thread sends `next`, an instrument reading made ready to follow them.
-    bool sendBoardFrames(const FollowOnPtr& next = nullptr);
+    // run must end), when not every one was accepted.
+    bool sendBoardFrames();
     // waitIfChecked() after queued frames, which go out first when the row waits at all; false
     // as sendBoardFrames().
     bool waitAfterFrames(const S_TestTable& row);
@@ -199,15 +198,9 @@ private:
 
     bool closing = false;
     bool inRun = false;
-    // readQuantities() with the marker pair and the current made ready or not (null).
-    bool readEach(const QMap<int, S_TestTable>& settings, const QuantityRows& rows,
-                  const std::function<void(Quantity, float)>& take, const FollowOnPtr& markers,
-                  const FollowOnPtr& current);
-
-    // The analyzer's frequency and power are being read in one hand-over, or are made ready to be.
-    bool markerReadsWaiting = false;
-    // The point's instrument readings made ready and not yet awaited.
-    QVector<FollowOnPtr> readingsAhead;
+    // The run's one stop for the device threads: a fresh one per run, stopped by a close; every
+    // batch of board frames or instrument queries carries it.
+    StopToken runStop;
     struct BoardFrame
     {
         TaviPacket request;
@@ -215,8 +208,6 @@ private:
         QString failure;
     };
     QVector<BoardFrame> boardFrames;
-    // Queued board frames are being sent in one hand-over.
-    bool boardFramesWaiting = false;
     QVector<std::function<void()>> waitingShows;
     // A scroll to the last result row waits in the event loop.
     bool bottomScrollQueued = false;

@@ -227,18 +227,23 @@ void AmmeterWorker::onWriteReadData(quint32 requestId, const QString& cmd, int t
     emit readyFinish(requestId);
 }
 
-void AmmeterWorker::onWriteReadEach(quint32 requestId, const QStringList& cmds, int timeout)
+void AmmeterWorker::onWriteReadEach(quint32 requestId, const QStringList& cmds, int timeout,
+                                    const StopToken& stop)
 {
     readOk = false;
     QStringList taken;
-    for (const QString& cmd : cmds) {
+    for (int i = 0; i < cmds.size(); ++i) {
+        if (i > 0 && stop.isStopped()) {
+            readOk = false;
+            break;
+        }
         QByteArray received;
         if (!isConnected()) {
             ZAVIX_LOG_FAILURE(tr("Ammeter is not connect"));
             readOk = false;
             break;
         }
-        readOk = writeReadLine(cmd, timeout, received, __func__);
+        readOk = writeReadLine(cmds.at(i), timeout, received, __func__);
         const QString text = takeAnswer(received, __func__);
         if (!readOk)
             break;

@@ -2,6 +2,7 @@
 
 #include "deviceworker.h"
 #include "serialportfactory.h"
+#include "stoptoken.h"
 
 #include <QMap>
 #include <QSerialPort>
@@ -49,8 +50,9 @@ public slots:
     void onWriteData(quint32 requestId, const QString& cmd, int timeout = 1000);
     void onWriteReadData(quint32 requestId, const QString& cmd, int timeout = 1000);
     // A sequence of write-and-read requests in one hand-over: each command is served as by
-    // onWriteReadData, with the same traffic lines; the first that fails ends the sequence.
-    void onWriteReadEach(quint32 requestId, const QStringList& cmds, int timeout = 1000);
+    // onWriteReadData, with the same traffic lines; the first that fails ends the sequence, and
+    // no command follows once `stop` is stopped.
+    void onWriteReadEach(quint32 requestId, const QStringList& cmds, int timeout, const StopToken& stop);
     void stopDevice() override;
 
 signals:

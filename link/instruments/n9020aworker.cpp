@@ -211,12 +211,12 @@ void N9020AWorker::onWriteReadData(quint32 requestId, const QString& cmd, int ti
     emit writeReadFinish(requestId);
 }
 
-void N9020AWorker::onWriteReadNumbers(quint32 requestId, const QStringList& cmds, int timeout)
+void N9020AWorker::onWriteReadNumbers(quint32 requestId, const QStringList& cmds, int timeout,
+                                      const StopToken& stop)
 {
     QStringList taken;
-    int read = 0; // answers that are numbers
     for (int i = 0; i < cmds.size(); ++i) {
-        if (i > 0 && numbersStopped.load())
+        if (i > 0 && stop.isStopped())
             break;
         const bool ok = writeReadLine(cmds.at(i), timeout, __func__);
         logAnswer(__func__);
@@ -226,9 +226,7 @@ void N9020AWorker::onWriteReadNumbers(quint32 requestId, const QStringList& cmds
         float value = 0;
         if (!ScpiNumber::parseFloat(answer, &value))
             break;
-        ++read;
     }
     numbers = taken;
-    passOn(read == cmds.size());
     emit writeReadNumbersFinish(requestId);
 }

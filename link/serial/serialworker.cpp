@@ -105,11 +105,6 @@ void SerialWorker::onDisconnect()
     emit connectChanged(false, kNoCapabilities);
 }
 
-void SerialWorker::onStopTavi()
-{
-    keepTrying.store(false);
-}
-
 void SerialWorker::stopDevice()
 {
     DeviceWorker::stopDevice();
@@ -221,6 +216,7 @@ bool SerialWorker::exchangeRequest(const TaviPacket& packet, TaviPacket& answer,
 
 void SerialWorker::onWriteReadTavi(quint32 requestId, int count, int timeout)
 {
+    emit requestTaken();
     TaviPacket answer;
     resultOk = exchangeRequest(request, answer, count, timeout, __func__);
     if (resultOk)
@@ -228,15 +224,14 @@ void SerialWorker::onWriteReadTavi(quint32 requestId, int count, int timeout)
     emit writeReadFinish(requestId);
 }
 
-void SerialWorker::onWriteReadTaviEach(quint32 requestId, int count, int timeout)
+void SerialWorker::onWriteReadTaviEach(quint32 requestId, int count, int timeout, const StopToken& stop)
 {
     stepAnswers.clear();
     stepsAccepted = 0;
     for (int i = 0; i < steps.size(); ++i) {
-        if (i > 0 && stepsStopped.load())
+        if (i > 0 && stop.isStopped())
             break;
-        if (stepsAnnounced.load())
-            emit stepTaken(requestId, count, timeout);
+        emit requestTaken();
         TaviPacket answer;
         if (!exchangeRequest(steps.at(i).request, answer, count, timeout, __func__))
             break;
@@ -245,7 +240,6 @@ void SerialWorker::onWriteReadTaviEach(quint32 requestId, int count, int timeout
             break;
         ++stepsAccepted;
     }
-    passOn(stepsAccepted == steps.size());
     emit writeReadEachFinish(requestId);
 }
 

@@ -116,7 +116,7 @@ void TstBenchReadings::bothMarkerReadings()
     analyzerSim->clearLog();
     float bothHz = 7.0f;
     float bothDbm = 7.0f;
-    QCOMPARE(BenchReadings::peakFrequencyAndPower(bothHz, bothDbm), read);
+    QCOMPARE(BenchReadings::peakFrequencyAndPower(bothHz, bothDbm, StopToken()), read);
     QCOMPARE(analyzerSim->received(), singleBytes);
     QCOMPARE(analyzerSim->commands(), singleCommands);
     QCOMPARE(singleCommands.count(QStringLiteral(":CALC:MARK1:Y?")), read == 0 ? 0 : 1);
@@ -148,7 +148,7 @@ void TstBenchReadings::ammeterAnswers()
     ammeterSim->setRange(range);
     ammeterSim->setReading(reading);
     float value = 7.0f;
-    QCOMPARE(BenchReadings::current(value), read);
+    QCOMPARE(BenchReadings::current(value, StopToken()), read);
     if (read)
         QCOMPARE(value, microamperes);
 }
