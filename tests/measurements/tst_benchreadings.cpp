@@ -24,6 +24,7 @@ private slots:
     void bothMarkerReadings();
     void ammeterAnswers_data();
     void ammeterAnswers();
+    void stoppedRunAsksForNothingMore();
 
 private:
     QTemporaryDir dir;
@@ -151,6 +152,31 @@ void TstBenchReadings::ammeterAnswers()
     QCOMPARE(BenchReadings::current(value, StopToken()), read);
     if (read)
         QCOMPARE(value, microamperes);
+}
+
+// The run's stop reaches the instruments' threads: once it is stopped, a reading's first query
+// still goes out, the one after it does not.
+void TstBenchReadings::stoppedRunAsksForNothingMore()
+{
+    analyzerSim->setAnswer(":CALC:MARK1:X?", "433920000");
+    analyzerSim->setAnswer(":CALC:MARK1:Y?", "-12.5");
+    ammeterSim->setRange("200mA");
+    ammeterSim->setReading("12.5");
+    StopToken stop;
+    stop.stop();
+
+    analyzerSim->clearLog();
+    float hz = 7.0f;
+    float dbm = 7.0f;
+    QCOMPARE(BenchReadings::peakFrequencyAndPower(hz, dbm, stop), 1);
+    QCOMPARE(hz, 433920000.0f);
+    QCOMPARE(analyzerSim->commands(), (QStringList{":CALC:MARK1:MAX", ":CALC:MARK1:X?"}));
+
+    ammeterSim->clearLog();
+    float microamperes = 7.0f;
+    QVERIFY(!BenchReadings::current(microamperes, stop));
+    QCOMPARE(microamperes, 7.0f);
+    QCOMPARE(ammeterSim->commands(), QStringList{"FUNCtion:RANGe:VALue?"});
 }
 
 QTEST_MAIN(TstBenchReadings)
