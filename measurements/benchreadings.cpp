@@ -31,39 +31,6 @@ bool marker(const char* axis, float& value)
     return N9020A::instance()->query(markerQuery(axis), answer, kQueryTimeoutMs) && number(answer, value);
 }
 
-// Frequency, then power.
-QStringList markerQueries()
-{
-    return {markerQuery("X"), markerQuery("Y")};
-}
-
-int markersRead(const QStringList& answers, float& hz, float& dbm)
-{
-    if (answers.isEmpty() || !number(answers.at(0), hz))
-        return 0;
-    return answers.size() > 1 && number(answers.at(1), dbm) ? 2 : 1;
-}
-
-// Range and reading in one hand-over to the meter's thread; a failed range query sends no READ?.
-const QStringList& currentQueries()
-{
-    static const QStringList queries{QStringLiteral("FUNCtion:RANGe:VALue?\n"), QStringLiteral("READ?\n")};
-    return queries;
-}
-
-bool currentRead(const QStringList& answers, float& microamperes)
-{
-    if (answers.size() < 2)
-        return false;
-    // A range named with "B" is read in microamperes already; any other in milliamperes.
-    const float factor = answers.at(0).contains(QLatin1Char('B')) ? 1.0f : 1000.0f;
-    float value = 0;
-    if (!number(answers.at(1), value))
-        return false;
-    microamperes = value * factor;
-    return true;
-}
-
 } // namespace
 
 bool peakFrequency(float& hz)
@@ -76,53 +43,30 @@ bool peakPower(float& dbm)
     return marker("Y", dbm);
 }
 
-int peakFrequencyAndPower(float& hz, float& dbm)
+int peakFrequencyAndPower(float& hz, float& dbm, const StopToken& stop)
 {
     QStringList answers;
-    N9020A::instance()->queryNumbers(markerQueries(), answers, kQueryTimeoutMs);
-    return markersRead(answers, hz, dbm);
+    N9020A::instance()->queryNumbers({markerQuery("X"), markerQuery("Y")}, answers, kQueryTimeoutMs, stop);
+    if (answers.isEmpty() || !number(answers.at(0), hz))
+        return 0;
+    return answers.size() > 1 && number(answers.at(1), dbm) ? 2 : 1;
 }
 
-FollowOnPtr prepareFrequencyAndPower(const FollowOnPtr& next)
+bool current(float& microamperes, const StopToken& stop)
 {
-    // The plain reading in turn logs why the analyzer cannot be asked.
-    if (N9020A::instance()->isBusy())
-        return nullptr;
-    return N9020A::instance()->prepareNumbers(markerQueries(), kQueryTimeoutMs, next);
-}
-
-int awaitFrequencyAndPower(FollowOn& reads, float& hz, float& dbm)
-{
+    // Range and reading in one hand-over to the meter's thread; a failed range query sends no READ?.
     QStringList answers;
-    N9020A::instance()->awaitNumbers(reads, answers);
-    return markersRead(answers, hz, dbm);
-}
-
-void stopMarkerReads()
-{
-    N9020A::instance()->stopNumbers();
-}
-
-bool current(float& microamperes)
-{
-    QStringList answers;
-    return Ammeter::instance()->writeReadEach(currentQueries(), answers, kQueryTimeoutMs) &&
-           currentRead(answers, microamperes);
-}
-
-FollowOnPtr prepareCurrent()
-{
-    // The plain reading in turn logs why the meter cannot be asked.
-    Ammeter* meter = Ammeter::instance();
-    if (!meter->isConnected() || meter->isBusy())
-        return nullptr;
-    return meter->prepareReadEach(currentQueries(), kQueryTimeoutMs);
-}
-
-bool awaitCurrent(FollowOn& reads, float& microamperes)
-{
-    QStringList answers;
-    return Ammeter::instance()->awaitReadEach(reads, answers) && currentRead(answers, microamperes);
+    if (!Ammeter::instance()->writeReadEach(
+            {QStringLiteral("FUNCtion:RANGe:VALue?\n"), QStringLiteral("READ?\n")}, answers, kQueryTimeoutMs,
+            stop))
+        return false;
+    // A range named with "B" is read in microamperes already; any other in milliamperes.
+    const float factor = answers.at(0).contains(QLatin1Char('B')) ? 1.0f : 1000.0f;
+    float value = 0;
+    if (!number(answers.at(1), value))
+        return false;
+    microamperes = value * factor;
+    return true;
 }
 
 float scaled(float value, int unitIndex)

@@ -249,6 +249,7 @@ void BenchTestDialog::toggleRun()
 
     BusyScope busy(this);
     inRun = true;
+    runStop = StopToken();
     runTest();
     flushDisplay();
     inRun = false;
@@ -266,6 +267,7 @@ bool BenchTestDialog::mustAbort() const
 
 void BenchTestDialog::stopForClose()
 {
+    runStop.stop();
     if (running)
         stopRun();
     const QList<QDialog*> children = findChildren<QDialog*>();
@@ -341,7 +343,8 @@ bool BenchTestDialog::sendFrames(const QVector<BoardSteps::Step>& steps, int fro
     for (int i = from; i < to; ++i)
         frames.append(steps.at(i).frame);
     QVector<TaviPacket> answers;
-    const int accepted = SerialManager::instance()->writeReadTaviEach(frames, answers, kTries, kTimeoutMs);
+    const int accepted =
+        SerialManager::instance()->writeReadTaviEach(frames, answers, kTries, kTimeoutMs, runStop);
     if (accepted == frames.size())
         return true;
     if (!mustAbort())
@@ -354,16 +357,15 @@ namespace {
 struct QuantityFace
 {
     const char* column;
-    bool (*read)(float&);
     const char* readFailure;
 };
 
 const QuantityFace kQuantityFaces[] = {
-    {"Freq(%1)", &BenchReadings::peakFrequency,
+    {"Freq(%1)",
      QT_TRANSLATE_NOOP("BenchTestDialog", "Read N9020A frequency is failed, please try again later!")},
-    {"Power(%1)", &BenchReadings::peakPower,
+    {"Power(%1)",
      QT_TRANSLATE_NOOP("BenchTestDialog", "Read N9020A power is failed, please try again later!")},
-    {"I(%1)", &BenchReadings::current,
+    {"I(%1)",
      QT_TRANSLATE_NOOP("BenchTestDialog", "Read Ammeter current is failed, please try again later!")},
 };
 
@@ -406,10 +408,10 @@ bool BenchTestDialog::readQuantities(const QMap<int, S_TestTable>& settings, con
         const S_TestTable powerUnit = settings.value(rows[Power]);
         if (q == Frequency && powerUnit.enable != 0) {
             // Both marker readings in one hand-over: the power query follows a frequency that is a
-            // number, as it would in turn.
+            // number, as it would in turn, and not a close meanwhile.
             float hz = 0;
             float dbm = 0;
-            const int read = BenchReadings::peakFrequencyAndPower(hz, dbm);
+            const int read = BenchReadings::peakFrequencyAndPower(hz, dbm, runStop);
             if (read == 0) {
                 if (!mustAbort())
                     warn(tr(kQuantityFaces[Frequency].readFailure));
@@ -427,7 +429,10 @@ bool BenchTestDialog::readQuantities(const QMap<int, S_TestTable>& settings, con
             continue;
         }
         float value = 0;
-        if (!kQuantityFaces[q].read(value)) {
+        const bool read = q == Frequency ? BenchReadings::peakFrequency(value)
+                          : q == Power   ? BenchReadings::peakPower(value)
+                                         : BenchReadings::current(value, runStop);
+        if (!read) {
             if (!mustAbort())
                 warn(tr(kQuantityFaces[q].readFailure));
             return false;

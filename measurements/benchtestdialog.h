@@ -2,6 +2,7 @@
 
 #include "boardsteps.h"
 #include "dbrecords.h"
+#include "stoptoken.h"
 #include "tavipacket.h"
 #include "testinstruments.h"
 
@@ -190,6 +191,9 @@ private:
     void flushDisplay();
 
     bool inRun = false;
+    // The run's one stop for the device threads: a fresh one per run, stopped by a close; every
+    // batch of board frames or instrument queries carries it.
+    StopToken runStop;
     int progressShown = 0;
     QVector<std::function<void()>> pendingShows;
     // The result table has rows not yet scrolled to.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "deviceworker.h"
-#include "followon.h"
 
 #include <QEventLoop>
 #include <QObject>
@@ -57,10 +56,6 @@ public:
     // stay as they are.
     void stopAutoConnect();
 
-    // Withdraws a prepared follow-on of its facade that has not gone out; one that has is waited
-    // for, unread, so that its facade is free again. Nothing once it was awaited or dropped.
-    static void drop(FollowOn& request);
-
     // For tests, whose process must end with no device thread running: stops the worker's timer,
     // closes its device, ends the thread (waiting at most waitMs) and refuses every later
     // request. Never called by the program, whose device threads run until the process ends.
@@ -80,30 +75,12 @@ protected:
     Wait request(W* worker, void (S::*finish)(quint32), const std::function<void(quint32)>& send,
                  int timeoutMs = -1);
 
-    // request() in two halves, for a request that another device's thread may send (FollowOn):
-    // the facade is busy from here until awaitFollowOn() or drop() has returned. Null when the
-    // facade is stopped or busy.
-    template <typename W, typename S>
-    FollowOnPtr prepareFollowOn(W* worker, void (S::*finish)(quint32), std::function<void(quint32)> send);
-    // Sends the prepared request unless it went out already, and waits until `finish` reports it;
-    // Stopped when it had been withdrawn or is not this facade's pending follow-on.
-    Wait awaitFollowOn(FollowOn& request);
-
 private:
-    quint32 nextId() { return ++lastId == 0 ? ++lastId : lastId; }
-    // Waits for the pending follow-on's finish, which may have come already.
-    Wait settleFollowOn();
-
     QThread* thread = nullptr;
     DeviceWorker* deviceWorker = nullptr;
     quint32 lastId = 0;
     bool pending = false;
     bool stopped = false;
-    // The prepared follow-on this facade is busy with, its finish and the loop that waits for it.
-    const FollowOn* followOn = nullptr;
-    bool followOnDone = false;
-    QEventLoop* followOnLoop = nullptr;
-    QMetaObject::Connection followOnFinished;
 };
 
 template <typename W, typename S>
@@ -116,7 +93,7 @@ DeviceFacade::Wait DeviceFacade::request(W* worker, void (S::*finish)(quint32),
     if (pending)
         return Wait::Refused;
 
-    const quint32 id = nextId();
+    const quint32 id = ++lastId == 0 ? ++lastId : lastId;
     bool done = false;
     QEventLoop loop;
     // The loop is the context object: the connection is queued into this thread, and anything
@@ -142,27 +119,4 @@ DeviceFacade::Wait DeviceFacade::request(W* worker, void (S::*finish)(quint32),
     pending = false;
     disconnect(finished);
     return done ? Wait::Finished : Wait::TimedOut;
-}
-
-template <typename W, typename S>
-FollowOnPtr DeviceFacade::prepareFollowOn(W* worker, void (S::*finish)(quint32),
-                                          std::function<void(quint32)> send)
-{
-    static_assert(std::is_base_of<S, W>::value, "the finish signal must belong to the worker");
-    if (stopped || pending)
-        return nullptr;
-    const quint32 id = nextId();
-    followOnDone = false;
-    // Queued into this thread, like request()'s: the finish may come before anyone waits for it.
-    followOnFinished = connect(worker, finish, this, [this, id](quint32 finishedId) {
-        if (finishedId != id)
-            return;
-        followOnDone = true;
-        if (followOnLoop)
-            followOnLoop->quit();
-    });
-    pending = true;
-    auto next = std::make_shared<FollowOn>(this, [send, id] { send(id); });
-    followOn = next.get();
-    return next;
 }

@@ -3,8 +3,6 @@
 #include <QMutexLocker>
 #include <QTimer>
 
-#include <utility>
-
 DeviceWorker::DeviceWorker(QObject* parent) : QObject(parent), checkTimer(new QTimer(this))
 {
     checkTimer->setInterval(kCheckIntervalMs);
@@ -28,13 +26,6 @@ void DeviceWorker::setAddress(const QString& name)
 {
     QMutexLocker lock(&addressMutex);
     addressText = name;
-}
-
-void DeviceWorker::passOn(bool succeeded)
-{
-    const FollowOnPtr next = std::exchange(followOn, nullptr);
-    if (succeeded && next)
-        next->send();
 }
 
 void DeviceWorker::stopDevice()

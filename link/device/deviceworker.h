@@ -1,7 +1,5 @@
 #pragma once
 
-#include "followon.h"
-
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -18,6 +16,9 @@ class QTimer;
 //   finish signals that echo it, e.g. `writeReadFinish(quint32 id)`. Every slot emits its finish
 //   signal on every path, after storing its result members. The id is what lets the facade tell
 //   the finish of its own request from the late finish of an earlier one.
+// - Serves a batch (several steps the window gives in a row) in one slot that takes the run's
+//   StopToken (stoptoken.h) as its last argument, and checks it before every step but the
+//   first: a run that is going sends nothing more, and a step under way is never cut short.
 // - Implements onCheckConnect(): the presence check and automatic connection, run by checkTimer
 //   every 1000 ms in the device thread.
 // - Overrides stopDevice() to close its handle (calling the base version too).
@@ -44,10 +45,6 @@ public:
     // True when `name` equals address().
     bool isAddress(const QString& name) const;
 
-    // The request that follows the next one this worker serves (FollowOn): a hand-over member,
-    // written by whichever thread sends that request, just before it does.
-    void setFollowOn(FollowOnPtr next) { followOn = std::move(next); }
-
 public slots:
     virtual void onCheckConnect() = 0;
 
@@ -57,16 +54,12 @@ public slots:
 protected:
     void setConnected(bool on) { connectedFlag.store(on); }
     void setAddress(const QString& name);
-    // Sends the follow-on of the request just served when that request succeeded, and forgets it
-    // either way; called before the request's finish signal.
-    void passOn(bool succeeded);
 
     QTimer* checkTimer = nullptr;
 
 private:
     std::atomic<bool> connectedFlag{false};
     std::atomic<bool> autoConnectFlag{false};
-    FollowOnPtr followOn;
     mutable QMutex addressMutex;
     QString addressText;
 };

@@ -115,36 +115,22 @@ bool Ammeter::writeReadData(const QString& cmd, QString& answer, int timeout)
     return worker->getReadResult(answer);
 }
 
-bool Ammeter::writeReadEach(const QStringList& cmds, QStringList& answers, int timeout)
+bool Ammeter::writeReadEach(const QStringList& cmds, QStringList& answers, int timeout, const StopToken& stop)
 {
     answers.clear();
-    const FollowOnPtr each = prepareReadEach(cmds, timeout);
-    return each && awaitReadEach(*each, answers);
-}
-
-FollowOnPtr Ammeter::prepareReadEach(const QStringList& cmds, int timeout)
-{
-    // Logged as writeReadEach's, the request this half belongs to.
     if (!isConnected()) {
-        ZAVIX_LOG_FAILURE_AS("writeReadEach", tr("Can not connect devices"));
-        return nullptr;
-    }
-    if (isBusy()) {
-        ZAVIX_LOG_FAILURE_AS("writeReadEach", tr("Ammeter is busy, request is refused"));
-        return nullptr;
+        ZAVIX_LOG_FAILURE(tr("Can not connect devices"));
+        return false;
     }
     // Each command reaches the worker as writeReadData's does.
     QStringList texts;
     for (const QString& cmd : cmds)
         texts.append(textOf(cmd.toLocal8Bit()));
-    return prepareFollowOn(worker, &AmmeterWorker::readyFinish,
-                           [this, texts, timeout](quint32 id) { emit writtenReadEach(id, texts, timeout); });
-}
-
-bool Ammeter::awaitReadEach(FollowOn& each, QStringList& answers)
-{
-    answers.clear();
-    if (awaitFollowOn(each) != Wait::Finished)
+    const Wait wait = request(worker, &AmmeterWorker::readyFinish,
+                              [&](quint32 id) { emit writtenReadEach(id, texts, timeout, stop); });
+    if (wait == Wait::Refused)
+        ZAVIX_LOG_FAILURE(tr("Ammeter is busy, request is refused"));
+    if (wait != Wait::Finished)
         return false;
     return worker->takeReadResults(answers);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devicefacade.h"
+#include "stoptoken.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -33,14 +34,11 @@ public:
     bool writeData(const QString& cmd, int timeout);
     bool writeReadData(const QString& cmd, QString& answer, int timeout);
     // Several write-and-read requests in one hand-over to the device thread, in order: each as
-    // writeReadData would send and log it, the first that fails ending the sequence. `answers`
-    // holds the answers up to the failed one; true when every command was answered.
-    bool writeReadEach(const QStringList& cmds, QStringList& answers, int timeout);
-    // writeReadEach() in two halves: the commands made ready to follow another device's request
-    // (FollowOn), null when the meter is not connected or busy (logged); and the wait for their
-    // answers.
-    FollowOnPtr prepareReadEach(const QStringList& cmds, int timeout);
-    bool awaitReadEach(FollowOn& each, QStringList& answers);
+    // writeReadData would send it, the first that fails ending the sequence, and none sent once
+    // `stop` is stopped (checked between commands: the first always goes out). `answers` holds
+    // the answers up to the failed or last one sent; true when every command was answered.
+    bool writeReadEach(const QStringList& cmds, QStringList& answers, int timeout,
+                       const StopToken& stop = StopToken());
     // The measured current: 0 when a query fails (callers check isConnected()), NaN (and a failure
     // line) when the reading is not a number.
     float readCurrent();
@@ -51,7 +49,7 @@ signals:
     void disconnected();
     void writtenData(quint32 requestId, const QByteArray& cmd, int timeout = 1000);
     void writtenReadData(quint32 requestId, const QByteArray& cmd, int timeout = 1000);
-    void writtenReadEach(quint32 requestId, const QStringList& cmds, int timeout = 1000);
+    void writtenReadEach(quint32 requestId, const QStringList& cmds, int timeout, const StopToken& stop);
 
 private:
     Ammeter();

@@ -11,8 +11,6 @@
 namespace {
 
 const char* const kTrafficLog = "ammeterLog.txt";
-// The request slot that the lines of a sequence's commands name: each is served as that request.
-const char* const kWriteRead = "onWriteReadData";
 
 QString textOf(QByteArray bytes)
 {
@@ -40,13 +38,10 @@ QString AmmeterWorker::deviceName() const
     return modelText;
 }
 
-bool AmmeterWorker::getReadResult(QString& out)
+bool AmmeterWorker::getReadResult(QString& out) const
 {
-    {
-        QMutexLocker lock(&textMutex);
-        out = answer;
-    }
-    AMMETER_TRAFFIC(tr("[%1] Ammeter Read Data [Len:%2]: %3").arg(portName()).arg(out.length()).arg(out));
+    QMutexLocker lock(&textMutex);
+    out = answer;
     return readOk;
 }
 
@@ -208,6 +203,18 @@ bool AmmeterWorker::writeReadLine(const QString& cmd, int timeout, QByteArray& r
     return ok;
 }
 
+QString AmmeterWorker::takeAnswer(const QByteArray& received, const char* function)
+{
+    const QString text = textOf(received);
+    {
+        QMutexLocker lock(&textMutex);
+        answer = text;
+    }
+    ZAVIX_LOG_LINE_AS(QString::fromLatin1(kTrafficLog), function,
+                      tr("[%1] Ammeter Read Data [Len:%2]: %3").arg(portName()).arg(text.length()).arg(text));
+    return text;
+}
+
 void AmmeterWorker::onWriteReadData(quint32 requestId, const QString& cmd, int timeout)
 {
     readOk = false;
@@ -216,35 +223,29 @@ void AmmeterWorker::onWriteReadData(quint32 requestId, const QString& cmd, int t
         ZAVIX_LOG_FAILURE(tr("Ammeter is not connect"));
     else
         readOk = writeReadLine(cmd, timeout, received, __func__);
-    {
-        QMutexLocker lock(&textMutex);
-        answer = textOf(received);
-    }
+    takeAnswer(received, __func__);
     emit readyFinish(requestId);
 }
 
-void AmmeterWorker::onWriteReadEach(quint32 requestId, const QStringList& cmds, int timeout)
+void AmmeterWorker::onWriteReadEach(quint32 requestId, const QStringList& cmds, int timeout,
+                                    const StopToken& stop)
 {
     readOk = false;
     QStringList taken;
-    for (const QString& cmd : cmds) {
-        QByteArray received;
-        if (!isConnected()) {
-            // As onWriteReadData's, whose request each command is.
-            ZAVIX_LOG_FAILURE_AS(kWriteRead, tr("Ammeter is not connect"));
+    for (int i = 0; i < cmds.size(); ++i) {
+        if (i > 0 && stop.isStopped()) {
             readOk = false;
             break;
         }
-        const bool ok = writeReadLine(cmd, timeout, received, kWriteRead);
-        {
-            QMutexLocker lock(&textMutex);
-            answer = textOf(received);
+        QByteArray received;
+        if (!isConnected()) {
+            ZAVIX_LOG_FAILURE(tr("Ammeter is not connect"));
+            readOk = false;
+            break;
         }
-        readOk = ok;
-        // The answer's traffic line, as the facade's read of a single request writes it.
-        QString text;
-        getReadResult(text);
-        if (!ok)
+        readOk = writeReadLine(cmds.at(i), timeout, received, __func__);
+        const QString text = takeAnswer(received, __func__);
+        if (!readOk)
             break;
         taken.append(text);
     }
@@ -255,7 +256,7 @@ void AmmeterWorker::onWriteReadEach(quint32 requestId, const QStringList& cmds, 
     emit readyFinish(requestId);
 }
 
-bool AmmeterWorker::takeReadResults(QStringList& out)
+bool AmmeterWorker::takeReadResults(QStringList& out) const
 {
     {
         QMutexLocker lock(&textMutex);

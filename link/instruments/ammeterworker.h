@@ -2,6 +2,7 @@
 
 #include "deviceworker.h"
 #include "serialportfactory.h"
+#include "stoptoken.h"
 
 #include <QMap>
 #include <QSerialPort>
@@ -31,10 +32,10 @@ public:
     // The accepted model text that matched at the last successful identification.
     QString deviceName() const;
     bool writeResult() const { return writeOk.load(); }
-    bool getReadResult(QString& answer);
+    bool getReadResult(QString& answer) const;
     // The answers of the last sequence, in order, up to the first command that failed; whether
     // every command was answered.
-    bool takeReadResults(QStringList& answers);
+    bool takeReadResults(QStringList& answers) const;
 
     bool openPort(const QString& name, qint32 baudRate, QSerialPort::DataBits dataBits, QSerialPort::Parity parity,
                   QSerialPort::StopBits stopBits, QSerialPort::FlowControl flowControl);
@@ -48,9 +49,10 @@ public slots:
     void onDisconnect();
     void onWriteData(quint32 requestId, const QString& cmd, int timeout = 1000);
     void onWriteReadData(quint32 requestId, const QString& cmd, int timeout = 1000);
-    // A sequence of write-and-read requests in one hand-over: each command is served and logged as
-    // by onWriteReadData, its answer's traffic line included; the first that fails ends the sequence.
-    void onWriteReadEach(quint32 requestId, const QStringList& cmds, int timeout = 1000);
+    // A sequence of write-and-read requests in one hand-over: each command is served as by
+    // onWriteReadData, with the same traffic lines; the first that fails ends the sequence, and
+    // no command follows once `stop` is stopped.
+    void onWriteReadEach(quint32 requestId, const QStringList& cmds, int timeout, const StopToken& stop);
     void stopDevice() override;
 
 signals:
@@ -68,6 +70,9 @@ private:
     // One command written and its whole answer line read into `received`, with the retry; its
     // log lines name `function`, the request being served.
     bool writeReadLine(const QString& cmd, int timeout, QByteArray& received, const char* function);
+    // Stores the answer of a command for the facade and writes its traffic line under `function`;
+    // the answer's text.
+    QString takeAnswer(const QByteArray& received, const char* function);
 
     SerialPort* port;
     QMap<int, QString> models;

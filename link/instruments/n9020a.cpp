@@ -98,38 +98,15 @@ bool N9020A::query(const QString& cmd, QString& answer, int timeout)
     return worker->getReadResult(answer);
 }
 
-void N9020A::queryNumbers(const QStringList& cmds, QStringList& answers, int timeout)
+void N9020A::queryNumbers(const QStringList& cmds, QStringList& answers, int timeout, const StopToken& stop)
 {
     answers.clear();
-    if (const FollowOnPtr queries = prepareNumbers(cmds, timeout))
-        awaitNumbers(*queries, answers);
-}
-
-FollowOnPtr N9020A::prepareNumbers(const QStringList& cmds, int timeout, const FollowOnPtr& next)
-{
-    if (isBusy()) {
-        // Logged as queryNumbers', the request this half belongs to.
-        ZAVIX_LOG_FAILURE_AS("queryNumbers", tr("N9020A is busy, request is refused"));
-        return nullptr;
-    }
-    worker->resumeNumbers();
-    return prepareFollowOn(worker, &N9020AWorker::writeReadNumbersFinish,
-                           [this, cmds, timeout, next](quint32 id) {
-                               worker->setFollowOn(next);
-                               emit writeReadNumbers(id, cmds, timeout);
-                           });
-}
-
-void N9020A::awaitNumbers(FollowOn& queries, QStringList& answers)
-{
-    answers.clear();
-    if (awaitFollowOn(queries) == Wait::Finished)
+    const Wait wait = request(worker, &N9020AWorker::writeReadNumbersFinish,
+                              [&](quint32 id) { emit writeReadNumbers(id, cmds, timeout, stop); });
+    if (wait == Wait::Refused)
+        ZAVIX_LOG_FAILURE(tr("N9020A is busy, request is refused"));
+    if (wait == Wait::Finished)
         answers = worker->takeNumbers();
-}
-
-void N9020A::stopNumbers()
-{
-    worker->stopNumbers();
 }
 
 float N9020A::markerValue(const QString& cmd)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devicefacade.h"
+#include "stoptoken.h"
 
 #include <QStringList>
 
@@ -25,17 +26,11 @@ public:
     bool sendCommand(const QString& cmd, int timeout);
     bool query(const QString& cmd, QString& answer, int timeout);
     // The queries in one hand-over to the analyzer's thread, each as query() would send it; the
-    // next goes out only after an answer that is a number, and none after stopNumbers(). `answers`
-    // holds those answered, in order: each a number but perhaps the last.
-    void queryNumbers(const QStringList& cmds, QStringList& answers, int timeout);
-    // queryNumbers() in two halves: the queries made ready to follow another device's request
-    // (FollowOn), and the wait for their answers. Once every answer is a number, the analyzer's
-    // thread sends `next` in turn. Null when the analyzer is busy (logged) or shut down.
-    FollowOnPtr prepareNumbers(const QStringList& cmds, int timeout, const FollowOnPtr& next = nullptr);
-    void awaitNumbers(FollowOn& queries, QStringList& answers);
-    // Safe while queryNumbers() waits (from the event loop it runs), and from preparing the
-    // queries until their answers were awaited.
-    void stopNumbers();
+    // next goes out only after an answer that is a number, and not once `stop` is stopped
+    // (checked between queries: the first always goes out). `answers` holds those answered, in
+    // order: each a number but perhaps the last.
+    void queryNumbers(const QStringList& cmds, QStringList& answers, int timeout,
+                      const StopToken& stop = StopToken());
     // The marker's level or frequency as the analyzer sends it: 0 when the query fails, NaN (and a
     // failure line) when the answer is not a number.
     float markerPeakPower(int marker);
@@ -60,7 +55,7 @@ signals:
     void disconnected();
     void writeData(quint32 requestId, const QString& cmd, int timeout = 1000);
     void writeReadData(quint32 requestId, const QString& cmd, int timeout = 1000);
-    void writeReadNumbers(quint32 requestId, const QStringList& cmds, int timeout = 1000);
+    void writeReadNumbers(quint32 requestId, const QStringList& cmds, int timeout, const StopToken& stop);
 
 private:
     N9020A();

@@ -14,7 +14,6 @@ namespace {
 
 const unsigned kAnalyzerKind = 2;
 const char* const kTrafficLog = "n9020ALog.txt";
-const char* const kWriteRead = "onWriteReadData";
 
 } // namespace
 
@@ -55,10 +54,9 @@ int N9020AWorker::peerPort() const
     return peerPortNumber;
 }
 
-bool N9020AWorker::getReadResult(QString& out)
+bool N9020AWorker::getReadResult(QString& out) const
 {
     out = answer;
-    N9020A_TRAFFIC(tr("N9020A Read  Data : %1").arg(out));
     return readyOk;
 }
 
@@ -201,32 +199,34 @@ bool N9020AWorker::writeReadLine(const QString& cmd, int timeout, const char* fu
     return readyOk;
 }
 
+void N9020AWorker::logAnswer(const char* function)
+{
+    ZAVIX_LOG_LINE_AS(QString::fromLatin1(kTrafficLog), function, tr("N9020A Read  Data : %1").arg(answer));
+}
+
 void N9020AWorker::onWriteReadData(quint32 requestId, const QString& cmd, int timeout)
 {
     writeReadLine(cmd, timeout, __func__);
+    logAnswer(__func__);
     emit writeReadFinish(requestId);
 }
 
-void N9020AWorker::onWriteReadNumbers(quint32 requestId, const QStringList& cmds, int timeout)
+void N9020AWorker::onWriteReadNumbers(quint32 requestId, const QStringList& cmds, int timeout,
+                                      const StopToken& stop)
 {
     QStringList taken;
-    int read = 0; // answers that are numbers
     for (int i = 0; i < cmds.size(); ++i) {
-        if (i > 0 && numbersStopped.load())
+        if (i > 0 && stop.isStopped())
             break;
-        // Logged as the single query each of them is.
-        const bool ok = writeReadLine(cmds.at(i), timeout, kWriteRead);
-        QString text;
-        getReadResult(text);
+        const bool ok = writeReadLine(cmds.at(i), timeout, __func__);
+        logAnswer(__func__);
         if (!ok)
             break;
-        taken.append(text);
+        taken.append(answer);
         float value = 0;
-        if (!ScpiNumber::parseFloat(text, &value))
+        if (!ScpiNumber::parseFloat(answer, &value))
             break;
-        ++read;
     }
     numbers = taken;
-    passOn(read == cmds.size());
     emit writeReadNumbersFinish(requestId);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "deviceworker.h"
+#include "stoptoken.h"
 
 #include <QMutex>
 #include <QString>
@@ -27,12 +28,9 @@ public:
     QString peerAddress() const;
     int peerPort() const;
     bool writeResult() const { return writeOk.load(); }
-    bool getReadResult(QString& answer);
+    bool getReadResult(QString& answer) const;
     // The answers of the last onWriteReadNumbers(), each a number but perhaps the last.
     QStringList takeNumbers() const { return numbers; }
-    // Makes a running onWriteReadNumbers() send no further query; the next one clears it.
-    void stopNumbers() { numbersStopped.store(true); }
-    void resumeNumbers() { numbersStopped.store(false); }
 
 signals:
     void connectChanged(bool connected);
@@ -49,16 +47,17 @@ public slots:
     void onWriteData(quint32 requestId, const QString& cmd, int timeout = 1000);
     void onWriteReadData(quint32 requestId, const QString& cmd, int timeout = 1000);
     // Each query in turn as onWriteReadData() would run it, with its traffic lines; stops after an
-    // answer that failed or is not a number, and before a query once stopNumbers() was called.
-    // The follow-on goes out when every answer is a number.
-    void onWriteReadNumbers(quint32 requestId, const QStringList& cmds, int timeout = 1000);
+    // answer that failed or is not a number, and before a query once `stop` is stopped.
+    void onWriteReadNumbers(quint32 requestId, const QStringList& cmds, int timeout, const StopToken& stop);
     void stopDevice() override;
 
 private:
     void mirrorState();
     // One query: writes `cmd`, reads one answer line into `answer` and sets readyOk; its log lines
-    // name `function`.
+    // name `function`, the slot serving it.
     bool writeReadLine(const QString& cmd, int timeout, const char* function);
+    // The traffic line of the answer writeReadLine() read, under `function`.
+    void logAnswer(const char* function);
     // Bytes up to the first NUL, read as UTF-8.
     static QString textOf(QByteArray bytes);
 
@@ -68,7 +67,6 @@ private:
     std::atomic<bool> readyOk{false};
     QString answer;
     QStringList numbers;
-    std::atomic<bool> numbersStopped{false};
     bool closing = false; // our own disconnect, announced by onDisconnect itself
 
     mutable QMutex stateMutex;

@@ -5,14 +5,6 @@
 #include "serialworker.h"
 #include "taviprotocol.h"
 
-#include <QMetaMethod>
-
-namespace {
-
-constexpr char kWriteReadTavi[] = "writeReadTavi";
-
-} // namespace
-
 SerialManager* SerialManager::instance()
 {
     static SerialManager* manager = new SerialManager;
@@ -24,10 +16,10 @@ SerialManager::SerialManager() : worker(new SerialWorker)
     connect(worker, &SerialWorker::connectChanged, this, &SerialManager::connectChanged);
     connect(this, &SerialManager::connected, worker, &SerialWorker::onConnect);
     connect(this, &SerialManager::disconnected, worker, &SerialWorker::onDisconnect);
-    connect(this, &SerialManager::handedTavi, worker, &SerialWorker::onWriteReadTavi);
-    connect(this, &SerialManager::handedTaviEach, worker, &SerialWorker::onWriteReadTaviEach);
-    connect(worker, &SerialWorker::stepTaken, this, &SerialManager::writtenTavi);
-    connect(this, &SerialManager::stoppedTavi, worker, &SerialWorker::onStopTavi);
+    connect(this, &SerialManager::writtenTavi, worker, &SerialWorker::onWriteReadTavi);
+    connect(this, &SerialManager::writtenTaviEach, worker, &SerialWorker::onWriteReadTaviEach);
+    // Relayed in the link's thread: no listener, no cost; a listener in another thread is queued.
+    connect(worker, &SerialWorker::requestTaken, this, &SerialManager::requestTaken, Qt::DirectConnection);
     worker->setAutoConnect(loadAutoConnectFlag(kDeviceKind));
     startWorker(worker);
 }
@@ -79,16 +71,15 @@ void SerialManager::disconnectPort()
     emit disconnected();
 }
 
-bool SerialManager::mayHandOver() const
+bool SerialManager::mayHandOver(const char* function) const
 {
-    // Logged as the single exchange's refusal, for a sequence too.
     if (!isConnected()) {
-        ZAVIX_LOG_FAILURE_AS(kWriteReadTavi, QStringLiteral("Serial port is not connect device!"));
+        ZAVIX_LOG_FAILURE_AS(function, QStringLiteral("Serial port is not connect device!"));
         return false;
     }
     // Checked before the hand-over: the pending request's packet must stay untouched.
     if (isBusy()) {
-        ZAVIX_LOG_FAILURE_AS(kWriteReadTavi, QStringLiteral("Serial port is busy, request is refused!"));
+        ZAVIX_LOG_FAILURE_AS(function, QStringLiteral("Serial port is busy, request is refused!"));
         return false;
     }
     return true;
@@ -96,47 +87,36 @@ bool SerialManager::mayHandOver() const
 
 bool SerialManager::writeReadTavi(const TaviPacket& packet, TaviPacket& response, int count, int timeout)
 {
-    if (!mayHandOver())
+    if (!mayHandOver(__func__))
         return false;
     worker->setRequest(packet);
-    const Wait wait = request(worker, &SerialWorker::writeReadFinish, [&](quint32 id) {
-        emit handedTavi(id, count, timeout);
-        emit writtenTavi(id, count, timeout);
-    });
+    const Wait wait = request(worker, &SerialWorker::writeReadFinish,
+                              [&](quint32 id) { emit writtenTavi(id, count, timeout); });
     if (wait != Wait::Finished)
         return false;
     return worker->takeResponse(response);
 }
 
 int SerialManager::writeReadTaviEach(const QVector<TaviStep>& steps, QVector<TaviPacket>& answers, int count,
-                                     int timeout, const FollowOnPtr& next)
+                                     int timeout, const StopToken& stop)
 {
     answers.clear();
     if (steps.size() == 1) {
-        // A sequence of one is the single exchange, announced as it is handed over.
+        // A sequence of one is the single exchange: no step after it to stop.
         TaviPacket answer;
         if (!writeReadTavi(steps.first().request, answer, count, timeout))
             return 0;
         answers.append(answer);
         return steps.first().accepts(answer) ? 1 : 0;
     }
-    if (steps.isEmpty() || !mayHandOver())
+    if (steps.isEmpty() || !mayHandOver(__func__))
         return 0;
     worker->setSteps(steps);
-    worker->setFollowOn(next);
-    worker->resumeSteps();
-    // Announcing a step wakes this thread in the middle of the sequence: only for a listener.
-    worker->announceSteps(isSignalConnected(QMetaMethod::fromSignal(&SerialManager::writtenTavi)));
     const Wait wait = request(worker, &SerialWorker::writeReadEachFinish,
-                              [&](quint32 id) { emit handedTaviEach(id, count, timeout); });
+                              [&](quint32 id) { emit writtenTaviEach(id, count, timeout, stop); });
     if (wait != Wait::Finished)
         return 0;
     return worker->takeStepAnswers(answers);
-}
-
-void SerialManager::stopSteps()
-{
-    worker->stopSteps();
 }
 
 bool SerialManager::exchangeItems(int cmd, TaviItemList& items)

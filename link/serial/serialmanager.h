@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devicefacade.h"
+#include "stoptoken.h"
 #include "tavipacket.h"
 #include "tavistep.h"
 
@@ -39,38 +40,38 @@ public:
     // response; read it only when the result is true.
     bool writeReadTavi(const TaviPacket& request, TaviPacket& response, int count, int timeout);
     // Board exchanges in turn in one hand-over, each as writeReadTavi() would run it: the next
-    // goes out only after the one before was answered and its step accepted the answer, and none
-    // after stopSteps(). `answers` gets the answer of every step that went out and was answered;
-    // the result is how many steps were accepted (all of them: steps.size()). A single step is
-    // exactly writeReadTavi(). Once every step of two or more was accepted, the board's thread
-    // sends `next`, another device's prepared request.
+    // goes out only after the one before was answered and its step accepted the answer, and not
+    // once `stop` is stopped (checked between steps: the first always goes out). `answers` gets
+    // the answer of every step that went out and was answered; the result is how many steps were
+    // accepted (all of them: steps.size()). A single step is exactly writeReadTavi().
     int writeReadTaviEach(const QVector<TaviStep>& steps, QVector<TaviPacket>& answers, int count,
-                          int timeout, const FollowOnPtr& next = nullptr);
-    // Safe while writeReadTaviEach() waits (from the event loop it runs).
-    void stopSteps();
+                          int timeout, const StopToken& stop = StopToken());
     // `items` sent with command 1 (read) or 2 (write), 3 tries of 3000 ms. On success `items`
     // becomes the response's items and the result says whether every reply is 0.
     bool getItems(TaviItemList& items);
     bool setItems(TaviItemList& items);
-    // Makes a running exchange give up at its next check. Always true.
+    // Makes a running exchange give up at its next check (its own give-up, not a run's stop).
+    // Always true.
     bool stopTavi();
 
 signals:
     void connectChanged(bool connected, int capabilities);
     void connected(quint32 requestId, const QString& port, int timeout = 1000);
     void disconnected();
-    // A board request goes to the worker: a single exchange as it is handed over, each step of a
-    // sequence as the worker takes it up.
-    void writtenTavi(quint32 requestId, int count = 3, int timeout = 1000);
-    // The worker's own requests.
-    void handedTavi(quint32 requestId, int count, int timeout);
-    void handedTaviEach(quint32 requestId, int count, int timeout);
-    void stoppedTavi();
+    // The worker's requests: a single exchange, and a sequence with its run's stop.
+    void writtenTavi(quint32 requestId, int count, int timeout);
+    void writtenTaviEach(quint32 requestId, int count, int timeout, const StopToken& stop);
+    // Test hook, emitted in the link's thread as the worker takes up a single exchange and as it
+    // takes up each step of a sequence, before it sends anything. The program connects nothing to
+    // it (unheard, it costs nothing); a test listens with a context object in its own thread and
+    // so hears of a request before that request's finish.
+    void requestTaken();
 
 private:
     SerialManager();
-    // Whether a request may be handed to the worker now; logs why not.
-    bool mayHandOver() const;
+    // Whether a request may be handed to the worker now; logs why not under `function`, the
+    // request asked for.
+    bool mayHandOver(const char* function) const;
     bool exchangeItems(int cmd, TaviItemList& items);
 
     SerialWorker* worker;

@@ -12,7 +12,6 @@ namespace {
 
 const QString kTaviLog = QStringLiteral("taviLog.txt");
 
-constexpr char kWriteReadTavi[] = "onWriteReadTavi";
 constexpr int kReadSliceMs = 100;
 
 // The largest frame the 16-bit length field allows: all the input one answer can need. Bytes the
@@ -104,11 +103,6 @@ void SerialWorker::onDisconnect()
     setConnected(false);
     port->close();
     emit connectChanged(false, kNoCapabilities);
-}
-
-void SerialWorker::onStopTavi()
-{
-    keepTrying.store(false);
 }
 
 void SerialWorker::stopDevice()
@@ -206,47 +200,46 @@ void SerialWorker::onCheckConnect()
         triedPorts.clear();
 }
 
-bool SerialWorker::exchangeRequest(const TaviPacket& packet, TaviPacket& answer, int count, int timeout)
+bool SerialWorker::exchangeRequest(const TaviPacket& packet, TaviPacket& answer, int count, int timeout,
+                                   const char* function)
 {
-    // Logged as the single request's failure, for a step of a sequence too.
     if (!isConnected()) {
-        ZAVIX_LOG_FAILURE_AS(kWriteReadTavi, QStringLiteral("Serial port is not connec device"));
+        ZAVIX_LOG_FAILURE_AS(function, QStringLiteral("Serial port is not connec device"));
         return false;
     }
     TaviPacket copy = packet;
     if (writeReadTavi(copy, answer, count, timeout))
         return true;
-    ZAVIX_LOG_FAILURE_AS(kWriteReadTavi, QStringLiteral("Serial write and read data is timeout"));
+    ZAVIX_LOG_FAILURE_AS(function, QStringLiteral("Serial write and read data is timeout"));
     return false;
 }
 
 void SerialWorker::onWriteReadTavi(quint32 requestId, int count, int timeout)
 {
+    emit requestTaken();
     TaviPacket answer;
-    resultOk = exchangeRequest(request, answer, count, timeout);
+    resultOk = exchangeRequest(request, answer, count, timeout, __func__);
     if (resultOk)
         response = answer;
     emit writeReadFinish(requestId);
 }
 
-void SerialWorker::onWriteReadTaviEach(quint32 requestId, int count, int timeout)
+void SerialWorker::onWriteReadTaviEach(quint32 requestId, int count, int timeout, const StopToken& stop)
 {
     stepAnswers.clear();
     stepsAccepted = 0;
     for (int i = 0; i < steps.size(); ++i) {
-        if (i > 0 && stepsStopped.load())
+        if (i > 0 && stop.isStopped())
             break;
-        if (stepsAnnounced.load())
-            emit stepTaken(requestId, count, timeout);
+        emit requestTaken();
         TaviPacket answer;
-        if (!exchangeRequest(steps.at(i).request, answer, count, timeout))
+        if (!exchangeRequest(steps.at(i).request, answer, count, timeout, __func__))
             break;
         stepAnswers.append(answer);
         if (!steps.at(i).accepts(answer))
             break;
         ++stepsAccepted;
     }
-    passOn(stepsAccepted == steps.size());
     emit writeReadEachFinish(requestId);
 }
 

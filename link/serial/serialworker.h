@@ -2,6 +2,7 @@
 
 #include "deviceworker.h"
 #include "serialportfactory.h"
+#include "stoptoken.h"
 #include "tavipacket.h"
 #include "taviprotocol.h"
 #include "tavistep.h"
@@ -46,11 +47,6 @@ public:
     // The answers of the last onWriteReadTaviEach(), in order, for each step that went out and
     // was answered; the result is how many of them were accepted.
     int takeStepAnswers(QVector<TaviPacket>& out) const;
-    // Any thread: a running onWriteReadTaviEach() starts no further step; the next one clears it.
-    void stopSteps() { stepsStopped.store(true); }
-    void resumeSteps() { stepsStopped.store(false); }
-    // Whether onWriteReadTaviEach() emits stepTaken(), which wakes its receivers' thread.
-    void announceSteps(bool on) { stepsAnnounced.store(on); }
 
     bool openPort(const QString& name, qint32 baudRate, QSerialPort::DataBits dataBits,
                   QSerialPort::Parity parity, QSerialPort::StopBits stopBits,
@@ -73,10 +69,9 @@ public slots:
     void onDisconnect();
     void onWriteReadTavi(quint32 requestId, int count = 3, int timeout = 3000);
     // The steps of setSteps() in turn, each as onWriteReadTavi() would run it; the first that
-    // fails, or whose answer its step does not accept, is the last. The follow-on goes out when
-    // every step was accepted.
-    void onWriteReadTaviEach(quint32 requestId, int count = 3, int timeout = 3000);
-    void onStopTavi();
+    // fails, or whose answer its step does not accept, is the last, and no step follows once
+    // `stop` is stopped.
+    void onWriteReadTaviEach(quint32 requestId, int count, int timeout, const StopToken& stop);
     void stopDevice() override;
 
 signals:
@@ -84,8 +79,8 @@ signals:
     void connectFinish(quint32 requestId);
     void writeReadFinish(quint32 requestId);
     void writeReadEachFinish(quint32 requestId);
-    // A step of onWriteReadTaviEach() is taken up.
-    void stepTaken(quint32 requestId, int count, int timeout);
+    // A single exchange or a step of a sequence is taken up (SerialManager::requestTaken).
+    void requestTaken();
 
 private:
     void onPortLost(QSerialPort::SerialPortError error);
@@ -95,8 +90,10 @@ private:
     // Whether the port list holds `name`: the list of the running scan tick, else a fresh one.
     bool isListed(const QString& name) const;
     int capabilitiesOf(const TaviPacket& answer, bool& ready) const;
-    // One request of the facade: checked against the link, exchanged, its failure logged.
-    bool exchangeRequest(const TaviPacket& packet, TaviPacket& answer, int count, int timeout);
+    // One request of the facade: checked against the link, exchanged, its failure logged under
+    // `function`, the slot serving it.
+    bool exchangeRequest(const TaviPacket& packet, TaviPacket& answer, int count, int timeout,
+                         const char* function);
 
     SerialPort* port;
     std::atomic<bool> keepTrying{false};
@@ -108,8 +105,6 @@ private:
     const QStringList* tickPorts = nullptr;
     TaviPacket request;
     TaviPacket response;
-    std::atomic<bool> stepsStopped{false};
-    std::atomic<bool> stepsAnnounced{true};
     QVector<TaviStep> steps;
     QVector<TaviPacket> stepAnswers;
     int stepsAccepted = 0;

@@ -196,10 +196,10 @@ inline QList<QStringList> rowsOf(const QStandardItemModel* model)
 }
 
 // Runs `action` once, from the run's own event loops, at a point fixed by the run's board requests
-// rather than by time: the n-th request (counted from construction) the program hands to the
-// board link.
+// rather than by time: the n-th request (counted from construction) the board link takes up, as
+// its test hook (SerialManager::requestTaken) tells this thread, queued before that request's finish.
 // WhileWaiting: in the event loop that waits for that request's answer, before the answer is
-//   taken (a high-priority event, so it comes first even when the answer is already queued).
+//   taken: as the hook is heard.
 // Afterwards: in the first event loop the run enters once it has taken that answer: a timed wait,
 //   an instrument query or its next board request.
 class OnBoardRequest : public QObject
@@ -214,9 +214,13 @@ public:
     OnBoardRequest(int n, When when, std::function<void()> action)
         : n(n), when(when), action(std::move(action))
     {
-        connect(SerialManager::instance(), &SerialManager::writtenTavi, this, [this] {
-            if (++handed == this->n)
-                QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
+        connect(SerialManager::instance(), &SerialManager::requestTaken, this, [this] {
+            if (++handed != this->n)
+                return;
+            if (this->when == WhileWaiting)
+                run(SerialManager::instance()->isBusy());
+            else
+                QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::LowEventPriority);
         });
     }
 
@@ -229,35 +233,39 @@ protected:
     {
         if (e->type() != QEvent::User)
             return QObject::event(e);
-        const bool pending = handed == n && SerialManager::instance()->isBusy();
-        if (when == Afterwards && pending) {
+        if (handed == n && SerialManager::instance()->isBusy()) {
             // Not yet: look again after the events queued behind this one, the answer among them.
             QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::LowEventPriority);
             return true;
         }
-        if (!done) {
-            done = true;
-            requestPending = pending;
-            action();
-        }
+        run(false);
         return true;
     }
 
 private:
+    void run(bool pending)
+    {
+        if (done)
+            return;
+        done = true;
+        requestPending = pending;
+        action();
+    }
+
     int n;
     When when;
     std::function<void()> action;
     int handed = 0;
 };
 
-// When each board request was handed to the link, in ms from construction.
+// When the board link took up each request, in ms from construction, as heard in this thread.
 class RequestClock : public QObject
 {
 public:
     RequestClock()
     {
         clock.start();
-        connect(SerialManager::instance(), &SerialManager::writtenTavi, this,
+        connect(SerialManager::instance(), &SerialManager::requestTaken, this,
                 [this] { handed.append(clock.elapsed()); });
     }
 

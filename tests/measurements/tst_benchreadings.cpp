@@ -24,6 +24,7 @@ private slots:
     void bothMarkerReadings();
     void ammeterAnswers_data();
     void ammeterAnswers();
+    void stoppedRunAsksForNothingMore();
 
 private:
     QTemporaryDir dir;
@@ -116,7 +117,7 @@ void TstBenchReadings::bothMarkerReadings()
     analyzerSim->clearLog();
     float bothHz = 7.0f;
     float bothDbm = 7.0f;
-    QCOMPARE(BenchReadings::peakFrequencyAndPower(bothHz, bothDbm), read);
+    QCOMPARE(BenchReadings::peakFrequencyAndPower(bothHz, bothDbm, StopToken()), read);
     QCOMPARE(analyzerSim->received(), singleBytes);
     QCOMPARE(analyzerSim->commands(), singleCommands);
     QCOMPARE(singleCommands.count(QStringLiteral(":CALC:MARK1:Y?")), read == 0 ? 0 : 1);
@@ -148,9 +149,34 @@ void TstBenchReadings::ammeterAnswers()
     ammeterSim->setRange(range);
     ammeterSim->setReading(reading);
     float value = 7.0f;
-    QCOMPARE(BenchReadings::current(value), read);
+    QCOMPARE(BenchReadings::current(value, StopToken()), read);
     if (read)
         QCOMPARE(value, microamperes);
+}
+
+// The run's stop reaches the instruments' threads: once it is stopped, a reading's first query
+// still goes out, the one after it does not.
+void TstBenchReadings::stoppedRunAsksForNothingMore()
+{
+    analyzerSim->setAnswer(":CALC:MARK1:X?", "433920000");
+    analyzerSim->setAnswer(":CALC:MARK1:Y?", "-12.5");
+    ammeterSim->setRange("200mA");
+    ammeterSim->setReading("12.5");
+    StopToken stop;
+    stop.stop();
+
+    analyzerSim->clearLog();
+    float hz = 7.0f;
+    float dbm = 7.0f;
+    QCOMPARE(BenchReadings::peakFrequencyAndPower(hz, dbm, stop), 1);
+    QCOMPARE(hz, 433920000.0f);
+    QCOMPARE(analyzerSim->commands(), (QStringList{":CALC:MARK1:MAX", ":CALC:MARK1:X?"}));
+
+    ammeterSim->clearLog();
+    float microamperes = 7.0f;
+    QVERIFY(!BenchReadings::current(microamperes, stop));
+    QCOMPARE(microamperes, 7.0f);
+    QCOMPARE(ammeterSim->commands(), QStringList{"FUNCtion:RANGe:VALue?"});
 }
 
 QTEST_MAIN(TstBenchReadings)

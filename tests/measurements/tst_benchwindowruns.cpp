@@ -269,7 +269,7 @@ void TstBenchWindowRuns::escapeCommunication(bool whileWaiting)
     bool hiddenAtOnce = false;
     bool aliveAfterEscape = false;
     bool shownAtLastRequest = true;
-    connect(SerialManager::instance(), &SerialManager::writtenTavi, dialog.data(),
+    connect(SerialManager::instance(), &SerialManager::requestTaken, dialog.data(),
             [&] { shownAtLastRequest = dialog->isVisible(); });
     const auto pressEscape = [&] {
         QTest::keyClick(dialog.data(), Qt::Key_Escape);

@@ -705,7 +705,7 @@ void TstCommunicationTest::rssiEmptyAnswersPollAtTheInterval()
     dialog->tabWidget()->setCurrentIndex(2);
     QElapsedTimer clock;
     QVector<qint64> polls;
-    connect(SerialManager::instance(), &SerialManager::writtenTavi, dialog,
+    connect(SerialManager::instance(), &SerialManager::requestTaken, dialog,
             [&] { polls.append(clock.elapsed()); });
     clock.start();
     dialog->rssiStartButton()->click();

@@ -68,7 +68,7 @@ void TstPowerResultTable::viewFollowsTheNewestRow()
     int structural = 0;
     QObject context;
     int requests = 0;
-    connect(SerialManager::instance(), &SerialManager::writtenTavi, &context, [&] {
+    connect(SerialManager::instance(), &SerialManager::requestTaken, &context, [&] {
         if (++requests % 3 != 2 || model->rowCount() == 0)
             return;
         const QModelIndex newest = model->index(model->rowCount() - 1, 0);

@@ -34,7 +34,6 @@
 #include <QTabWidget>
 #include <QtTest>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -96,7 +95,7 @@ private slots:
     void boardRefusesWorkMode();
     void boardRefusesAFrameOfThePoint_data();
     void boardRefusesAFrameOfThePoint();
-    void readingsGoOutFromTheDeviceThreadsInTurn();
+    void readingsGoOutInTurn();
     void failedStepAsksNothingAfterIt_data();
     void failedStepAsksNothingAfterIt();
     void failedChipConfigurationEndsTheRun();
@@ -425,36 +424,24 @@ void TstPowerTest::boardRefusesAFrameOfThePoint()
     fixture.board->clearQueuedAnswers();
 }
 
-// A point's readings are sent by the device thread of the exchange before them (the board's, then
-// the analyzer's), never by the GUI thread, and still in turn: the ammeter is asked only after the
-// analyzer got the power query (the query that goes out once the frequency was answered).
-void TstPowerTest::readingsGoOutFromTheDeviceThreadsInTurn()
+// A point's readings go out in turn, the marker pair in one hand-over to the analyzer and the
+// current in one to the ammeter: the ammeter is asked only after the analyzer got the power query
+// (the query that goes out once the frequency was answered).
+void TstPowerTest::readingsGoOutInTurn()
 {
     PowerTestDialog* dialog = openFromMenu();
-    QThread* const gui = QThread::currentThread();
-    std::atomic<int> markerReads{0};
-    std::atomic<int> currentReads{0};
-    std::atomic<int> sentByGui{0};
+    int markerReads = 0;
+    int currentReads = 0;
     QObject context;
-    const auto count = [&](std::atomic<int>& reads) {
-        reads.fetch_add(1);
-        if (QThread::currentThread() == gui)
-            sentByGui.fetch_add(1);
-    };
-    connect(
-        N9020A::instance(), &N9020A::writeReadNumbers, &context, [&] { count(markerReads); },
-        Qt::DirectConnection);
-    connect(
-        Ammeter::instance(), &Ammeter::writtenReadEach, &context, [&] { count(currentReads); },
-        Qt::DirectConnection);
+    connect(N9020A::instance(), &N9020A::writeReadNumbers, &context, [&] { ++markerReads; });
+    connect(Ammeter::instance(), &Ammeter::writtenReadEach, &context, [&] { ++currentReads; });
     fixture.analyzerSim->clearLog();
     fixture.ammeterSim->clearLog();
     runAndWait(dialog);
     QCOMPARE(boxTexts(*prompter), QStringList());
     QCOMPARE(dialog->resultModel()->rowCount(), 6);
-    QCOMPARE(markerReads.load(), 6);
-    QCOMPARE(currentReads.load(), 6);
-    QCOMPARE(sentByGui.load(), 0);
+    QCOMPARE(markerReads, 6);
+    QCOMPARE(currentReads, 6);
 
     QVector<SimExchange> powerQueries;
     for (const SimExchange& e : fixture.analyzerSim->exchanges())
@@ -493,8 +480,8 @@ void TstPowerTest::failedStepAsksNothingAfterIt_data()
         << QStringList{x, y};
 }
 
-// The readings made ready to follow the board frames and one another: none goes out after a step
-// that failed, and the run ends with that step's warning.
+// A point's readings: none goes out after a step that failed (a refused frame, an answer that is
+// no number), and the run ends with that step's warning.
 void TstPowerTest::failedStepAsksNothingAfterIt()
 {
     QFETCH(QString, frequency);
@@ -534,7 +521,7 @@ void TstPowerTest::failedStepAsksNothingAfterIt()
     QCOMPARE(dialog->startButton()->text(), QStringLiteral("Start"));
     // The run left every instrument free: a reading of its own goes through.
     float microamperes = 0;
-    QVERIFY(BenchReadings::current(microamperes));
+    QVERIFY(BenchReadings::current(microamperes, StopToken()));
     QCOMPARE(microamperes, 12300.0f);
 }
 
@@ -629,8 +616,7 @@ void TstPowerTest::closedWhileThePointsFramesGoOut()
     QTRY_VERIFY(dialog.isNull());
 }
 
-// Escape while the board answers Tx Carrier, the frame the readings were made ready to follow:
-// neither instrument is asked.
+// Escape while the board answers Tx Carrier, the point's last frame: neither instrument is asked.
 void TstPowerTest::closedWhileTheLastFrameIsAnswered()
 {
     QPointer<PowerTestDialog> dialog = openFromMenu();

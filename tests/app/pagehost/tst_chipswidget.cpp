@@ -563,9 +563,9 @@ void TstChipsWidget::setPressed()
         finished.append(result);
         boxesAtFinish = answerer.seen().size();
     });
-    // The request leaves while the host is disabled.
+    // The request is taken up while the host is disabled (heard here within the exchange's wait).
     bool disabledDuring = false;
-    const QMetaObject::Connection probe = connect(SerialManager::instance(), &SerialManager::writtenTavi,
+    const QMetaObject::Connection probe = connect(SerialManager::instance(), &SerialManager::requestTaken,
                                                   this, [&]() { disabledDuring = !host->isEnabled(); });
     const int before = fixture.board->frameCount();
     QTest::mouseClick(findPushButton(*host, QStringLiteral("Set")), Qt::LeftButton);

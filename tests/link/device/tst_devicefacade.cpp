@@ -18,13 +18,11 @@ public:
 
 public slots:
     void onCheckConnect() override { checks.fetch_add(1); }
-    // A negative time is a request that fails at once.
     void onWork(quint32 id, int ms)
     {
-        QThread::msleep(static_cast<unsigned long>(qMax(ms, 0)));
+        QThread::msleep(static_cast<unsigned long>(ms));
         lastServed.store(id);
         served.fetch_add(1);
-        passOn(ms >= 0);
         emit workFinish(id);
     }
 
@@ -54,19 +52,7 @@ public:
             timeoutMs);
     }
 
-    FollowOnPtr prepare(int workMs, const FollowOnPtr& next = nullptr)
-    {
-        return prepareFollowOn(worker, &SlowWorker::workFinish, [this, workMs, next](quint32 requestId) {
-            sentFrom.store(QThread::currentThread());
-            worker->setFollowOn(next);
-            emit work(requestId, workMs);
-        });
-    }
-    Wait await(FollowOn& request) { return awaitFollowOn(request); }
-
     SlowWorker* worker;
-    // The thread that sent the last prepared request.
-    std::atomic<QThread*> sentFrom{nullptr};
 
 signals:
     void work(quint32 id, int ms);
@@ -84,22 +70,15 @@ private slots:
     void secondCallWhilePendingIsRefused();
     void timeoutReturnsTimedOut();
     void workerRunsInItsOwnThreadAndChecks();
-    void followOnGoesOutFromThePreviousDevicesThread_data();
-    void followOnGoesOutFromThePreviousDevicesThread();
-    void withdrawnFollowOnNeverGoesOut();
-    void droppedFollowOnIsWaitedForWhenItWentOut();
     void shutdownStopsTheThread();
-    void cleanupTestCase();
 
 private:
     SlowDevice* device = nullptr;
-    SlowDevice* second = nullptr;
 };
 
 void TstDeviceFacade::initTestCase()
 {
     device = new SlowDevice;
-    second = new SlowDevice;
 }
 
 void TstDeviceFacade::finishEndsTheWait()
@@ -156,85 +135,12 @@ void TstDeviceFacade::workerRunsInItsOwnThreadAndChecks()
     QTRY_VERIFY_WITH_TIMEOUT(device->worker->checks.load() > before, 3000);
 }
 
-void TstDeviceFacade::followOnGoesOutFromThePreviousDevicesThread_data()
-{
-    QTest::addColumn<int>("firstMs");
-    QTest::addColumn<bool>("passedOn");
-    QTest::newRow("first succeeds: sent by its thread") << 30 << true;
-    QTest::newRow("first fails: sent by the await") << -1 << false;
-}
-
-void TstDeviceFacade::followOnGoesOutFromThePreviousDevicesThread()
-{
-    QFETCH(int, firstMs);
-    QFETCH(bool, passedOn);
-    const int servedBefore = second->worker->served.load();
-    const FollowOnPtr next = second->prepare(10);
-    QVERIFY(next);
-    QVERIFY(second->isBusy());
-    // Busy from the preparation on: neither a second preparation nor a request gets through.
-    QVERIFY(!second->prepare(10));
-    QCOMPARE(second->call(10, -1), DeviceFacade::Wait::Refused);
-
-    const FollowOnPtr first = device->prepare(firstMs, next);
-    QCOMPARE(device->await(*first), DeviceFacade::Wait::Finished);
-    QVERIFY(!device->isBusy());
-    QCOMPARE(device->sentFrom.load(), QThread::currentThread());
-    if (passedOn)
-        QTRY_COMPARE(second->worker->served.load(), servedBefore + 1);
-    QVERIFY(second->isBusy());
-    QCOMPARE(second->await(*next), DeviceFacade::Wait::Finished);
-    QVERIFY(!second->isBusy());
-    QCOMPARE(second->worker->served.load(), servedBefore + 1);
-    QCOMPARE(second->sentFrom.load(), passedOn ? device->worker->thread() : QThread::currentThread());
-    // Awaited, it is settled: a second wait or a drop does nothing.
-    QCOMPARE(second->await(*next), DeviceFacade::Wait::Stopped);
-    DeviceFacade::drop(*next);
-    QCOMPARE(second->worker->served.load(), servedBefore + 1);
-}
-
-void TstDeviceFacade::withdrawnFollowOnNeverGoesOut()
-{
-    const int servedBefore = second->worker->served.load();
-    const FollowOnPtr next = second->prepare(10);
-    const FollowOnPtr first = device->prepare(10, next);
-    // Withdrawn while the request before it runs (a window closing): the device thread finds it so.
-    QTimer::singleShot(0, this, [next] { QVERIFY(next->withdraw()); });
-    QCOMPARE(device->await(*first), DeviceFacade::Wait::Finished);
-    QCOMPARE(second->await(*next), DeviceFacade::Wait::Stopped);
-    QVERIFY(!second->isBusy());
-    QTest::qWait(50);
-    QCOMPARE(second->worker->served.load(), servedBefore);
-    QVERIFY(!next->send());
-    // The facade takes requests again.
-    QCOMPARE(second->call(10, -1), DeviceFacade::Wait::Finished);
-}
-
-void TstDeviceFacade::droppedFollowOnIsWaitedForWhenItWentOut()
-{
-    const int servedBefore = second->worker->served.load();
-    const FollowOnPtr next = second->prepare(150);
-    const FollowOnPtr first = device->prepare(10, next);
-    QCOMPARE(device->await(*first), DeviceFacade::Wait::Finished);
-    // The run ends before it awaits the reading that has gone out: dropping it waits for its end.
-    QTRY_VERIFY(next->wentOut());
-    QVERIFY(!next->withdraw());
-    DeviceFacade::drop(*next);
-    QCOMPARE(second->worker->served.load(), servedBefore + 1);
-    QVERIFY(!second->isBusy());
-}
-
 void TstDeviceFacade::shutdownStopsTheThread()
 {
     QThread* thread = device->worker->thread();
     QVERIFY(device->shutdown(2000));
     QVERIFY(thread->isFinished());
     QCOMPARE(device->call(10, -1), DeviceFacade::Wait::Stopped);
-}
-
-void TstDeviceFacade::cleanupTestCase()
-{
-    QVERIFY(second->shutdown(2000));
 }
 
 QTEST_MAIN(TstDeviceFacade)

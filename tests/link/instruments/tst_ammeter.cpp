@@ -28,6 +28,8 @@ private slots:
     void readCurrent();
     void sequenceInOneHandOver_data();
     void sequenceInOneHandOver();
+    void stoppedSequence_data();
+    void stoppedSequence();
     void retryAfterTimeout();
     void lateAnswerIsNotTaken();
     void tornAnswerIsNoReading();
@@ -188,7 +190,8 @@ void TestAmmeter::readCurrent()
     }
     QCOMPARE(sim->commands(), (QStringList{"*IDN?", "FUNCtion:RANGe:VALue?", "READ?"}));
     QVERIFY(trafficLog().contains(QString("[%1] Ammeter Write Data [Len:22]: FUNCtion:RANGe:VALue?\n").arg(link).toUtf8()));
-    QVERIFY(trafficLog().contains(QString("AmmeterWorker::getReadResult() [%1] Ammeter Read Data [Len:").arg(link).toUtf8()));
+    QVERIFY(trafficLog().contains(
+        QString("AmmeterWorker::onWriteReadData() [%1] Ammeter Read Data [Len:").arg(link).toUtf8()));
 }
 
 void TestAmmeter::sequenceInOneHandOver_data()
@@ -239,24 +242,84 @@ void TestAmmeter::sequenceInOneHandOver()
         QCOMPARE(debugLog().count("Ammeter::writeReadEach() Can not connect devices"), 1);
         return;
     }
-    // The traffic lines are those of single requests, in the order of the exchanges.
+    // The traffic lines are those of single requests, in the order of the exchanges, under the
+    // sequence's own slot.
     const QByteArray log = trafficLog();
     int at = 0;
     for (int i = 1; i < commands.size(); ++i) {
         if (i > 1 && commands.at(i) == commands.at(i - 1))
             continue; // the retry's line is a rewrite
-        const QByteArray write = QString("AmmeterWorker::onWriteReadData() [%1] Ammeter Write Data [Len:%2]: %3\n")
-                                     .arg(link)
-                                     .arg(commands.at(i).size() + 1)
-                                     .arg(commands.at(i))
-                                     .toUtf8();
-        const QByteArray read = QString("AmmeterWorker::getReadResult() [%1] Ammeter Read Data [Len:").arg(link).toUtf8();
+        const QByteArray write =
+            QString("AmmeterWorker::onWriteReadEach() [%1] Ammeter Write Data [Len:%2]: %3\n")
+                .arg(link)
+                .arg(commands.at(i).size() + 1)
+                .arg(commands.at(i))
+                .toUtf8();
+        const QByteArray read =
+            QString("AmmeterWorker::onWriteReadEach() [%1] Ammeter Read Data [Len:").arg(link).toUtf8();
         const int written = log.indexOf(write, at);
         QVERIFY2(written >= at, log.constData());
         const int readAt = log.indexOf(read, written);
         QVERIFY2(readAt > written, log.constData());
         at = readAt + 1;
     }
+}
+
+// A sequence checks the run's stop between commands: stopped before the call, the first command
+// still goes out; stopped while it waits for its answer, that answer is still read. Either way no
+// other command follows, and the sequence is not all answered.
+void TestAmmeter::stoppedSequence_data()
+{
+    QTest::addColumn<bool>("stopBefore");
+    QTest::addColumn<bool>("stopWhenAsked");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QStringList>("commands");
+    QTest::newRow("not stopped") << false << false << true
+                                 << QStringList{"200mA B\r\n", "12.5\r\n", "12.5\r\n"}
+                                 << QStringList{"*IDN?", "FUNCtion:RANGe:VALue?", "READ?", "READ?"};
+    QTest::newRow("stopped before the call") << true << false << false << QStringList{"200mA B\r\n"}
+                                             << QStringList{"*IDN?", "FUNCtion:RANGe:VALue?"};
+    QTest::newRow("stopped while the first waits") << false << true << false << QStringList{"200mA B\r\n"}
+                                                   << QStringList{"*IDN?", "FUNCtion:RANGe:VALue?"};
+}
+
+void TestAmmeter::stoppedSequence()
+{
+    QFETCH(bool, stopBefore);
+    QFETCH(bool, stopWhenAsked);
+    QFETCH(bool, result);
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, commands);
+    sim->setRange("200mA B");
+    sim->setReading("12.5");
+    QVERIFY(meter->manualConnect(link, 500));
+    const StopToken stop;
+    if (stopBefore)
+        stop.stop();
+    // Stopped from this thread once the first command has reached the meter, well before its
+    // late answer.
+    bool stoppedWhileWaiting = false;
+    QTimer watch;
+    watch.setInterval(1);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (sim->commands().size() < 2)
+            return;
+        watch.stop();
+        stoppedWhileWaiting = meter->isBusy();
+        stop.stop();
+    });
+    if (stopWhenAsked)
+        watch.start();
+    sim->setMode(AmmeterSimulator::Late, 200);
+    QStringList taken;
+    QCOMPARE(meter->writeReadEach({"FUNCtion:RANGe:VALue?\n", "READ?\n", "READ?\n"}, taken, 1000, stop),
+             result);
+    sim->setMode(AmmeterSimulator::Normal);
+    QCOMPARE(stoppedWhileWaiting, stopWhenAsked);
+    QCOMPARE(taken, answers);
+    QCOMPARE(sim->commands(), commands);
+    QCOMPARE(debugLog(), QByteArray());
 }
 
 void TestAmmeter::retryAfterTimeout()

@@ -54,6 +54,8 @@ private slots:
     void settingCommands();
     void markerReadings_data();
     void markerReadings();
+    void stoppedNumberQueries_data();
+    void stoppedNumberQueries();
     void refusedByWorker();
     void lateAnswerIsNotTaken();
     void partialAnswerIsAssembled();
@@ -257,7 +259,64 @@ void TestN9020A::markerReadings()
     QCOMPARE(command.size(), 33);
     QCOMPARE(sim.received(), command);
     QVERIFY(trafficLog().contains("N9020AWorker::onWriteReadData() N9020A Write Data : " + command));
-    QVERIFY(trafficLog().contains("N9020AWorker::getReadResult() N9020A Read  Data : " + answer + "\n"));
+    QVERIFY(trafficLog().contains("N9020AWorker::onWriteReadData() N9020A Read  Data : " + answer + "\n"));
+}
+
+// Number queries in one hand-over check the run's stop between queries: stopped before the call,
+// the first query still goes out; stopped while it waits for its answer, that answer is still
+// read. Either way no other query follows. Their lines name the sequence's own slot.
+void TestN9020A::stoppedNumberQueries_data()
+{
+    QTest::addColumn<bool>("stopBefore");
+    QTest::addColumn<bool>("stopWhenAsked");
+    QTest::addColumn<QStringList>("asked");
+    QTest::newRow("not stopped") << false << false << QStringList{":A?", ":B?", ":C?"};
+    QTest::newRow("stopped before the call") << true << false << QStringList{":A?"};
+    QTest::newRow("stopped while the first waits") << false << true << QStringList{":A?"};
+}
+
+void TestN9020A::stoppedNumberQueries()
+{
+    QFETCH(bool, stopBefore);
+    QFETCH(bool, stopWhenAsked);
+    QFETCH(QStringList, asked);
+    ScpiSimulator sim("ACME,N9020A,1");
+    QVERIFY(sim.start());
+    QVERIFY(sa->manualConnect(sim.host(), sim.port(), 500));
+    sim.setAnswer(":B?", "2");
+    sim.setAnswer(":C?", "3");
+    const StopToken stop;
+    if (stopBefore)
+        stop.stop();
+    QObject context;
+    bool stoppedWhileWaiting = false;
+    // The first query's arrival stops the token from this thread, well before its late answer.
+    sim.setAnswerSource(":A?", [&] {
+        if (stopWhenAsked)
+            QMetaObject::invokeMethod(
+                &context,
+                [&] {
+                    stoppedWhileWaiting = sa->isBusy();
+                    stop.stop();
+                },
+                Qt::QueuedConnection);
+        return QByteArray("1");
+    });
+    sim.setMode(ScpiSimulator::Late, 200);
+    sim.clearLog();
+    QStringList answers{"left over"};
+    sa->queryNumbers({":A?\n", ":B?\n", ":C?\n"}, answers, 1000, stop);
+    QCOMPARE(stoppedWhileWaiting, stopWhenAsked);
+    QCOMPARE(sim.commands(), asked);
+    QStringList expected;
+    for (int i = 0; i < asked.size(); ++i)
+        expected.append(QString::number(i + 1) + QLatin1Char('\n'));
+    QCOMPARE(answers, expected);
+    const QByteArray log = trafficLog();
+    QCOMPARE(log.count("N9020AWorker::onWriteReadNumbers() N9020A Write Data : "), asked.size());
+    QCOMPARE(log.count("N9020AWorker::onWriteReadNumbers() N9020A Read  Data : "), asked.size());
+    QVERIFY(!log.contains("onWriteReadData"));
+    QCOMPARE(debugLog(), QByteArray());
 }
 
 void TestN9020A::refusedByWorker()

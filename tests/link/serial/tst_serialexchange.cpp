@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -65,13 +66,17 @@ private slots:
     void stopTaviEndsTheExchange();
     void sequence_data();
     void sequence();
-    void stoppedSequenceEndsAfterItsStep();
+    void stoppedSequenceSendsNoFurtherStep_data();
+    void stoppedSequenceSendsNoFurtherStep();
+    void requestTakenOncePerExchangeAndStep();
     void failedReopenDisconnects();
     void vanishedPortIsReportedOnce();
     void vanishingDuringExchangeEndsTheTries();
 
 private:
     bool connectBoard();
+    // Steps that accept any answer, reading registers 1, 2, ...
+    static QVector<TaviStep> readSteps(int count);
     QStringList logLines(const QString& file) const;
     // The board log's lines without their time stamp, the source line number shown as '#'.
     QStringList trafficLines() const;
@@ -124,6 +129,14 @@ void TstSerialExchange::cleanup()
 bool TstSerialExchange::connectBoard()
 {
     return link->manualConnect(port) && link->isConnected(port);
+}
+
+QVector<TaviStep> TstSerialExchange::readSteps(int count)
+{
+    QVector<TaviStep> steps;
+    for (int address = 1; address <= count; ++address)
+        steps.append(TaviStep{readRegisters({address}), [](const TaviPacket&) { return true; }});
+    return steps;
 }
 
 QStringList TstSerialExchange::logLines(const QString& file) const
@@ -531,7 +544,7 @@ void TstSerialExchange::stopTaviEndsTheExchange()
 }
 
 // Three register writes in one hand-over: each goes out only once the one before was answered
-// and its step accepted the answer (its reply 0). Every step taken up is announced as a request.
+// and its step accepted the answer (its reply 0). The test hook hears of every step taken up.
 void TstSerialExchange::sequence_data()
 {
     QTest::addColumn<int>("refusedOid");    // the register whose write the board refuses, 0: none
@@ -572,7 +585,10 @@ void TstSerialExchange::sequence()
         write.addItem(0x1000 | address, uint(0x40 + address), 0);
         steps.append(TaviStep{write, okReplies});
     }
-    QSignalSpy announced(link, &SerialManager::writtenTavi);
+    // Queued into this thread: the hook is emitted in the link's.
+    QObject context;
+    int taken = 0;
+    connect(link, &SerialManager::requestTaken, &context, [&] { ++taken; });
     QVector<TaviPacket> answers;
     QCOMPARE(link->writeReadTaviEach(steps, answers, 1, 300), accepted);
     QVERIFY(!link->isBusy());
@@ -581,7 +597,7 @@ void TstSerialExchange::sequence()
     QCOMPARE(frames.size(), 1 + sent);
     for (int i = 0; i < sent; ++i)
         QCOMPARE(frames.at(1 + i).items.first().oid, 0x1001 + i);
-    QTRY_COMPARE(announced.count(), sent);
+    QCOMPARE(taken, sent);
     QCOMPARE(answers.size(), answered);
     for (int i = 0; i < answered; ++i) {
         QCOMPARE(answers.at(i).cmd(), 2);
@@ -589,10 +605,11 @@ void TstSerialExchange::sequence()
     }
     if (refusedOid != 0)
         QCOMPARE(answers.last().items().at(0).reply, 1);
-    // A failed step is logged as the single exchange it is.
-    QCOMPARE(
-        countLines("debugLog.txt", "SerialWorker::onWriteReadTavi() Serial write and read data is timeout"),
-        silentSecond ? 1 : 0);
+    // A failed step is logged under the sequence's slot.
+    QCOMPARE(countLines("debugLog.txt",
+                        "SerialWorker::onWriteReadTaviEach() Serial write and read data is timeout"),
+             silentSecond ? 1 : 0);
+    QCOMPARE(countLines("debugLog.txt", "SerialWorker::onWriteReadTavi()"), 0);
     // The link serves single requests as before.
     sim->setSilentFrom(-1);
     TaviPacket response;
@@ -600,24 +617,83 @@ void TstSerialExchange::sequence()
     QCOMPARE(response.items().at(0).oid, 0x1001);
 }
 
-// Stopped while its first step waits for the answer: that step is still answered, no other goes out.
-void TstSerialExchange::stoppedSequenceEndsAfterItsStep()
+// The run's stop is checked between steps: a token stopped before the call still lets the first
+// step out, one stopped while the first step waits for its answer lets that step finish; no
+// other step goes out after it, and the next sequence, with a token of its own, sends them all.
+void TstSerialExchange::stoppedSequenceSendsNoFurtherStep_data()
 {
+    QTest::addColumn<bool>("stopBefore");
+    QTest::addColumn<bool>("stopWhenTaken");
+    QTest::addColumn<int>("sent");
+    QTest::newRow("not stopped") << false << false << 3;
+    QTest::newRow("stopped before the call") << true << false << 1;
+    QTest::newRow("stopped while the first step waits") << false << true << 1;
+}
+
+void TstSerialExchange::stoppedSequenceSendsNoFurtherStep()
+{
+    QFETCH(bool, stopBefore);
+    QFETCH(bool, stopWhenTaken);
+    QFETCH(int, sent);
     QVERIFY(connectBoard());
+    // Long enough for the hook to reach this thread before the first answer.
     sim->setAnswerDelay(200);
-    const auto any = [](const TaviPacket&) { return true; };
-    const QVector<TaviStep> steps{
-        {readRegisters({1}), any}, {readRegisters({2}), any}, {readRegisters({3}), any}};
-    QTimer::singleShot(50, this, [&] { link->stopSteps(); });
+    const StopToken stop;
+    if (stopBefore)
+        stop.stop();
+    QObject context;
+    bool stoppedWhileWaiting = false;
+    if (stopWhenTaken)
+        connect(link, &SerialManager::requestTaken, &context, [&] {
+            stoppedWhileWaiting = link->isBusy();
+            stop.stop();
+        });
     QVector<TaviPacket> answers;
-    QCOMPARE(link->writeReadTaviEach(steps, answers, 3, 2000), 1);
-    QCOMPARE(answers.size(), 1);
-    QCOMPARE(answers.first().items().at(0).oid, 0x1001);
-    QCOMPARE(sim->frameCount(), 1 + 1);
-    // The next sequence is not stopped by it.
+    QCOMPARE(link->writeReadTaviEach(readSteps(3), answers, 3, 2000, stop), sent);
+    QCOMPARE(stoppedWhileWaiting, stopWhenTaken);
+    QCOMPARE(answers.size(), sent);
+    const QVector<SimFrame> frames = sim->frames();
+    QCOMPARE(frames.size(), 1 + sent);
+    for (int i = 0; i < sent; ++i) {
+        QCOMPARE(frames.at(1 + i).items.first().oid, 0x1001 + i);
+        QCOMPARE(answers.at(i).items().at(0).oid, 0x1001 + i);
+    }
+    // A stop is no failure: nothing is logged.
+    QCOMPARE(logLines("debugLog.txt"), QStringList());
     sim->setAnswerDelay(0);
-    QCOMPARE(link->writeReadTaviEach(steps, answers, 3, 2000), 3);
-    QCOMPARE(sim->frameCount(), 1 + 1 + 3);
+    QCOMPARE(link->writeReadTaviEach(readSteps(3), answers, 3, 2000), 3);
+    QCOMPARE(sim->frameCount(), 1 + sent + 3);
+}
+
+// The test hook: once per single exchange and once per step of a sequence, emitted in the link's
+// thread and heard in this one before the request has returned. A refused request is no request.
+void TstSerialExchange::requestTakenOncePerExchangeAndStep()
+{
+    QObject context;
+    int taken = 0;
+    connect(link, &SerialManager::requestTaken, &context, [&] { ++taken; });
+    std::atomic<QThread*> emittedIn{nullptr};
+    connect(
+        link, &SerialManager::requestTaken, &context, [&] { emittedIn.store(QThread::currentThread()); },
+        Qt::DirectConnection);
+    TaviPacket response;
+    QVector<TaviPacket> answers;
+    QVERIFY(!link->writeReadTavi(readRegisters({1}), response, 1, 300));
+    QCOMPARE(link->writeReadTaviEach(readSteps(2), answers, 1, 300), 0);
+    QCOMPARE(taken, 0);
+
+    QVERIFY(connectBoard());
+    QCOMPARE(taken, 0); // the handshake is not one
+    QVERIFY(link->writeReadTavi(readRegisters({1}), response, 1, 300));
+    QCOMPARE(taken, 1);
+    QVERIFY(emittedIn.load() != nullptr);
+    QVERIFY(emittedIn.load() != QThread::currentThread());
+    QCOMPARE(link->writeReadTaviEach(readSteps(3), answers, 1, 300), 3);
+    QCOMPARE(taken, 1 + 3);
+    // A sequence of one step is the single exchange.
+    QCOMPARE(link->writeReadTaviEach(readSteps(1), answers, 1, 300), 1);
+    QCOMPARE(taken, 1 + 3 + 1);
+    QCOMPARE(sim->frameCount(), 1 + 1 + 3 + 1);
 }
 
 void TstSerialExchange::failedReopenDisconnects()
