@@ -3,10 +3,8 @@
 #include "boardexchange.h"
 #include "burnerdialog.h"
 #include "configmanager.h"
-#include "dbmanager.h"
 #include "debugprint.h"
 #include "edititem.h"
-#include "pagerows.h"
 #include "taviprotocol.h"
 
 #include <QDebug>
@@ -39,18 +37,10 @@ QString rangeText(const QString& min, const QString& max)
     return QString();
 }
 
-QVector<S_OptionTable> readOptions(int oid)
-{
-    QVector<S_OptionTable> options;
-    DbManager db;
-    db.findOptionTable(options, oid);
-    return options;
-}
-
 } // namespace
 
 ChipWidget::ChipWidget(S_ChipsTable chipRecord, QWidget* parent)
-    : QWidget(parent), chip(std::move(chipRecord))
+    : QWidget(parent), chip(std::move(chipRecord)), description(chip.cid)
 {
 }
 
@@ -95,29 +85,12 @@ void ChipWidget::editItemChangedHook(EditItem* item, QString text, int index)
 
 void ChipWidget::loadDefaultRegisters()
 {
-    if (held) {
-        mergeRegisters(held->defaultPreset());
-        return;
-    }
-    QVector<S_ParamTable> index;
-    {
-        DbManager db;
-        db.findParamTable(index, chip.cid, 0, 255, 255);
-    }
-    const int group = PageRows::defaultGroup(index);
-    if (group != 0)
-        mergeRegisters(regPresetGroup(group));
-}
-
-void ChipWidget::holdRows()
-{
-    held = std::make_unique<PageRows>(chip.cid);
+    mergeRegisters(description.defaultPreset());
 }
 
 void ChipWidget::rereadPresets()
 {
-    if (held)
-        held->readPresets();
+    description.readPresets();
 }
 
 bool ChipWidget::isChangeRunning() const
@@ -127,34 +100,17 @@ bool ChipWidget::isChangeRunning() const
 
 QVector<S_OptionTable> ChipWidget::optionRows(int oid) const
 {
-    if (held)
-        return held->options(oid);
-    if (buildDb) {
-        QVector<S_OptionTable> options;
-        buildDb->findOptionTable(options, oid);
-        return options;
-    }
-    return readOptions(oid);
+    return description.options(oid);
 }
 
 QVector<S_TabLinkTable> ChipWidget::tabLinkRows(int eid) const
 {
-    if (held)
-        return held->tabLinks(eid);
-    QVector<S_TabLinkTable> links;
-    DbManager db;
-    db.findTabLinkTable(links, chip.cid, eid);
-    return links;
+    return description.tabLinks(eid);
 }
 
 QVector<S_ItemsLinkTable> ChipWidget::itemLinkRows(int activeEid) const
 {
-    if (held)
-        return held->itemLinks(activeEid);
-    QVector<S_ItemsLinkTable> links;
-    DbManager db;
-    db.findItemsLinkTable(links, chip.cid, activeEid);
-    return links;
+    return description.itemLinks(activeEid);
 }
 
 bool ChipWidget::editItem2RegData(EditItem* item, S_ItemsTable row)
@@ -269,15 +225,7 @@ EditItem* ChipWidget::createEditItem(S_ItemsTable row, int orientation, QWidget*
 
 QGroupBox* ChipWidget::buildGroup(int gid, BoxKind kind, QWidget* parent, const QString& styleSheet)
 {
-    QVector<S_ItemsTable> groupRows;
-    std::unique_ptr<DbManager> db;
-    if (held) {
-        groupRows = held->groupItems(gid);
-    } else {
-        db = std::make_unique<DbManager>();
-        db->findItemsTable(groupRows, chip.cid, gid, -1);
-        buildDb = db.get();
-    }
+    const QVector<S_ItemsTable> groupRows = description.groupItems(gid);
     // The box first, with its style sheet, then in its parent, and its items made inside it: each
     // widget is styled once, as it is made.
     auto* box = new QGroupBox;
@@ -302,7 +250,6 @@ QGroupBox* ChipWidget::buildGroup(int gid, BoxKind kind, QWidget* parent, const 
             item->setContentsMargins(0, 0, 0, 0);
         grid->addWidget(item, row.row, row.column, alignment);
     }
-    buildDb = nullptr;
     layouts.insert(gid, grid);
     return box;
 }
@@ -567,14 +514,7 @@ void ChipWidget::refreshItemLinks(QVector<int> gids)
 
 QMap<quint8, quint8> ChipWidget::regPreset(int group, int key)
 {
-    if (held)
-        return PageRows::registers(held->presetRows(group, key));
-    QVector<S_ParamTable> params;
-    {
-        DbManager db;
-        db.findParamTable(params, chip.cid, group, key, 255);
-    }
-    return PageRows::registers(params);
+    return PageRows::registers(description.presetRows(group, key));
 }
 
 QMap<quint8, quint8> ChipWidget::regPresetGroup(int group)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dbrecords.h"
+#include "pagerows.h"
 #include "regdata.h"
 
 #include <QMap>
@@ -8,21 +9,19 @@
 #include <QVector>
 #include <QWidget>
 
-#include <memory>
-
-class DbManager;
-class PageRows;
 class EditItem;
 class QGridLayout;
 class QGroupBox;
 
-// The base of every chip page: builds its group boxes and edit items from the database, runs the
-// change pipeline of tab links, item links and the model hook, and keeps the register image that
-// the page host assembles. A chip without a model class gets this page as it is.
+// The base of every chip page: builds its group boxes and edit items from its chip's description
+// rows, runs the change pipeline of tab links, item links and the model hook, and keeps the
+// register image that the page host assembles. A chip without a model class gets this page as it is.
 class ChipWidget : public QWidget
 {
     Q_OBJECT
 public:
+    // Reads the chip's description rows once: the page builds its groups and follows its links
+    // from them for as long as it lives.
     ChipWidget(S_ChipsTable chip, QWidget* parent = nullptr);
     ~ChipWidget() override;
 
@@ -31,7 +30,8 @@ public:
     virtual QGroupBox* createGroupBox(int gid, QWidget* parent = nullptr);
     virtual QGroupBox* createDiagramSideBox(int gid, QWidget* parent = nullptr);
     virtual QGroupBox* createDiagramBox(int packetIndex);
-    virtual QGroupBox* createTabGroupBox(int gid, QWidget* parent = nullptr, const QString& styleSheet = QString());
+    virtual QGroupBox* createTabGroupBox(int gid, QWidget* parent = nullptr,
+                                         const QString& styleSheet = QString());
     virtual void createExtraWidgets();
     virtual void editItemChangedHook(EditItem* item, QString text, int index);
     virtual void loadDefaultRegisters();
@@ -44,10 +44,6 @@ public:
     virtual bool burnChip(S_RegData data, QString& error, bool force);
     virtual bool downloadConfig(S_RegData data, QString& error, bool custom);
 
-    // Reads every description row of the chip once: from then on the page builds its groups and
-    // follows its links from them. The page host does this when it opens the page; a page without
-    // it reads the rows of each step from the database.
-    void holdRows();
     // The presets have been stored anew (default-parameter dialog): the page reads them again.
     void rereadPresets();
     QVector<S_TabLinkTable> tabLinkRows(int eid) const;
@@ -121,6 +117,7 @@ private:
     QByteArray partNumber() const;
 
     S_ChipsTable chip;
+    PageRows description;
     QMap<int, EditItem*> items;
     QMap<int, S_ItemsTable> rows;
     QMap<int, QGridLayout*> layouts;
@@ -136,8 +133,4 @@ private:
     QVector<LinkStep> changesInProgress;
     // Item changes running, the outermost included (links, hooks and tab replays nest in it).
     int changeDepth = 0;
-    std::unique_ptr<PageRows> held;
-    // While a group box is built, its items read their options over the group's connection
-    // instead of opening the database once per item.
-    DbManager* buildDb = nullptr;
 };

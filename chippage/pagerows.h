@@ -6,10 +6,10 @@
 #include <QMap>
 #include <QVector>
 
-// The description rows of one chip's page, read in one go when the page host opens it: the items
-// of every group, the option lists and input formats that they and the item links use, the tab
-// links, the item links and the preset rows with the default preset they name. Building the page
-// and every item change read them from here; the presets are read again when new ones are stored.
+// The description rows of one chip's page, read in one go when the page is made: the items of
+// every group, the option lists and input formats that they and the item links use, the tab links,
+// the item links and the preset rows with the default preset they name. Building the page and
+// every item change read them from here; the presets are read again when new ones are stored.
 class PageRows
 {
 public:
@@ -25,12 +25,12 @@ public:
     QMap<quint8, quint8> defaultPreset() const;
     void readPresets();
 
-    // The preset group the chip's index rows name as the default one; 0 for none.
-    static int defaultGroup(const QVector<S_ParamTable>& indexRows);
     static QMap<quint8, quint8> registers(const QVector<S_ParamTable>& rows);
 
 private:
     void keepDefaults();
+    // The preset group the chip's index rows name as the default one; 0 for none.
+    static int defaultGroup(const QVector<S_ParamTable>& indexRows);
 
     int cid;
     QHash<int, QVector<S_ItemsTable>> itemsByGroup;

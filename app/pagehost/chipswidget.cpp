@@ -57,7 +57,6 @@ ChipsWidget::ChipsWidget(S_ChipsTable chipRecord, QWidget* parent)
     : QWidget(parent), chip(std::move(chipRecord))
 {
     page = createChipWidget(chip);
-    page->holdRows();
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);

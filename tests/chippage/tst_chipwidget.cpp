@@ -65,6 +65,7 @@ private slots:
     void defaultPresetSelection_data();
     void defaultPresetSelection();
     void presetsFilterByGroupAndKey();
+    void rowsAreReadOncePerPage();
     void registerHelpers();
     void exportLineLayout_data();
     void exportLineLayout();
@@ -457,14 +458,20 @@ void TestChipWidget::linkChains()
     QFETCH(QString, links);
     QFETCH(QString, expected);
     QFETCH(int, stops);
-    QVERIFY(folder->runSql(kChainItems));
+    QVERIFY(folder->runSql(kChainItems + chainLinks(links)));
     buildFixturePage();
-    // Link rows are read at every change, so rows added after the build take effect at once.
-    QVERIFY(folder->runSql(chainLinks(links)));
     EditItem* x = page->getEditItem(265);
     EditItem* y = page->getEditItem(266);
     EditItem* z = page->getEditItem(267);
     QVERIFY(x && y && z);
+    // The build has replayed the link sources; each run starts from every item at "zero".
+    const auto reset = [&] {
+        for (EditItem* item : {z, y, x}) {
+            const QSignalBlocker quiet(item);
+            item->setCurrentIndex(0);
+        }
+    };
+    reset();
     QSignalSpy dock(PrintWidget::instance(), &PrintWidget::printed);
     QSignalSpy changed(page, &ChipWidget::editChanged);
     page->hookCalls.clear();
@@ -479,10 +486,7 @@ void TestChipWidget::linkChains()
     QCOMPARE(page->hookCalls.last().index, 1);
 
     // Nothing stays in progress: the same start runs the whole chain again from a reset page.
-    for (EditItem* item : {z, y, x}) {
-        const QSignalBlocker quiet(item);
-        item->setCurrentIndex(0);
-    }
+    reset();
     dock.clear();
     x->setCurrentIndex(1);
     QCOMPARE(QStringList({x->text(), y->text(), z->text()}).join(QLatin1Char(',')), expected);
@@ -631,6 +635,33 @@ void TestChipWidget::presetsFilterByGroupAndKey()
     QVERIFY(plain.regData().regs.isEmpty());
     plain.applyRegPreset(plain.regPreset(1, 0));
     QCOMPARE(plain.regGet(0x20), quint8(0x1F));
+}
+
+void TestChipWidget::rowsAreReadOncePerPage()
+{
+    buildFixturePage();
+    // Rows stored after the page was made: a new default preset, no links, no power table, new options.
+    QVERIFY(folder->runSql(
+        QStringLiteral("UPDATE paramTable SET value = 0x34 WHERE cid = 90 AND groups = 2 AND addr = 0;"
+                       "UPDATE paramTable SET value = 0x2F WHERE cid = 90 AND groups = 1 AND key = 0;"
+                       "DELETE FROM itemsLinkTable; DELETE FROM tabLinkTable;"
+                       "DELETE FROM optionTable WHERE oid = 19;")));
+    QSignalSpy packets(page, &ChipWidget::packetIndexChanged);
+    EditItem* rate = page->getEditItem(0x0202);
+    rate->setCurrentIndex(2);
+    QCOMPARE(page->getEditItem(0x0105)->name(), QStringLiteral("Wide Deviation(5~50)(0x0105)"));
+    page->getEditItem(0x0201)->setCurrentIndex(1);
+    QCOMPARE(packets.count(), 1);
+    QCOMPARE(page->getEditItem(0x0104)->text(), QStringLiteral("Unicast"));
+    QCOMPARE(pagetest::assemble(page, {1, 2, 4}).regs.value(0x00), quint8(0x12));
+    QCOMPARE(page->regPreset(1, 0), (QMap<quint8, quint8>{{0x20, 0x1F}}));
+
+    // Stored presets are read again on request; the rest of the page's rows stay as they were.
+    page->rereadPresets();
+    QCOMPARE(pagetest::assemble(page, {1, 2, 4}).regs.value(0x00), quint8(0x34));
+    QCOMPARE(page->regPreset(1, 0), (QMap<quint8, quint8>{{0x20, 0x2F}}));
+    rate->setCurrentIndex(0);
+    QCOMPARE(page->getEditItem(0x0105)->name(), QStringLiteral("Deviation(1~300)(0x0105)"));
 }
 
 void TestChipWidget::registerHelpers()
