@@ -148,7 +148,7 @@ void BM_ItemChange(benchmark::State& state)
     QWidget holder;
     auto* page = new ChipWidget(benchChip());
     buildPage(page, &holder);
-    QObject::connect(page, &ChipWidget::editChanged, page, [page] {
+    QObject::connect(page, &ChipWidget::changeSettled, page, [page] {
         page->clearRegData();
         page->loadDefaultRegisters();
     });

@@ -93,11 +93,6 @@ void ChipWidget::rereadPresets()
     description.readPresets();
 }
 
-bool ChipWidget::isChangeRunning() const
-{
-    return changeDepth > 0;
-}
-
 QVector<S_OptionTable> ChipWidget::optionRows(int oid) const
 {
     return description.options(oid);
@@ -429,6 +424,8 @@ void ChipWidget::onEditItemChanged(EditItem* item, QString text, int index)
     editItemChangedHook(item, text, index);
     --changeDepth;
     emit editChanged();
+    if (changeDepth == 0)
+        emit changeSettled();
 }
 
 void ChipWidget::applyItemLink(EditItem* target, S_ItemsLinkTable link)

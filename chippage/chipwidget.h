@@ -47,9 +47,6 @@ public:
     // The presets have been stored anew (default-parameter dialog): the page reads them again.
     void rereadPresets();
     QVector<S_TabLinkTable> tabLinkRows(int eid) const;
-    // True while an item change runs its tab links, item links and hook: the reports of the items
-    // it changes on the way come before the change has settled.
-    bool isChangeRunning() const;
 
     EditItem* createEditItem(S_ItemsTable row, int orientation, QWidget* parent = nullptr);
     QGridLayout* groupLayout(int gid) const;
@@ -95,7 +92,12 @@ signals:
     void packetIndexChanged(int eid, int index);
     void tabIndexActived(int gid);
     void tabIndexReplaced(int newGid, int oldGid);
+    // Every item change, also those that links, hooks and tab replays make on the way of another.
     void editChanged();
+    // An item change that no other change made has settled: its tab links, item links and hook
+    // have run, and so has every change they made. Once per change from outside the page; the
+    // items it set report before it, so only the page as it stands now is worth assembling.
+    void changeSettled();
     void btnStatusChanged(int status);
 
 public slots:

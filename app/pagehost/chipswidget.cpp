@@ -167,7 +167,6 @@ void ChipsWidget::buildPage()
     connect(page, &ChipWidget::packetIndexChanged, this, &ChipsWidget::onTabIndexChanged);
     connect(page, &ChipWidget::tabIndexActived, this, &ChipsWidget::onTabIndexActived);
     connect(page, &ChipWidget::tabIndexReplaced, this, &ChipsWidget::onTabIndexReplaced);
-    connect(page, &ChipWidget::editChanged, this, &ChipsWidget::onEditItemChanged);
 
     // A chip without groups or items opens as an empty page: the debug output names what is missing.
     if (chip.cid != 0 && (groups.isEmpty() || page->editItems().isEmpty()))
@@ -175,10 +174,6 @@ void ChipsWidget::buildPage()
                     chip.name.toUtf8().constData(), "buildPage", groups.isEmpty() ? "groups" : "items",
                     chip.cid);
 
-    // The replays below report every item they touch; nobody can listen to the host yet and each
-    // assembly starts from scratch, so one assembly after them gives the same page (a design-A or
-    // design-B page would otherwise assemble some 50 times while it opens).
-    building = true;
     page->createExtraWidgets();
     page->emitPacketIndexes();
 
@@ -186,8 +181,11 @@ void ChipsWidget::buildPage()
     for (const TabEntry& tab : qAsConst(shownTabs))
         linkGids.append(tab.gid);
     page->refreshItemLinks(linkGids);
-    building = false;
 
+    // The replays above settle one by one; nobody can listen to the host yet and each assembly
+    // starts from scratch, so the one assembly after them gives the same page (a design-A or
+    // design-B page would otherwise assemble some 50 times while it opens).
+    connect(page, &ChipWidget::changeSettled, this, &ChipsWidget::onEditItemChanged);
     onEditItemChanged();
 }
 
@@ -276,10 +274,6 @@ S_RegData ChipsWidget::assembleConfig()
 
 void ChipsWidget::onEditItemChanged()
 {
-    // The items an item change sets on its way report before it has settled; each assembly starts
-    // from scratch, so the one after the change itself gives the image they all would end with.
-    if (building || page->isChangeRunning())
-        return;
     const S_RegData assembled = assembleConfig();
     onBtnStatusChanged(assembled.valid != 0, 0);
     crcLabel->setText(QStringLiteral(" CRC : ") + crcText(assembled.crc));

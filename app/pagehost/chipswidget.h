@@ -51,6 +51,7 @@ public slots:
     void onTabIndexChanged(int eid, int index);
     void onTabIndexActived(int gid);
     void onTabIndexReplaced(int newGid, int oldGid);
+    // A fresh assembly: once the page is built, then for each change the page says has settled.
     void onEditItemChanged();
     void onBtnStatusChanged(bool ok, int mask);
     void onBtnStatusChanged(bool ok);
@@ -95,7 +96,5 @@ private:
     QVector<int> fixedGids;
     // Selectors whose tab switch is being replayed; a replay that selects again is a cycle.
     QVector<int> tabSwitchesInProgress;
-    // Set while the constructor replays the items: their reports wait for the one assembly at its end.
-    bool building = false;
     bool closedSent = false;
 };

@@ -197,14 +197,17 @@ void TestChipWidget::buildingReportsNothing()
     holder = std::make_unique<QWidget>();
     page = new FixtureChipPage(pagetest::fixtureChip(), holder.get());
     QSignalSpy changed(page, &ChipWidget::editChanged);
+    QSignalSpy settled(page, &ChipWidget::changeSettled);
     std::unique_ptr<QGroupBox> a(page->createGroupBox(1));
     std::unique_ptr<QGroupBox> b(page->createDiagramSideBox(2));
     std::unique_ptr<QGroupBox> c(page->createTabGroupBox(3));
     QCOMPARE(changed.count(), 0);
+    QCOMPARE(settled.count(), 0);
     QVERIFY(page->hookCalls.isEmpty());
     // The hook sees the first real change.
     page->getEditItem(0x0101)->setText(QStringLiteral("868"));
     QCOMPARE(changed.count(), 1);
+    QCOMPARE(settled.count(), 1);
     QCOMPARE(page->hookCalls.size(), 1);
     QCOMPARE(page->hookCalls.at(0).eid, 0x0101);
     QCOMPARE(page->hookCalls.at(0).index, -1);
@@ -474,16 +477,21 @@ void TestChipWidget::linkChains()
     reset();
     QSignalSpy dock(PrintWidget::instance(), &PrintWidget::printed);
     QSignalSpy changed(page, &ChipWidget::editChanged);
+    QStringList settled;
+    connect(page, &ChipWidget::changeSettled, page, [&] {
+        settled << QStringList({x->text(), y->text(), z->text()}).join(QLatin1Char(','));
+    });
     page->hookCalls.clear();
 
     x->setCurrentIndex(1);
     QCOMPARE(QStringList({x->text(), y->text(), z->text()}).join(QLatin1Char(',')), expected);
     QCOMPARE(guardLines(dock), stops);
-    // Every change reached the hook and the page, a stopped one too.
+    // Every change reached the hook and the page, a stopped one too; the chain settled once, at its end.
     QVERIFY(page->hookCalls.size() >= 2);
     QCOMPARE(changed.count(), page->hookCalls.size());
     QCOMPARE(page->hookCalls.last().eid, 265);
     QCOMPARE(page->hookCalls.last().index, 1);
+    QCOMPARE(settled, QStringList{expected});
 
     // Nothing stays in progress: the same start runs the whole chain again from a reset page.
     reset();
@@ -491,6 +499,7 @@ void TestChipWidget::linkChains()
     x->setCurrentIndex(1);
     QCOMPARE(QStringList({x->text(), y->text(), z->text()}).join(QLatin1Char(',')), expected);
     QCOMPARE(guardLines(dock), stops);
+    QCOMPARE(settled, (QStringList{expected, expected}));
 }
 
 void TestChipWidget::linkChainDepthIsBounded()

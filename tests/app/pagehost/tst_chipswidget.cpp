@@ -120,6 +120,7 @@ private slots:
     void buttonStates_data();
     void buttonStates();
     void tabSlots();
+    void oneAssemblyPerOpenAndChange();
     void editValuesAndActiveItems();
     void closedOnDestruction();
 
@@ -510,6 +511,38 @@ void TstChipsWidget::tabSlots()
     // Tab B is shown now: its item counts in the assembly.
     items.value(4353)->setText(QStringLiteral("99"));
     QCOMPARE(host.assembleConfig().valid, quint8(0));
+}
+
+// The plain page converts nothing and names each item it was asked to convert in the debug output:
+// the lines for Level (0x0102, always on the page) count the assemblies, those the constructor
+// made included.
+void TstChipsWidget::oneAssemblyPerOpenAndChange()
+{
+    QSignalSpy printed(PrintWidget::instance(), &PrintWidget::printed);
+    const auto assemblies = [&printed] {
+        int count = 0;
+        for (const QList<QVariant>& args : qAsConst(printed)) {
+            const QString text = args.at(0).toString();
+            count += text.contains(QLatin1String("::editItem2RegData]")) &&
+                     text.contains(QLatin1String("[Eid:0x0102]"));
+        }
+        return count;
+    };
+    ChipsWidget host(fixtureChip(100));
+    // The selector's replay showed tabs A and C and replayed their items: still one assembly.
+    QCOMPARE(tabTexts(host), (QStringList{" TabA ", " TabC "}));
+    QCOMPARE(assemblies(), 1);
+
+    QSignalSpy changed(&host, &ChipsWidget::editItemChanged);
+    const QMap<int, EditItem*> items = host.editItems();
+    QSignalSpy replayB(items.value(4353), &EditItem::editChanged);
+    items.value(257)->setCurrentIndex(1);
+    QCOMPARE(replayB.count(), 1);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(assemblies(), 2);
+    items.value(258)->setText(QStringLiteral("6"));
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(assemblies(), 3);
 }
 
 void TstChipsWidget::editValuesAndActiveItems()
