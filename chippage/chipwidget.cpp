@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -35,6 +36,15 @@ QString rangeText(const QString& min, const QString& max)
     if (!max.isEmpty())
         return QStringLiteral("(<%1)").arg(max);
     return QString();
+}
+
+QStringList optionTexts(const QVector<S_OptionTable>& options)
+{
+    QStringList texts;
+    texts.reserve(options.size());
+    for (const S_OptionTable& option : options)
+        texts.append(option.text);
+    return texts;
 }
 
 } // namespace
@@ -193,10 +203,9 @@ EditItem* ChipWidget::createEditItem(S_ItemsTable row, int orientation, QWidget*
     if (row.oid > 0)
         options = optionRows(row.oid);
     auto* item = new EditItem(row.eid, itemLabel(row), row.unit, orientation, parent);
-    if (isOptionList(row.oid)) {
-        for (const S_OptionTable& option : options)
-            item->addItem(option.text);
-    }
+    // A list goes in whole: the editor is sized for its longest option once, not once per option.
+    if (isOptionList(row.oid))
+        item->addItems(optionTexts(options));
     int base = 10;
     if (row.oid >= kFormatOid && !options.isEmpty())
         base = options.first().value;
@@ -438,8 +447,7 @@ void ChipWidget::applyItemLink(EditItem* target, S_ItemsLinkTable link)
     if (isOptionList(link.oid)) {
         const QVector<S_OptionTable> options = optionRows(link.oid);
         target->clear();
-        for (const S_OptionTable& option : options)
-            target->addItem(option.text);
+        target->addItems(optionTexts(options));
     } else if (link.oid >= kFormatOid) {
         const QVector<S_OptionTable> options = optionRows(link.oid);
         if (target->count() > 0)

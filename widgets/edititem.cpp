@@ -86,7 +86,6 @@ EditItem::~EditItem() = default;
 
 QComboBox* EditItem::comboBox() const
 {
-    combo->ensureRowDelegate();
     return combo;
 }
 

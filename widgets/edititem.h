@@ -48,6 +48,7 @@ public:
     void setValue(int value);
 
     void addItem(const QString& text);
+    // A whole list in one call: the editor is sized for its longest option once.
     void addItems(const QStringList& texts);
     int count() const;
     void setCurrentIndex(int index);
@@ -72,7 +73,7 @@ public:
 
     // The editors, for layout tweaks and tests; ownership stays with the item.
     QLineEdit* lineEdit() const { return edit; }
-    // The option list, with its row delegate in place.
+    // The option list; its popup is made when it first opens.
     QComboBox* comboBox() const;
     bool isOptionMode() const;
 

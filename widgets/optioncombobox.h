@@ -13,13 +13,14 @@ public:
     ~OptionComboBox() override;
 
     void showPopup() override;
-    // Puts the row delegate on the popup's list, making the popup if it is not there yet.
-    void ensureRowDelegate();
     // The width the box needs to show its longest option whole. Worked out here rather than by the
     // box's "adjust to contents" policy, which makes the popup on every insertion.
     int widthForOptions() const;
 
 private:
+    // Puts the row delegate on the popup's list, making the popup if it is not there yet.
+    void ensureRowDelegate();
+
     int rowHeight;
     bool delegated = false;
 };

@@ -50,12 +50,12 @@ void TxHookRules::refillPowerSteps(ChipWidget* page, const TxModel& model, const
     const PowerStepTable* steps = model.stepTable(table);
     if (!steps)
         return;
+    // Each list goes in whole, so its editor is sized once. Only a list's first option reports, and
+    // that as a line-edit change, which no rule or link answers: the order of the lists is free.
     const QStringList labels = steps->labels(row);
-    for (const QString& label : labels) {
-        for (int eid : targets) {
-            if (EditItem* item = page->getEditItem(eid))
-                item->addItem(label);
-        }
+    for (int eid : targets) {
+        if (EditItem* item = page->getEditItem(eid))
+            item->addItems(labels);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "edititem.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -462,12 +463,21 @@ void TestEditItem::fixedSizesAndOptionRows()
     QCOMPARE(twoRows.comboBox()->maxVisibleItems(), 8);
     EditItem oneRow(0x10F, QStringLiteral("Value"), QStringList{"a", "b"}, Qt::Horizontal);
     QVERIFY(oneRow.maximumSize() != QSize(185, 50));
-    QAbstractItemDelegate* delegate = oneRow.comboBox()->itemDelegate();
+    // Reading the item makes no popup; the list's rows get their height when it first opens.
+    QComboBox* combo = oneRow.comboBox();
+    QCOMPARE(oneRow.text(), QStringLiteral("a"));
+    QCOMPARE(oneRow.count(), 2);
+    QVERIFY(combo->findChildren<QAbstractItemView*>().isEmpty());
+    oneRow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&oneRow));
+    combo->showPopup();
+    QAbstractItemDelegate* delegate = combo->itemDelegate();
     QVERIFY(delegate);
-    QCOMPARE(delegate->parent(), oneRow.comboBox());
+    QCOMPARE(delegate->parent(), combo);
     QStyleOptionViewItem option;
-    option.initFrom(oneRow.comboBox());
-    QCOMPARE(delegate->sizeHint(option, oneRow.comboBox()->model()->index(1, 0)).height(), 22);
+    option.initFrom(combo);
+    QCOMPARE(delegate->sizeHint(option, combo->model()->index(1, 0)).height(), 22);
+    combo->hidePopup();
 }
 
 // A larger font or a longer text grows the item and its editors only as far as they need: the name,
