@@ -1,6 +1,7 @@
-// Cost of a chip page on a generated 200-item chip: building every group box with its items and
-// the link replays, and one item change through the change pipeline (tab-link and item-link
-// queries, a linked target, the hook) followed by the default-preset merge of an assembly.
+// Cost of a chip page on a generated 200-item chip: reading its rows, building every group box with
+// its items and the link replays, and one item change through the change pipeline (tab links, item
+// links, a linked target, the hook) followed by the default-preset merge of the one assembly that
+// answers the settled change.
 // Every shipped model page from the database the build lays out (run/data/zavix.db): opening it
 // in the page host, one item change with its chain of coupled items and reassemblies, and on the
 // largest design-A page the packet-format switches. The medians are printed beside their goals.
