@@ -6,6 +6,7 @@
 #include "configmanager.h"
 #include "dbmanager.h"
 #include "device.h"
+#include "elidedlabel.h"
 #include "listwidget.h"
 #include "networksettings.h"
 #include "printwidget.h"
@@ -108,18 +109,20 @@ void MainWindow::createStatusBar()
         "QStatusBar{background-color:#f0f0f0; color:#333333; border-top:1px solid #c0c0c0; font-size:9pt;}"));
     setStatusBar(bar);
 
+    // An entry is 160 pixels wide, wider while the bar has room for a longer text (a long port
+    // path, an instrument's model and port); where the room ends it is cut in the middle.
     const QVector<Device*> devices = benchDevices(ConfigManager::instance()->config().autoTest);
     for (Device* device : devices) {
-        auto* label = new QLabel(device->statusText());
+        auto* label = new ElidedLabel(device->statusText());
         label->setObjectName(device->name().toLower() + QStringLiteral("Label"));
-        label->setFixedWidth(160);
+        label->setMinimumWidth(160);
         bar->addWidget(label, 0);
         connect(device, &Device::connectionChanged, this,
                 [label](bool, const QString& text) { label->setText(text); });
     }
 
     bar->addPermanentWidget(new QLabel);
-    auto* urlLabel = new QLabel(QStringLiteral(ZAVIX_MAKER_URL));
+    auto* urlLabel = new ElidedLabel(QStringLiteral(ZAVIX_MAKER_URL));
     urlLabel->setObjectName(QStringLiteral("urlLabel"));
     urlLabel->setFixedWidth(160);
     urlLabel->setAlignment(Qt::AlignCenter);

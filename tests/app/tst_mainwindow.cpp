@@ -1,6 +1,7 @@
 #include "boardsimulator.h"
 #include "chipswidget.h"
 #include "configmanager.h"
+#include "elidedlabel.h"
 #include "fakeupdateserver.h"
 #include "findpushbutton.h"
 #include "listwidget.h"
@@ -247,7 +248,11 @@ void TestMainWindow::statusBarWithoutInstruments()
         names << label->objectName() + QLatin1Char('=') + label->text();
     QCOMPARE(names.size(), 3);
     QCOMPARE(labelText(&window, QStringLiteral("serialLabel")), QStringLiteral("Serial:Unconnected  "));
-    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("serialLabel"))->width(), 160);
+    // 160 pixels, or as wide as its whole text asks where that is more.
+    auto* serial = window.findChild<ElidedLabel*>(QStringLiteral("serialLabel"));
+    QVERIFY(serial);
+    QCOMPARE(serial->width(), qMax(160, serial->sizeHint().width()));
+    QVERIFY(!serial->isElided());
     QVERIFY(!window.findChild<QLabel*>(QStringLiteral("scopeLabel")));
     QVERIFY(!window.findChild<QLabel*>(QStringLiteral("signalLabel")));
     auto* url = window.findChild<QLabel*>(QStringLiteral("urlLabel"));
