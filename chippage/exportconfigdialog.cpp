@@ -1,6 +1,7 @@
 #include "exportconfigdialog.h"
 
 #include "dbmanager.h"
+#include "savesuffix.h"
 #include "uiprompter.h"
 
 #include <QDesktopServices>
@@ -64,7 +65,8 @@ bool ExportConfigDialog::exportConfig(S_ChipsTable chip, S_RegData data)
 
     QString path;
     if (chip.cid == kRawRegisterChip) {
-        path = prompter->getSaveFileName(this, caption, proposal, QStringLiteral(".sbin(*.sbin)"));
+        const QString filter = QStringLiteral(".sbin(*.sbin)");
+        path = withFilterSuffix(prompter->getSaveFileName(this, caption, proposal, filter), filter);
         if (path.isEmpty())
             return false;
         if (!writeSbinFile(path, data))
@@ -72,7 +74,8 @@ bool ExportConfigDialog::exportConfig(S_ChipsTable chip, S_RegData data)
                               QStringLiteral("Write %1 is failed,please try again later！\n")
                                   .arg(QFileInfo(path).fileName()));
     } else {
-        path = prompter->getSaveFileName(this, caption, proposal, QStringLiteral(".h(*.h)"));
+        const QString filter = QStringLiteral(".h(*.h)");
+        path = withFilterSuffix(prompter->getSaveFileName(this, caption, proposal, filter), filter);
         if (path.isEmpty())
             return false;
         const QString fileName = QFileInfo(path).fileName();

@@ -3,6 +3,7 @@
 #include "boundedfilereader.h"
 #include "buttonrow.h"
 #include "dbmanager.h"
+#include "savesuffix.h"
 #include "uiprompter.h"
 
 #include <QDesktopServices>
@@ -279,8 +280,10 @@ void DefaultParamDialog::exportGroup(int group)
                               QMessageBox::Ok);
         return;
     }
-    const QString path = prompter->getSaveFileName(this, tr("please save data config file"),
-                                                   QStringLiteral("rfconfig"), tr(".h(*.h)"));
+    const QString filter = tr(".h(*.h)");
+    const QString path = withFilterSuffix(prompter->getSaveFileName(this, tr("please save data config file"),
+                                                                    QStringLiteral("rfconfig"), filter),
+                                          filter);
     if (path.isEmpty())
         return;
     // An empty group is refused before the chosen file is touched: an existing file stays as it was.

@@ -41,6 +41,8 @@ private slots:
     void cancelWritesNothing();
     void openQuestion_data();
     void openQuestion();
+    void typedNameGetsTheSuffix_data();
+    void typedNameGetsTheSuffix();
     void lastFolderIsRemembered();
     void unwritableTargetIsReported_data();
     void unwritableTargetIsReported();
@@ -168,6 +170,43 @@ void TestExportConfig::openQuestion()
     QCOMPARE(opened.size(), opens ? 1 : 0);
     if (opens)
         QCOMPARE(opened.at(0), QUrl::fromLocalFile(path));
+}
+
+void TestExportConfig::typedNameGetsTheSuffix_data()
+{
+    QTest::addColumn<int>("cid");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("header, bare name") << 90 << "rfconfig"
+                                       << "rfconfig.h";
+    QTest::newRow("header, suffix typed") << 90 << "rfconfig.h"
+                                          << "rfconfig.h";
+    QTest::newRow("header, another dot-part") << 90 << "my.config"
+                                              << "my.config.h";
+    QTest::newRow("raw, bare name") << 11 << "rfconfig"
+                                    << "rfconfig.sbin";
+    QTest::newRow("raw, suffix typed") << 11 << "rfconfig.sbin"
+                                       << "rfconfig.sbin";
+}
+
+void TestExportConfig::typedNameGetsTheSuffix()
+{
+    QFETCH(int, cid);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    S_ChipsTable chip = pagetest::fixtureChip();
+    chip.cid = cid;
+    prompter->fileAnswers << out->filePath(typed);
+    prompter->boxAnswers << QMessageBox::Cancel;
+    ExportConfigDialog dialog;
+    QVERIFY(dialog.exportConfig(chip, fixtureConfiguration()));
+    QCOMPARE(QDir(out->path()).entryList(QDir::Files), QStringList{written});
+    if (cid == 11)
+        return;
+    // The header and the question name the file as written.
+    QVERIFY(readAll(out->filePath(written)).contains(" * @File     \t: " + written.toUtf8() + '\n'));
+    QCOMPARE(prompter->boxAsks.size(), 1);
+    QCOMPARE(prompter->boxAsks.at(0).text, QStringLiteral("Do you want to open %1").arg(written));
 }
 
 void TestExportConfig::lastFolderIsRemembered()
