@@ -1,15 +1,14 @@
 #include "exportconfigdialog.h"
 
 #include "dbmanager.h"
+#include "fileopener.h"
 #include "savesuffix.h"
 #include "uiprompter.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSettings>
-#include <QUrl>
 
 namespace {
 
@@ -86,7 +85,9 @@ bool ExportConfigDialog::exportConfig(S_ChipsTable chip, S_RegData data)
         } else if (prompter->warning(this, QStringLiteral("Tips"),
                                      QStringLiteral("Do you want to open %1").arg(fileName),
                                      QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+            FileOpener::open(path, [this, prompter](const QString& text) {
+                prompter->warning(this, QStringLiteral("Tips"), text);
+            });
         }
     }
     settings.setValue(QStringLiteral("last_config_path"), QFileInfo(path).absolutePath());

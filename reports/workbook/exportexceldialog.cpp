@@ -1,11 +1,11 @@
 #include "exportexceldialog.h"
 
 #include "excelthread.h"
+#include "fileopener.h"
 #include "savesuffix.h"
 
 #include <QCloseEvent>
 #include <QDate>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -15,7 +15,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -152,7 +151,7 @@ void ExportExcelDialog::warn(const QString& text)
 void ExportExcelDialog::openExportedFile()
 {
     if (QFileInfo(filePath).isFile())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(filePath));
+        FileOpener::open(filePath, [this](const QString& text) { warn(text); });
     else
         warn(tr("Execl file is not exist! "));
     close();

@@ -1,4 +1,5 @@
 #include "exportconfigdialog.h"
+#include "fileopener.h"
 #include "fixturechippage.h"
 #include "permissionchecks.h"
 #include "scriptedprompter.h"
@@ -41,6 +42,7 @@ private slots:
     void cancelWritesNothing();
     void openQuestion_data();
     void openQuestion();
+    void refusedOpenIsTold();
     void typedNameGetsTheSuffix_data();
     void typedNameGetsTheSuffix();
     void lastFolderIsRemembered();
@@ -82,6 +84,7 @@ void TestExportConfig::init()
 
 void TestExportConfig::cleanup()
 {
+    FileOpener::setOpener(nullptr);
     prompter.reset();
     out.reset();
     folder.reset();
@@ -170,6 +173,30 @@ void TestExportConfig::openQuestion()
     QCOMPARE(opened.size(), opens ? 1 : 0);
     if (opens)
         QCOMPARE(opened.at(0), QUrl::fromLocalFile(path));
+}
+
+// A desktop without a program for headers: the user learns where the written file is.
+void TestExportConfig::refusedOpenIsTold()
+{
+    QList<QUrl> asked;
+    FileOpener::setOpener([&asked](const QUrl& url) {
+        asked << url;
+        return false;
+    });
+    const QString path = out->filePath(QStringLiteral("board.h"));
+    prompter->fileAnswers << path;
+    prompter->boxAnswers << QMessageBox::Ok;
+    ExportConfigDialog dialog;
+    QVERIFY(dialog.exportConfig(pagetest::fixtureChip(), fixtureConfiguration()));
+    QCOMPARE(asked, QList<QUrl>{QUrl::fromLocalFile(path)});
+    QCOMPARE(prompter->boxAsks.size(), 2);
+    QCOMPARE(prompter->boxAsks.at(1).kind, QStringLiteral("warning"));
+    QCOMPARE(prompter->boxAsks.at(1).title, QStringLiteral("Tips"));
+    QCOMPARE(
+        prompter->boxAsks.at(1).text,
+        QStringLiteral("Could not open board.h: there is no program for this file type. The file is in %1.")
+            .arg(out->path()));
+    QCOMPARE(prompter->boxAsks.at(1).buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
 }
 
 void TestExportConfig::typedNameGetsTheSuffix_data()
