@@ -6,6 +6,7 @@
 #include "configmanager.h"
 #include "dbmanager.h"
 #include "device.h"
+#include "elidedlabel.h"
 #include "listwidget.h"
 #include "networksettings.h"
 #include "printwidget.h"
@@ -13,6 +14,7 @@
 #include "updatedialog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QLabel>
@@ -20,13 +22,25 @@
 #include <QMessageBox>
 #include <QNetworkProxyFactory>
 #include <QPushButton>
-#include <QSplitter>
-#include <QStatusBar>
-#include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSplitter>
+#include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+
+// The window manager's frame around a window: nothing until it has framed the window.
+QMargins frameOf(const QWidget* window)
+{
+    const QRect outer = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
+
+} // namespace
 
 MainWindow::MainWindow(const QString& partNumber, QWidget* parent) : QMainWindow(parent)
 {
@@ -77,16 +91,46 @@ void MainWindow::createCentralWidget(const S_ChipsTable& chip)
         splitter->addWidget(PrintWidget::instance());
 
     setCentralWidget(central);
-    setMinimumSize(leastSize());
+    fittedFrame = windowFrame();
+    const QScreen* shown = screen();
+    setMinimumSize(leastSize(shown ? shown->availableSize() : QSize(), fittedFrame));
 }
 
-QSize MainWindow::leastSize()
+QSize MainWindow::roomFor(const QSize& freeArea, const QMargins& frame)
+{
+    const QSize room = freeArea.shrunkBy(frame);
+    return QSize(qMax(0, room.width()), qMax(0, room.height()));
+}
+
+QSize MainWindow::leastSize(const QSize& freeArea, const QMargins& frame)
 {
     // The given least size, but never more than the screen offers: a smaller screen scrolls the page.
-    QSize least(1124, 768);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        least = least.boundedTo(screen->availableSize());
-    return least;
+    const QSize least(1124, 768);
+    // A screen that reports no free area tells nothing to fit to.
+    if (freeArea.isEmpty())
+        return least;
+    return least.boundedTo(roomFor(freeArea, frame));
+}
+
+QMargins MainWindow::windowFrame() const
+{
+    const QMargins own = frameOf(this);
+    if (!own.isNull())
+        return own;
+    // Not framed yet (the window manager frames a window only once it is shown): another of our
+    // windows that it has framed tells the frame, as it frames normal windows alike, and the chip
+    // selection is on the screen when a main window is made from it. Without one, no frame is
+    // assumed rather than a guessed title bar, which would take room where no window manager draws
+    // one; fitFrame() applies the real frame when the window is first framed.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (const QWidget* window : windows) {
+        if (window != this && window->isVisible() && window->windowType() == Qt::Window) {
+            const QMargins frame = frameOf(window);
+            if (!frame.isNull())
+                return frame;
+        }
+    }
+    return QMargins();
 }
 
 void MainWindow::fitToPage()
@@ -96,9 +140,52 @@ void MainWindow::fitToPage()
     // The scroll area's own hint is capped at a few dozen lines; the page's hint is what it needs.
     QSize wanted = sizeHint() + (chipsWidget->sizeHint() - pageArea->sizeHint()).expandedTo(QSize(0, 0));
     wanted = wanted.expandedTo(minimumSize());
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        wanted = wanted.boundedTo(screen->availableSize()).expandedTo(minimumSize());
+    if (const QScreen* shown = screen())
+        wanted = wanted.boundedTo(roomFor(shown->availableSize(), fittedFrame)).expandedTo(minimumSize());
     resize(wanted);
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    fitFrame();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    // The window manager moves a window when it frames it.
+    fitFrame();
+}
+
+void MainWindow::fitFrame()
+{
+    const QMargins frame = frameOf(this);
+    // Only a new frame counts: a window the user moves partly off the screen stays there.
+    if (frame.isNull() || frame == fittedFrame || !isVisible() ||
+        (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    fittedFrame = frame;
+    const QScreen* shown = screen();
+    if (!shown)
+        return;
+    const QRect area = shown->availableGeometry();
+    setMinimumSize(leastSize(area.size(), frame));
+    // Only what the frame pushed off the screen is fitted: a window larger than the free area even
+    // without its frame was made so on purpose (tests stand in for a larger screen that way).
+    if (width() > area.width() || height() > area.height())
+        return;
+    const QSize inner = size().boundedTo(roomFor(area.size(), frame)).expandedTo(minimumSize());
+    if (inner != size())
+        resize(inner);
+    // The whole frame onto the free area: the bottom and right edges first, then the top and left,
+    // so that the title bar stays reachable when the window cannot fit.
+    const QSize outer = inner.grownBy(frame);
+    QPoint place = frameGeometry().topLeft();
+    place.setX(qMax(area.left(), qMin(place.x(), area.right() + 1 - outer.width())));
+    place.setY(qMax(area.top(), qMin(place.y(), area.bottom() + 1 - outer.height())));
+    if (place != frameGeometry().topLeft())
+        move(place);
 }
 
 void MainWindow::createStatusBar()
@@ -108,18 +195,20 @@ void MainWindow::createStatusBar()
         "QStatusBar{background-color:#f0f0f0; color:#333333; border-top:1px solid #c0c0c0; font-size:9pt;}"));
     setStatusBar(bar);
 
+    // An entry is 160 pixels wide, wider while the bar has room for a longer text (a long port
+    // path, an instrument's model and port); where the room ends it is cut in the middle.
     const QVector<Device*> devices = benchDevices(ConfigManager::instance()->config().autoTest);
     for (Device* device : devices) {
-        auto* label = new QLabel(device->statusText());
+        auto* label = new ElidedLabel(device->statusText());
         label->setObjectName(device->name().toLower() + QStringLiteral("Label"));
-        label->setFixedWidth(160);
+        label->setMinimumWidth(160);
         bar->addWidget(label, 0);
         connect(device, &Device::connectionChanged, this,
                 [label](bool, const QString& text) { label->setText(text); });
     }
 
     bar->addPermanentWidget(new QLabel);
-    auto* urlLabel = new QLabel(QStringLiteral(ZAVIX_MAKER_URL));
+    auto* urlLabel = new ElidedLabel(QStringLiteral(ZAVIX_MAKER_URL));
     urlLabel->setObjectName(QStringLiteral("urlLabel"));
     urlLabel->setFixedWidth(160);
     urlLabel->setAlignment(Qt::AlignCenter);

@@ -3,6 +3,7 @@
 #include "dbrecords.h"
 
 #include <QMainWindow>
+#include <QMargins>
 #include <QPointer>
 
 class ChipsWidget;
@@ -36,8 +37,11 @@ public:
     QSplitter* centralSplitter() const { return splitter; }
     // The scroll area that shows the page host in the splitter.
     QScrollArea* pageScrollArea() const { return pageArea; }
-    // The least window size: the given one, bounded by the primary screen's free area.
-    static QSize leastSize();
+    // The least window size: 1124 x 768 where the screen allows it, else the room the screen's free
+    // area leaves the window once its frame (the window manager's title bar and borders) is on it too.
+    static QSize leastSize(const QSize& freeArea, const QMargins& frame);
+    // The largest window (without its frame) whose frame still fits the free area.
+    static QSize roomFor(const QSize& freeArea, const QMargins& frame);
     // The open one-instance tool windows (null while closed).
     RegisterDialog* openRegisterDialog() const;
     RegisterRealTimeDialog* openRegisterRealTimeDialog() const;
@@ -80,12 +84,19 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void createMenus(const S_ChipsTable& chip);
     void createCentralWidget(const S_ChipsTable& chip);
     void createStatusBar();
     void fitToPage();
+    // The frame the window manager draws around this window, or the best guess while it has not.
+    QMargins windowFrame() const;
+    // Once the window manager has framed the window: the least size and the window's size and place
+    // for that frame, so that the whole window, status bar included, is on the screen.
+    void fitFrame();
     void checkChip(const S_ChipsTable& chip);
     void startNetworkCheck();
     // Rebuilds a device's Devices submenu each time it opens.
@@ -102,6 +113,8 @@ private:
     QSplitter* splitter = nullptr;
     QScrollArea* pageArea = nullptr;
     bool switchingChip = false;
+    // The frame the window's sizes were last fitted to.
+    QMargins fittedFrame;
     QAction* dataUpdateAction = nullptr;
     QAction* checkUpdateAction = nullptr;
     QAction* exportAction = nullptr;

@@ -13,6 +13,7 @@
 #include "defaultparamdialog.h"
 #include "deviationtestdialog.h"
 #include "device.h"
+#include "fileopener.h"
 #include "listconfigdialog.h"
 #include "n9020a.h"
 #include "networkconfigdialog.h"
@@ -34,14 +35,12 @@
 #include "voltmetertestdialog.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
 #include <QSplitter>
-#include <QUrl>
 #include <algorithm>
 
 namespace {
@@ -544,7 +543,7 @@ void MainWindow::onDocumentHelpAction()
     const QString path = QFileInfo(folder + QLatin1Char('/') + name).canonicalFilePath();
     if (path.isEmpty() || !path.startsWith(folder + QLatin1Char('/')))
         return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    FileOpener::open(path, [this](const QString& text) { tips(this, text); });
 }
 
 void MainWindow::onCheckUpdateHelpAction()

@@ -1,14 +1,14 @@
 #include "exportconfigdialog.h"
 
 #include "dbmanager.h"
+#include "fileopener.h"
+#include "savesuffix.h"
 #include "uiprompter.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSettings>
-#include <QUrl>
 
 namespace {
 
@@ -64,7 +64,8 @@ bool ExportConfigDialog::exportConfig(S_ChipsTable chip, S_RegData data)
 
     QString path;
     if (chip.cid == kRawRegisterChip) {
-        path = prompter->getSaveFileName(this, caption, proposal, QStringLiteral(".sbin(*.sbin)"));
+        const QString filter = QStringLiteral(".sbin(*.sbin)");
+        path = withFilterSuffix(prompter->getSaveFileName(this, caption, proposal, filter), filter);
         if (path.isEmpty())
             return false;
         if (!writeSbinFile(path, data))
@@ -72,7 +73,8 @@ bool ExportConfigDialog::exportConfig(S_ChipsTable chip, S_RegData data)
                               QStringLiteral("Write %1 is failed,please try again later！\n")
                                   .arg(QFileInfo(path).fileName()));
     } else {
-        path = prompter->getSaveFileName(this, caption, proposal, QStringLiteral(".h(*.h)"));
+        const QString filter = QStringLiteral(".h(*.h)");
+        path = withFilterSuffix(prompter->getSaveFileName(this, caption, proposal, filter), filter);
         if (path.isEmpty())
             return false;
         const QString fileName = QFileInfo(path).fileName();
@@ -83,7 +85,9 @@ bool ExportConfigDialog::exportConfig(S_ChipsTable chip, S_RegData data)
         } else if (prompter->warning(this, QStringLiteral("Tips"),
                                      QStringLiteral("Do you want to open %1").arg(fileName),
                                      QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+            FileOpener::open(path, [this, prompter](const QString& text) {
+                prompter->warning(this, QStringLiteral("Tips"), text);
+            });
         }
     }
     settings.setValue(QStringLiteral("last_config_path"), QFileInfo(path).absolutePath());

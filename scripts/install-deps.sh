@@ -13,6 +13,8 @@ packages=(
   iputils-ping
   # test and benchmark helpers
   libgtest-dev libbenchmark-dev socat python3 python3-openpyxl xvfb xauth libx11-6 libxtst6
+  # a window manager for the end-to-end run that needs title bars (the small-screen run)
+  openbox
   # the default desktop font, which the layout test and the end-to-end screenshots measure with
   fontconfig fonts-dejavu-core
 )

@@ -16,6 +16,8 @@ public:
     // Installs a prompter (not owned); null restores the desktop dialogs.
     static void setInstance(UiPrompter* prompter);
 
+    // The desktop's dialog adds the filter's suffix to a bare name; callers still pass the answer
+    // through withFilterSuffix, as other dialogs (and scripted answers) leave it out.
     virtual QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
                                     const QString& filter);
     virtual QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,

@@ -3,9 +3,10 @@
 #include "boundedfilereader.h"
 #include "buttonrow.h"
 #include "dbmanager.h"
+#include "fileopener.h"
+#include "savesuffix.h"
 #include "uiprompter.h"
 
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -17,7 +18,6 @@
 #include <QSaveFile>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -279,8 +279,10 @@ void DefaultParamDialog::exportGroup(int group)
                               QMessageBox::Ok);
         return;
     }
-    const QString path = prompter->getSaveFileName(this, tr("please save data config file"),
-                                                   QStringLiteral("rfconfig"), tr(".h(*.h)"));
+    const QString filter = tr(".h(*.h)");
+    const QString path = withFilterSuffix(prompter->getSaveFileName(this, tr("please save data config file"),
+                                                                    QStringLiteral("rfconfig"), filter),
+                                          filter);
     if (path.isEmpty())
         return;
     // An empty group is refused before the chosen file is touched: an existing file stays as it was.
@@ -309,7 +311,8 @@ void DefaultParamDialog::exportGroup(int group)
         prompter->warning(this, tr("Tips"), tr("Do you want to open %1").arg(QFileInfo(path).fileName()),
                           QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
     if (answer == QMessageBox::Ok)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        FileOpener::open(
+            path, [this, prompter](const QString& text) { prompter->warning(this, tr("Tips"), text); });
 }
 
 void DefaultParamDialog::onClickedOkBtn()

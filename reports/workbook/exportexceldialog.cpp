@@ -1,10 +1,11 @@
 #include "exportexceldialog.h"
 
 #include "excelthread.h"
+#include "fileopener.h"
+#include "savesuffix.h"
 
 #include <QCloseEvent>
 #include <QDate>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -14,7 +15,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -70,8 +70,9 @@ QString ExportExcelDialog::chooseSaveFileName(const QString& caption, const QStr
 {
     QFileDialog dialog(this, caption, QString(), filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    // Not every platform's dialog adds the extension of the filter by itself.
-    dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+    // The dialog adds the suffix to a bare name itself, so that its question before replacing a
+    // file asks about the file that will really be written.
+    dialog.setDefaultSuffix(filterSuffix(filter));
     const QFileInfo proposed(proposal);
     dialog.setDirectory(proposed.absolutePath());
     dialog.selectFile(proposed.fileName());
@@ -90,11 +91,12 @@ bool ExportExcelDialog::exportExcel(const QList<QStringList>& rows, QString file
     const QString last = settings.value(QLatin1String(kLastPathKey), QString()).toString();
     const QString proposal = QDir(last).filePath(fileName);
 
-    filePath = chooseSaveFileName(tr("Please choose execl file path"), proposal, tr(".xlsx(*.xlsx)"));
+    const QString filter = tr(".xlsx(*.xlsx)");
+    // Not every platform's dialog adds the extension of the filter by itself.
+    filePath =
+        withFilterSuffix(chooseSaveFileName(tr("Please choose execl file path"), proposal, filter), filter);
     if (filePath.isEmpty())
         return false;
-    if (QFileInfo(filePath).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0)
-        filePath += QStringLiteral(".xlsx");
 
     auto* thread = new ExcelThread;
     thread->setFileName(filePath);
@@ -149,7 +151,7 @@ void ExportExcelDialog::warn(const QString& text)
 void ExportExcelDialog::openExportedFile()
 {
     if (QFileInfo(filePath).isFile())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(filePath));
+        FileOpener::open(filePath, [this](const QString& text) { warn(text); });
     else
         warn(tr("Execl file is not exist! "));
     close();

@@ -1,6 +1,7 @@
 #include "boardsimulator.h"
 #include "chipswidget.h"
 #include "configmanager.h"
+#include "elidedlabel.h"
 #include "fakeupdateserver.h"
 #include "findpushbutton.h"
 #include "listwidget.h"
@@ -68,6 +69,8 @@ QString labelText(QWidget* window, const QString& name)
 
 } // namespace
 
+Q_DECLARE_METATYPE(QMargins)
+
 class TestMainWindow : public QObject
 {
     Q_OBJECT
@@ -81,6 +84,8 @@ private slots:
     void chipLookup_data();
     void chipLookup();
     void layout();
+    void leastSizeLeavesRoomForTheFrame_data();
+    void leastSizeLeavesRoomForTheFrame();
     void statusBarWithoutInstruments();
     void serialLabelFollowsLink();
     void exitCancelKeepsPageHost();
@@ -238,6 +243,39 @@ void TestMainWindow::layout()
     QVERIFY(window.centralWidget()->isAncestorOf(splitter));
 }
 
+void TestMainWindow::leastSizeLeavesRoomForTheFrame_data()
+{
+    QTest::addColumn<QSize>("freeArea");
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<QSize>("least");
+    QTest::newRow("1366x768, 24 px title bar")
+        << QSize(1366, 768) << QMargins(0, 24, 0, 0) << QSize(1124, 744);
+    QTest::newRow("1366x768, 30 px title bar, 1 px borders")
+        << QSize(1366, 768) << QMargins(1, 30, 1, 1) << QSize(1124, 737);
+    QTest::newRow("1920x1080 keeps the given size")
+        << QSize(1920, 1080) << QMargins(1, 30, 1, 1) << QSize(1124, 768);
+    QTest::newRow("1366x768 without a window manager") << QSize(1366, 768) << QMargins() << QSize(1124, 768);
+    QTest::newRow("1366x768 less a 28 px panel, 24 px title bar")
+        << QSize(1366, 740) << QMargins(0, 24, 0, 0) << QSize(1124, 716);
+    QTest::newRow("1024x600, thick borders narrow it too")
+        << QSize(1024, 600) << QMargins(4, 28, 4, 4) << QSize(1016, 568);
+    QTest::newRow("a screen that reports no free area")
+        << QSize() << QMargins(0, 24, 0, 0) << QSize(1124, 768);
+}
+
+void TestMainWindow::leastSizeLeavesRoomForTheFrame()
+{
+    QFETCH(QSize, freeArea);
+    QFETCH(QMargins, frame);
+    QFETCH(QSize, least);
+    QCOMPARE(MainWindow::leastSize(freeArea, frame), least);
+    if (!freeArea.isEmpty()) {
+        // The whole window, frame included, fits on the free area.
+        const QSize outer = least.grownBy(frame);
+        QVERIFY(outer.width() <= freeArea.width() && outer.height() <= freeArea.height());
+    }
+}
+
 void TestMainWindow::statusBarWithoutInstruments()
 {
     MainWindow window(QStringLiteral("ZS20"));
@@ -247,7 +285,11 @@ void TestMainWindow::statusBarWithoutInstruments()
         names << label->objectName() + QLatin1Char('=') + label->text();
     QCOMPARE(names.size(), 3);
     QCOMPARE(labelText(&window, QStringLiteral("serialLabel")), QStringLiteral("Serial:Unconnected  "));
-    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("serialLabel"))->width(), 160);
+    // 160 pixels, or as wide as its whole text asks where that is more.
+    auto* serial = window.findChild<ElidedLabel*>(QStringLiteral("serialLabel"));
+    QVERIFY(serial);
+    QCOMPARE(serial->width(), qMax(160, serial->sizeHint().width()));
+    QVERIFY(!serial->isElided());
     QVERIFY(!window.findChild<QLabel*>(QStringLiteral("scopeLabel")));
     QVERIFY(!window.findChild<QLabel*>(QStringLiteral("signalLabel")));
     auto* url = window.findChild<QLabel*>(QStringLiteral("urlLabel"));

@@ -8,6 +8,7 @@
 #include "defaultparamdialog.h"
 #include "edititem.h"
 #include "fakeupdateserver.h"
+#include "fileopener.h"
 #include "listwidget.h"
 #include "mainwindow.h"
 #include "n9020a.h"
@@ -147,6 +148,7 @@ private slots:
     void instrumentSubmenus_data();
     void instrumentSubmenus();
     void documentsStayInsideTheirFolder();
+    void refusedDocumentIsTold();
     void storedDefaultsReachTheNextAssembly();
 
     void openFile(const QUrl& url) { opened << url; }
@@ -556,6 +558,24 @@ void TstMainWindowMenus::documentsStayInsideTheirFolder()
     QCOMPARE(opened.size(), 1);
     QCOMPARE(QFileInfo(opened.at(0).toLocalFile()).canonicalFilePath(),
              QFileInfo(folder->filePath(QStringLiteral("document/ds.pdf"))).canonicalFilePath());
+}
+
+// A desktop without a program for the document: the user is told, with the file's folder.
+void TstMainWindowMenus::refusedDocumentIsTold()
+{
+    MainWindow* w = window(QStringLiteral("ZS30"));
+    QMenu* documents = submenu(w->menuBar(), QStringLiteral("Help"), QStringLiteral("Document"));
+    QVERIFY(documents);
+    FileOpener::setOpener([](const QUrl&) { return false; });
+    entryOf(documents, QStringLiteral("Datasheet"))->trigger();
+    FileOpener::setOpener(nullptr);
+    QCOMPARE(prompter->boxAsks.size(), 1);
+    QCOMPARE(prompter->boxAsks.at(0).kind, QStringLiteral("warning"));
+    QCOMPARE(prompter->boxAsks.at(0).title, QStringLiteral("Tips"));
+    QCOMPARE(
+        prompter->boxAsks.at(0).text,
+        QStringLiteral("Could not open ds.pdf: there is no program for this file type. The file is in %1.")
+            .arg(QFileInfo(folder->filePath(QStringLiteral("document"))).canonicalFilePath()));
 }
 
 QTEST_MAIN(TstMainWindowMenus)

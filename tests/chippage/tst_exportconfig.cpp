@@ -1,4 +1,5 @@
 #include "exportconfigdialog.h"
+#include "fileopener.h"
 #include "fixturechippage.h"
 #include "permissionchecks.h"
 #include "scriptedprompter.h"
@@ -41,6 +42,9 @@ private slots:
     void cancelWritesNothing();
     void openQuestion_data();
     void openQuestion();
+    void refusedOpenIsTold();
+    void typedNameGetsTheSuffix_data();
+    void typedNameGetsTheSuffix();
     void lastFolderIsRemembered();
     void unwritableTargetIsReported_data();
     void unwritableTargetIsReported();
@@ -80,6 +84,7 @@ void TestExportConfig::init()
 
 void TestExportConfig::cleanup()
 {
+    FileOpener::setOpener(nullptr);
     prompter.reset();
     out.reset();
     folder.reset();
@@ -168,6 +173,67 @@ void TestExportConfig::openQuestion()
     QCOMPARE(opened.size(), opens ? 1 : 0);
     if (opens)
         QCOMPARE(opened.at(0), QUrl::fromLocalFile(path));
+}
+
+// A desktop without a program for headers: the user learns where the written file is.
+void TestExportConfig::refusedOpenIsTold()
+{
+    QList<QUrl> asked;
+    FileOpener::setOpener([&asked](const QUrl& url) {
+        asked << url;
+        return false;
+    });
+    const QString path = out->filePath(QStringLiteral("board.h"));
+    prompter->fileAnswers << path;
+    prompter->boxAnswers << QMessageBox::Ok;
+    ExportConfigDialog dialog;
+    QVERIFY(dialog.exportConfig(pagetest::fixtureChip(), fixtureConfiguration()));
+    QCOMPARE(asked, QList<QUrl>{QUrl::fromLocalFile(path)});
+    QCOMPARE(prompter->boxAsks.size(), 2);
+    QCOMPARE(prompter->boxAsks.at(1).kind, QStringLiteral("warning"));
+    QCOMPARE(prompter->boxAsks.at(1).title, QStringLiteral("Tips"));
+    QCOMPARE(
+        prompter->boxAsks.at(1).text,
+        QStringLiteral("Could not open board.h: there is no program for this file type. The file is in %1.")
+            .arg(out->path()));
+    QCOMPARE(prompter->boxAsks.at(1).buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+void TestExportConfig::typedNameGetsTheSuffix_data()
+{
+    QTest::addColumn<int>("cid");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("header, bare name") << 90 << "rfconfig"
+                                       << "rfconfig.h";
+    QTest::newRow("header, suffix typed") << 90 << "rfconfig.h"
+                                          << "rfconfig.h";
+    QTest::newRow("header, another dot-part") << 90 << "my.config"
+                                              << "my.config.h";
+    QTest::newRow("raw, bare name") << 11 << "rfconfig"
+                                    << "rfconfig.sbin";
+    QTest::newRow("raw, suffix typed") << 11 << "rfconfig.sbin"
+                                       << "rfconfig.sbin";
+}
+
+void TestExportConfig::typedNameGetsTheSuffix()
+{
+    QFETCH(int, cid);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    S_ChipsTable chip = pagetest::fixtureChip();
+    chip.cid = cid;
+    prompter->fileAnswers << out->filePath(typed);
+    prompter->boxAnswers << QMessageBox::Cancel;
+    ExportConfigDialog dialog;
+    QVERIFY(dialog.exportConfig(chip, fixtureConfiguration()));
+    QCOMPARE(QDir(out->path()).entryList(QDir::Files), QStringList{written});
+    if (cid == 11)
+        return;
+    // The header and the question name the file as written.
+    QVERIFY(readAll(out->filePath(written)).contains(" * @File     \t: " + written.toUtf8() + '\n'));
+    QCOMPARE(prompter->boxAsks.size(), 1);
+    QCOMPARE(prompter->boxAsks.at(0).text, QStringLiteral("Do you want to open %1").arg(written));
 }
 
 void TestExportConfig::lastFolderIsRemembered()

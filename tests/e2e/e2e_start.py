@@ -71,10 +71,11 @@ PAGE_CHIPS = [
     "WZ510", "WZ810",  # packet transceivers, design B
 ]
 
-def open_chip_page(x, xtest, program, env, artefacts, db_path, name, shot_name=None):
+def open_chip_page(x, xtest, program, env, artefacts, db_path, name, shot_name=None, check=None):
     """Picks the chip `name` in the chip selection (the keyboard starts in the table on the first
     chip: Down to its row, then a double click), waits for its main window, takes a screenshot of
-    the page and exits through the question. Returns the main window's size."""
+    the page and exits through the question. Returns the main window's size; a `check(dpy, window,
+    proc)` given runs before the screenshot and returns the size instead, once the window has it."""
     db = sqlite3.connect(db_path)
     names = [n for (n,) in db.execute("SELECT \"name\" FROM \"chipsTable\" WHERE \"flag\" = 1 ORDER BY \"cid\"")]
     db.close()
@@ -102,6 +103,8 @@ def open_chip_page(x, xtest, program, env, artefacts, db_path, name, shot_name=N
     x.XFlush(dpy)
     main_window, width, height = wait_window(x, dpy, ("ZAVIX (%s)" % name).encode(), proc)
     time.sleep(1.5)
+    if check:
+        width, height = check(dpy, main_window, proc)
     shot(x, dpy, os.path.join(artefacts, shot_name or "e2e_page_%s.png" % name), proc)
     close_window(x, dpy, main_window)
     box, _, _ = wait_window(x, dpy, b"Exit", proc, 10)

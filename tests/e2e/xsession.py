@@ -80,6 +80,10 @@ def load_x11():
     x.XStringToKeysym.argtypes = [ctypes.c_char_p]
     x.XKeysymToKeycode.restype = ctypes.c_ubyte
     x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x.XGetSelectionOwner.restype = ctypes.c_ulong
+    x.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x.XDisplayWidth.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
     return x
 
 
@@ -329,6 +333,38 @@ def viewable(x, dpy, window):
     attrs = XWindowAttributes()
     x.XGetWindowAttributes(dpy, window, ctypes.byref(attrs))
     return attrs.map_state == 2  # IsViewable
+
+
+def window_manager_running(x, dpy):
+    """Whether a window manager holds the screen (it owns the selection WM_S0)."""
+    return x.XGetSelectionOwner(dpy, x.XInternAtom(dpy, b"WM_S0", 0)) != 0
+
+
+def outermost(x, dpy, window):
+    """The window's ancestor right below the root: the window manager's frame once it has framed
+    the window, else the window itself."""
+    root = x.XDefaultRootWindow(dpy)
+    while True:
+        root_ret, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        children = ctypes.POINTER(ctypes.c_ulong)()
+        count = ctypes.c_uint()
+        if not x.XQueryTree(dpy, window, ctypes.byref(root_ret), ctypes.byref(parent), ctypes.byref(children),
+                            ctypes.byref(count)):
+            return window
+        if children:
+            x.XFree(children)
+        if parent.value in (0, root):
+            return window
+        window = parent.value
+
+
+def screen_rect(x, dpy, window):
+    """(left, top, width, height) of the window on the screen, its X border included."""
+    attrs = XWindowAttributes()
+    x.XGetWindowAttributes(dpy, window, ctypes.byref(attrs))
+    left, top = window_origin(x, dpy, window)
+    border = attrs.border_width
+    return left - border, top - border, attrs.width + 2 * border, attrs.height + 2 * border
 
 
 def top_windows(x, dpy):

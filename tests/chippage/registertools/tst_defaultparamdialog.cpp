@@ -2,6 +2,7 @@
 // header byte for byte, and Update with the rows it leaves in the database.
 #include "dbmanager.h"
 #include "defaultparamdialog.h"
+#include "fileopener.h"
 #include "permissionchecks.h"
 #include "scriptedprompter.h"
 #include "testappfolder.h"
@@ -74,6 +75,7 @@ private slots:
     void shortHeaderByteForByte();
     void emptyGroupLeavesExistingFileUntouched();
     void lockedFolderExportsInPlace();
+    void bareNameExportedAsHeader();
 
     void openFile(const QUrl& url) { opened << url; }
 
@@ -100,6 +102,7 @@ void TstDefaultParamDialog::init()
 
 void TstDefaultParamDialog::cleanup()
 {
+    FileOpener::setOpener(nullptr);
     prompter.reset();
 }
 
@@ -291,6 +294,29 @@ void TstDefaultParamDialog::lockedFolderExportsInPlace()
     QCOMPARE(prompter->boxAsks.size(), 1);
     QCOMPARE(prompter->boxAsks.at(0).text, QStringLiteral("Do you want to open rfconfig.h"));
     QCOMPARE(QDir(locked).entryList(QDir::Files | QDir::Hidden), QStringList{"rfconfig.h"});
+}
+
+// "rfconfig" typed in the save dialog becomes rfconfig.h; a desktop without a program for headers
+// is told in a warning that says where the file is.
+void TstDefaultParamDialog::bareNameExportedAsHeader()
+{
+    FileOpener::setOpener([](const QUrl&) { return false; });
+    DefaultParamDialog dialog(chip());
+    prompter->fileAnswers = QStringList{folder->filePath("bare/rfconfig")};
+    prompter->boxAnswers = {QMessageBox::Ok};
+    QVERIFY(QDir().mkpath(folder->filePath("bare")));
+    dialog.exportGroup(2);
+    QCOMPARE(QDir(folder->filePath("bare")).entryList(QDir::Files), QStringList{"rfconfig.h"});
+    QCOMPARE(folder->readFile("bare/rfconfig.h"),
+             DefaultParamDialog::shortHeaderText(dialog.groupRegisters(2)).toLocal8Bit());
+    QCOMPARE(prompter->boxAsks.size(), 2);
+    QCOMPARE(prompter->boxAsks.at(0).text, QStringLiteral("Do you want to open rfconfig.h"));
+    QCOMPARE(prompter->boxAsks.at(1).kind, QStringLiteral("warning"));
+    QCOMPARE(prompter->boxAsks.at(1).title, QStringLiteral("Tips"));
+    QCOMPARE(prompter->boxAsks.at(1).text,
+             QStringLiteral(
+                 "Could not open rfconfig.h: there is no program for this file type. The file is in %1.")
+                 .arg(folder->filePath("bare")));
 }
 
 QTEST_MAIN(TstDefaultParamDialog)

@@ -1,5 +1,6 @@
 #include "excelthread.h"
 #include "exportexceldialog.h"
+#include "fileopener.h"
 #include "filesizelimit.h"
 #include "modalanswerer.h"
 #include "xlsxoracle.h"
@@ -93,6 +94,7 @@ private slots:
     void cancelledExport();
     void closeRefusedWhileExporting();
     void openButton();
+    void refusedOpenIsTold();
     void failedExportReported();
 
 private:
@@ -288,6 +290,26 @@ void TestExportExcelDialog::openButton()
     QCOMPARE(shown(boxes), QStringList{QStringLiteral("Tips|Execl file is not exist! |OK")});
     QVERIFY(!gone.isVisible());
     QCOMPARE(opener.urls.size(), 1);
+}
+
+// A desktop without a program for workbooks: Open says so in the dialog's own warning box.
+void TestExportExcelDialog::refusedOpenIsTold()
+{
+    FileOpener::setOpener([](const QUrl&) { return false; });
+    ScriptedExportDialog dialog;
+    dialog.answer = path(QStringLiteral("refused"));
+    dialog.show();
+    QVERIFY(dialog.exportExcel(table(2), QString(), QStringLiteral("Sheet1")));
+    QTRY_VERIFY(openButton(dialog)->isEnabled());
+    ModalAnswerer boxes;
+    QTest::mouseClick(openButton(dialog), Qt::LeftButton);
+    FileOpener::setOpener(nullptr);
+    QCOMPARE(shown(boxes),
+             QStringList{QStringLiteral("Tips|Could not open refused.xlsx: there is no program for "
+                                        "this file type. The file is in %1.|OK")
+                             .arg(dir.path())});
+    QVERIFY(!dialog.isVisible());
+    QVERIFY(opener.urls.isEmpty());
 }
 
 void TestExportExcelDialog::failedExportReported()
