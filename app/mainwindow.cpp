@@ -2,13 +2,13 @@
 
 #include "benchdevices.h"
 #include "checknetworkthread.h"
-#include "chipswidget.h"
 #include "configmanager.h"
 #include "dbmanager.h"
 #include "device.h"
 #include "elidedlabel.h"
 #include "listwidget.h"
 #include "networksettings.h"
+#include "pagehost.h"
 #include "printwidget.h"
 #include "shellsettings.h"
 #include "updatedialog.h"
@@ -81,11 +81,11 @@ void MainWindow::createCentralWidget(const S_ChipsTable& chip)
     pageArea = new QScrollArea(splitter);
     pageArea->setWidgetResizable(true);
     pageArea->setFrameShape(QFrame::NoFrame);
-    chipsWidget = new ChipsWidget(chip, pageArea->viewport());
+    hostWidget = new PageHost(chip, pageArea->viewport());
 
     PrintWidget::instance()->clear();
 
-    pageArea->setWidget(chipsWidget);
+    pageArea->setWidget(hostWidget);
     splitter->addWidget(pageArea);
     if (ConfigManager::instance()->config().widget)
         splitter->addWidget(PrintWidget::instance());
@@ -138,7 +138,7 @@ void MainWindow::fitToPage()
     // The least window is smaller than the taller pages (a frame row and a mode group above the
     // tabs); such a page gets the size it asks for, as far as the screen allows, and scrolls beyond.
     // The scroll area's own hint is capped at a few dozen lines; the page's hint is what it needs.
-    QSize wanted = sizeHint() + (chipsWidget->sizeHint() - pageArea->sizeHint()).expandedTo(QSize(0, 0));
+    QSize wanted = sizeHint() + (hostWidget->sizeHint() - pageArea->sizeHint()).expandedTo(QSize(0, 0));
     wanted = wanted.expandedTo(minimumSize());
     if (const QScreen* shown = screen())
         wanted = wanted.boundedTo(roomFor(shown->availableSize(), fittedFrame)).expandedTo(minimumSize());
@@ -256,7 +256,7 @@ void MainWindow::onNetworkChanged(bool online)
 
     // A window that was closed before the check came back stays closed: no update offer pops up
     // from a hidden window.
-    if (!chipsWidget)
+    if (!hostWidget)
         return;
     auto* dialog = new UpdateDialog(this);
     if (dialog->hasNewVersion())

@@ -6,7 +6,7 @@
 #include <QMargins>
 #include <QPointer>
 
-class ChipsWidget;
+class PageHost;
 class CommunicationDialog;
 class DeviationTestDialog;
 class Device;
@@ -33,7 +33,7 @@ public:
     ~MainWindow() override;
 
     // The page host, null once the window has closed.
-    ChipsWidget* pageHost() const { return chipsWidget; }
+    PageHost* pageHost() const { return hostWidget; }
     QSplitter* centralSplitter() const { return splitter; }
     // The scroll area that shows the page host in the splitter.
     QScrollArea* pageScrollArea() const { return pageArea; }
@@ -109,7 +109,7 @@ private:
     // (its run ends first) and then still deletes itself.
     template <typename Dialog> void trackTestWindow(QPointer<Dialog> MainWindow::*member, Dialog* dialog);
 
-    ChipsWidget* chipsWidget = nullptr;
+    PageHost* hostWidget = nullptr;
     QSplitter* splitter = nullptr;
     QScrollArea* pageArea = nullptr;
     bool switchingChip = false;

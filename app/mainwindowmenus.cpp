@@ -6,7 +6,6 @@
 #include "appfolder.h"
 #include "benchdevices.h"
 #include "busyscope.h"
-#include "chipswidget.h"
 #include "communicationdialog.h"
 #include "configmanager.h"
 #include "dbmanager.h"
@@ -17,13 +16,14 @@
 #include "listconfigdialog.h"
 #include "n9020a.h"
 #include "networkconfigdialog.h"
+#include "pagehost.h"
 #include "powerparamdialog.h"
 #include "powertestdialog.h"
-#include "sensitivitytestdialog.h"
 #include "printwidget.h"
 #include "registerdialog.h"
 #include "registerrealtimedialog.h"
 #include "selftestdialog.h"
+#include "sensitivitytestdialog.h"
 #include "serialmanager.h"
 #include "taviprotocol.h"
 #include "tavitoolsdialog.h"
@@ -65,7 +65,7 @@ void MainWindow::createMenus(const S_ChipsTable& chip)
 
     QMenu* operation = bar->addMenu(tr("Operation"));
     exportAction = operation->addAction(tr("Export"), this, &MainWindow::onExportOperationAction);
-    connect(chipsWidget, &ChipsWidget::btnStatusChanged, this, [this](int status) {
+    connect(hostWidget, &PageHost::btnStatusChanged, this, [this](int status) {
         if (exportAction)
             exportAction->setEnabled(status & TaviProtocol::PageStatus::ConfigValid);
     });
@@ -73,7 +73,7 @@ void MainWindow::createMenus(const S_ChipsTable& chip)
     connect(list, &QMenu::aboutToShow, this, &MainWindow::onListOperationAction);
     QAction* custom =
         operation->addAction(tr("Custom Download"), this, &MainWindow::onCustomDownloadOperationAction);
-    custom->setEnabled(chipsWidget->chipInfo().flags & TaviProtocol::Operation::Download);
+    custom->setEnabled(hostWidget->chipInfo().flags & TaviProtocol::Operation::Download);
 
     QMenu* devices = bar->addMenu(tr("Devices"));
     // Asking for the instruments creates their drivers, with their device threads where they have one.
@@ -83,8 +83,8 @@ void MainWindow::createMenus(const S_ChipsTable& chip)
         connect(menu, &QMenu::aboutToShow, this, [this, menu, device] { fillDeviceMenu(menu, device); });
     }
     // The page's Set, Start, Burn and Download buttons follow the board link and its capabilities.
-    connect(SerialManager::instance(), &SerialManager::connectChanged, chipsWidget,
-            QOverload<bool, int>::of(&ChipsWidget::onBtnStatusChanged));
+    connect(SerialManager::instance(), &SerialManager::connectChanged, hostWidget,
+            QOverload<bool, int>::of(&PageHost::onBtnStatusChanged));
 
     if (config.test) {
         QMenu* test = bar->addMenu(tr("Test"));
@@ -149,32 +149,32 @@ void MainWindow::createMenus(const S_ChipsTable& chip)
 
 void MainWindow::onExportOperationAction()
 {
-    if (chipsWidget)
-        chipsWidget->onClickedExportBtn();
+    if (hostWidget)
+        hostWidget->onClickedExportBtn();
 }
 
 void MainWindow::onCustomDownloadOperationAction()
 {
-    if (chipsWidget)
-        chipsWidget->customDownload();
+    if (hostWidget)
+        hostWidget->customDownload();
 }
 
 void MainWindow::onListOperationAction()
 {
     auto* menu = qobject_cast<QMenu*>(sender());
-    if (!menu || !chipsWidget)
+    if (!menu || !hostWidget)
         return;
     menu->clear();
     menu->addAction(tr("Add "), this, [this] {
-        ListConfigDialog dialog(0, chipsWidget->chipInfo(), chipsWidget->activeEditItems(), nullptr);
+        ListConfigDialog dialog(0, hostWidget->chipInfo(), hostWidget->activeEditItems(), nullptr);
         dialog.exec();
     });
     menu->addAction(tr("Configuration"), this, [this] {
-        ListConfigDialog dialog(1, chipsWidget->chipInfo(), chipsWidget->editItems(), nullptr);
+        ListConfigDialog dialog(1, hostWidget->chipInfo(), hostWidget->editItems(), nullptr);
         dialog.exec();
     });
     menu->addSeparator();
-    const int cid = chipsWidget->chipInfo().cid;
+    const int cid = hostWidget->chipInfo().cid;
     QStringList names;
     {
         DbManager db;
@@ -187,8 +187,8 @@ void MainWindow::onListOperationAction()
                 DbManager db;
                 db.findListTable(values, cid, name);
             }
-            if (chipsWidget)
-                chipsWidget->setEditValues(values);
+            if (hostWidget)
+                hostWidget->setEditValues(values);
         });
     }
 }
@@ -252,8 +252,8 @@ MainWindow::~MainWindow()
 
 void MainWindow::releasePageHost()
 {
-    ChipsWidget* host = chipsWidget;
-    chipsWidget = nullptr;
+    PageHost* host = hostWidget;
+    hostWidget = nullptr;
     if (host)
         host->release();
 }
@@ -278,8 +278,8 @@ TaviToolsDialog* MainWindow::openTaviToolsDialog() const
 template <typename Dialog> void MainWindow::trackToolWindow(QPointer<Dialog>& member, Dialog* dialog)
 {
     member = dialog;
-    if (chipsWidget)
-        connect(chipsWidget, &ChipsWidget::closed, dialog, &QWidget::close);
+    if (hostWidget)
+        connect(hostWidget, &PageHost::closed, dialog, &QWidget::close);
     connect(dialog, &QDialog::finished, this, [dialog, &member](int) {
         BusyScope::deleteWhenIdle(dialog);
         if (member == dialog)
@@ -291,8 +291,8 @@ template <typename Dialog>
 void MainWindow::trackTestWindow(QPointer<Dialog> MainWindow::*member, Dialog* dialog)
 {
     this->*member = dialog;
-    if (chipsWidget)
-        connect(chipsWidget, &ChipsWidget::closed, dialog, &QWidget::close);
+    if (hostWidget)
+        connect(hostWidget, &PageHost::closed, dialog, &QWidget::close);
     QPointer<MainWindow> self(this);
     connect(dialog, &QDialog::finished, dialog, [self, member, dialog](int) {
         BusyScope::deleteWhenIdle(dialog);
@@ -347,11 +347,11 @@ void MainWindow::onPowerAutoTestAction()
         powerTestDialog->activateWindow();
         return;
     }
-    if (!chipsWidget)
+    if (!hostWidget)
         return;
-    auto* dialog = new PowerTestDialog(chipsWidget->chipInfo(), testInstruments(), nullptr);
-    connect(dialog, &PowerTestDialog::setBtnClicked, chipsWidget, &ChipsWidget::onClickedSetBtn);
-    connect(chipsWidget, &ChipsWidget::setBtnClickedFinished, dialog, &PowerTestDialog::onSetBtnResult);
+    auto* dialog = new PowerTestDialog(hostWidget->chipInfo(), testInstruments(), nullptr);
+    connect(dialog, &PowerTestDialog::setBtnClicked, hostWidget, &PageHost::onClickedSetBtn);
+    connect(hostWidget, &PageHost::setBtnClickedFinished, dialog, &PowerTestDialog::onSetBtnResult);
     trackTestWindow(&MainWindow::powerTestDialog, dialog);
     dialog->open();
 }
@@ -367,11 +367,11 @@ void MainWindow::onCommunicationTestAction()
         communicationDialog->activateWindow();
         return;
     }
-    if (!chipsWidget)
+    if (!hostWidget)
         return;
-    auto* dialog = new CommunicationDialog(chipsWidget->chipInfo(), nullptr);
-    connect(dialog, &CommunicationDialog::setBtnClicked, chipsWidget, &ChipsWidget::onClickedSetBtn);
-    connect(chipsWidget, &ChipsWidget::setBtnClickedFinished, dialog,
+    auto* dialog = new CommunicationDialog(hostWidget->chipInfo(), nullptr);
+    connect(dialog, &CommunicationDialog::setBtnClicked, hostWidget, &PageHost::onClickedSetBtn);
+    connect(hostWidget, &PageHost::setBtnClickedFinished, dialog,
             &CommunicationDialog::onClickedSetBtnResult);
     trackTestWindow(&MainWindow::communicationDialog, dialog);
     dialog->open();
@@ -388,12 +388,12 @@ void MainWindow::onSelfAutoTestAction()
         selfTestDialog->activateWindow();
         return;
     }
-    if (!chipsWidget)
+    if (!hostWidget)
         return;
     auto* dialog =
-        new SelfTestDialog(chipsWidget->chipInfo(), chipsWidget->editItems(), testInstruments(), nullptr);
-    connect(dialog, &SelfTestDialog::setBtnClicked, chipsWidget, &ChipsWidget::onClickedSetBtn);
-    connect(chipsWidget, &ChipsWidget::setBtnClickedFinished, dialog, &SelfTestDialog::onSetBtnResult);
+        new SelfTestDialog(hostWidget->chipInfo(), hostWidget->editItems(), testInstruments(), nullptr);
+    connect(dialog, &SelfTestDialog::setBtnClicked, hostWidget, &PageHost::onClickedSetBtn);
+    connect(hostWidget, &PageHost::setBtnClickedFinished, dialog, &SelfTestDialog::onSetBtnResult);
     trackTestWindow(&MainWindow::selfTestDialog, dialog);
     dialog->open();
 }
@@ -409,12 +409,12 @@ void MainWindow::onDeviationAutoTestAction()
         deviationTestDialog->activateWindow();
         return;
     }
-    if (!chipsWidget)
+    if (!hostWidget)
         return;
-    auto* dialog = new DeviationTestDialog(chipsWidget->chipInfo(), chipsWidget->editItems(),
-                                           testInstruments(), nullptr);
-    connect(dialog, &DeviationTestDialog::setBtnClicked, chipsWidget, &ChipsWidget::onClickedSetBtn);
-    connect(chipsWidget, &ChipsWidget::setBtnClickedFinished, dialog, &DeviationTestDialog::onSetBtnResult);
+    auto* dialog =
+        new DeviationTestDialog(hostWidget->chipInfo(), hostWidget->editItems(), testInstruments(), nullptr);
+    connect(dialog, &DeviationTestDialog::setBtnClicked, hostWidget, &PageHost::onClickedSetBtn);
+    connect(hostWidget, &PageHost::setBtnClickedFinished, dialog, &DeviationTestDialog::onSetBtnResult);
     trackTestWindow(&MainWindow::deviationTestDialog, dialog);
     dialog->open();
 }
@@ -430,11 +430,11 @@ void MainWindow::onVoltmeterAutoTestAction()
         voltmeterTestDialog->activateWindow();
         return;
     }
-    if (!chipsWidget)
+    if (!hostWidget)
         return;
-    auto* dialog = new VoltmeterTestDialog(chipsWidget->chipInfo(), testInstruments(), nullptr);
-    connect(dialog, &VoltmeterTestDialog::setBtnClicked, chipsWidget, &ChipsWidget::onClickedSetBtn);
-    connect(chipsWidget, &ChipsWidget::setBtnClickedFinished, dialog, &VoltmeterTestDialog::onSetBtnResult);
+    auto* dialog = new VoltmeterTestDialog(hostWidget->chipInfo(), testInstruments(), nullptr);
+    connect(dialog, &VoltmeterTestDialog::setBtnClicked, hostWidget, &PageHost::onClickedSetBtn);
+    connect(hostWidget, &PageHost::setBtnClickedFinished, dialog, &VoltmeterTestDialog::onSetBtnResult);
     trackTestWindow(&MainWindow::voltmeterTestDialog, dialog);
     dialog->open();
 }
@@ -450,10 +450,10 @@ void MainWindow::onSensitivityAutoTestAction()
         sensitivityTestDialog->activateWindow();
         return;
     }
-    if (!chipsWidget)
+    if (!hostWidget)
         return;
     // No page configuration here: only closing and finishing are wired.
-    auto* dialog = new SensitivityTestDialog(chipsWidget->chipInfo(), testInstruments(), nullptr);
+    auto* dialog = new SensitivityTestDialog(hostWidget->chipInfo(), testInstruments(), nullptr);
     trackTestWindow(&MainWindow::sensitivityTestDialog, dialog);
     dialog->open();
 }
@@ -464,9 +464,9 @@ void MainWindow::onRegisterTestAction()
         registerDialog->activateWindow();
         return;
     }
-    if (!chipsWidget)
+    if (!hostWidget)
         return;
-    auto* dialog = new RegisterDialog(chipsWidget->chipInfo(), chipsWidget->assembleConfig(), nullptr);
+    auto* dialog = new RegisterDialog(hostWidget->chipInfo(), hostWidget->assembleConfig(), nullptr);
     trackToolWindow(registerDialog, dialog);
     dialog->open();
 }
@@ -477,15 +477,15 @@ void MainWindow::onRealRegisterTestAction()
         registerRealTimeDialog->activateWindow();
         return;
     }
-    if (!chipsWidget)
+    if (!hostWidget)
         return;
     auto* dialog = new RegisterRealTimeDialog(nullptr);
     trackToolWindow(registerRealTimeDialog, dialog);
-    connect(chipsWidget, &ChipsWidget::editItemChanged, dialog, [this, dialog] {
-        if (chipsWidget)
-            dialog->setRegData(chipsWidget->assembleConfig());
+    connect(hostWidget, &PageHost::editItemChanged, dialog, [this, dialog] {
+        if (hostWidget)
+            dialog->setRegData(hostWidget->assembleConfig());
     });
-    dialog->setRegData(chipsWidget->assembleConfig());
+    dialog->setRegData(hostWidget->assembleConfig());
     dialog->open();
 }
 
@@ -509,18 +509,18 @@ void MainWindow::onDebugWidgetTestAction()
 
 void MainWindow::onRegDefaultParamTestAction()
 {
-    if (!chipsWidget)
+    if (!hostWidget)
         return;
-    DefaultParamDialog dialog(chipsWidget->chipInfo(), this);
-    connect(&dialog, &DefaultParamDialog::presetsStored, chipsWidget, &ChipsWidget::rereadPresets);
+    DefaultParamDialog dialog(hostWidget->chipInfo(), this);
+    connect(&dialog, &DefaultParamDialog::presetsStored, hostWidget, &PageHost::rereadPresets);
     dialog.exec();
 }
 
 void MainWindow::onTxPowerParamTestAction()
 {
-    if (!chipsWidget)
+    if (!hostWidget)
         return;
-    PowerParamDialog dialog(chipsWidget->chipInfo(), this);
+    PowerParamDialog dialog(hostWidget->chipInfo(), this);
     dialog.exec();
 }
 

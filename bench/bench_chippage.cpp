@@ -7,10 +7,10 @@
 // largest design-A page the packet-format switches. The medians are printed beside their goals.
 
 #include "appfolder.h"
-#include "chipswidget.h"
 #include "chipwidget.h"
 #include "dbmanager.h"
 #include "edititem.h"
+#include "pagehost.h"
 #include "sqlscript.h"
 
 #include <QApplication>
@@ -262,14 +262,14 @@ void applyValue(EditItem* item, const QString& value)
 
 // Item changes and format switches work on one open page, kept across the repetitions of a chip so
 // that every repetition is one sample and not one more page open.
-std::unique_ptr<ChipsWidget> keptHost;
+std::unique_ptr<PageHost> keptHost;
 
-ChipsWidget* openHost(const S_ChipsTable& chip)
+PageHost* openHost(const S_ChipsTable& chip)
 {
     if (!keptHost || keptHost->chipInfo().cid != chip.cid) {
         keptHost.reset();
         settle();
-        keptHost = std::make_unique<ChipsWidget>(chip);
+        keptHost = std::make_unique<PageHost>(chip);
         settle();
     }
     return keptHost.get();
@@ -280,8 +280,8 @@ ChipsWidget* openHost(const S_ChipsTable& chip)
 class AssemblyCounter
 {
 public:
-    explicit AssemblyCounter(ChipsWidget* host)
-        : connection(QObject::connect(host, &ChipsWidget::editItemChanged, [this] { ++count; }))
+    explicit AssemblyCounter(PageHost* host)
+        : connection(QObject::connect(host, &PageHost::editItemChanged, [this] { ++count; }))
     {
     }
     ~AssemblyCounter() { QObject::disconnect(connection); }
@@ -305,7 +305,7 @@ void pageOpen(benchmark::State& state, const S_ChipsTable& chip)
     StepTimer timer(state);
     for (auto _ : state) {
         timer.start();
-        auto host = std::make_unique<ChipsWidget>(chip);
+        auto host = std::make_unique<PageHost>(chip);
         timer.stop();
         benchmark::DoNotOptimize(host->editItems().size());
         host.reset();
@@ -316,7 +316,7 @@ void pageOpen(benchmark::State& state, const S_ChipsTable& chip)
 // One edit of the page's change item: links, hook, the coupled items, every reassembly.
 void pageItemChange(benchmark::State& state, const S_ChipsTable& chip, const PageCase& page)
 {
-    ChipsWidget* host = openHost(chip);
+    PageHost* host = openHost(chip);
     EditItem* item = host->editItems().value(page.changeEid);
     if (!item) {
         state.SkipWithError("the page has no such change item");
@@ -349,7 +349,7 @@ void packetFormatSwitch(benchmark::State& state, const S_ChipsTable& chip)
 {
     const int target = static_cast<int>(state.range(0));
     const int from = target == 4 ? 1 : 4;
-    ChipsWidget* host = openHost(chip);
+    PageHost* host = openHost(chip);
     EditItem* format = host->editItems().value(kPacketFormat);
     if (!format || format->count() < kPacketFormats) {
         state.SkipWithError("the page has no packet format item with five formats");

@@ -5,8 +5,8 @@
 
 #include "appfolder.h"
 #include "boardsimulator.h"
-#include "chipswidget.h"
 #include "dbmanager.h"
+#include "pagehost.h"
 #include "serialmanager.h"
 #include "sqlscript.h"
 
@@ -101,10 +101,10 @@ qint64 wireBytes(int from)
 void BM_SetClick(benchmark::State& state)
 {
     const int cid = int(state.range(0));
-    ChipsWidget host(chipRow(cid));
+    PageHost host(chipRow(cid));
     SerialManager* link = SerialManager::instance();
     QObject::connect(link, &SerialManager::connectChanged, &host,
-                     qOverload<bool, int>(&ChipsWidget::onBtnStatusChanged));
+                     qOverload<bool, int>(&PageHost::onBtnStatusChanged));
     // The host dropped the link as it was built; connect again once the worker has done so.
     fixture->board->setByteTime(0);
     if (!QTest::qWaitFor([link]() { return !link->isConnected(); }, 3000) ||
@@ -126,7 +126,7 @@ void BM_SetClick(benchmark::State& state)
     QElapsedTimer clock;
     qint64 finishedNs = 0;
     bool ok = false;
-    QObject::connect(&host, &ChipsWidget::setBtnClickedFinished, &host, [&](int, bool result) {
+    QObject::connect(&host, &PageHost::setBtnClickedFinished, &host, [&](int, bool result) {
         finishedNs = clock.nsecsElapsed();
         ok = result;
     });

@@ -1,5 +1,4 @@
 #include "boardsimulator.h"
-#include "chipswidget.h"
 #include "configmanager.h"
 #include "elidedlabel.h"
 #include "fakeupdateserver.h"
@@ -8,6 +7,7 @@
 #include "mainwindow.h"
 #include "modalanswerer.h"
 #include "networksettings.h"
+#include "pagehost.h"
 #include "serialmanager.h"
 #include "testappfolder.h"
 #include "updatedialog.h"
@@ -306,7 +306,7 @@ void TestMainWindow::serialLabelFollowsLink()
     // The new page host dropped the link.
     QTRY_VERIFY(!link->isConnected());
     QTRY_COMPARE(labelText(&window, QStringLiteral("serialLabel")), QStringLiteral("Serial:Unconnected  "));
-    ChipsWidget* host = window.pageHost();
+    PageHost* host = window.pageHost();
     QPushButton* set = findPushButton(host, QStringLiteral("Set"));
     QVERIFY(set);
     QVERIFY(!set->isEnabled());
@@ -330,8 +330,8 @@ void TestMainWindow::exitCancelKeepsPageHost()
     MainWindow window(QStringLiteral("ZS20"));
     window.show();
     QTest::qWait(80);
-    QPointer<ChipsWidget> host = window.pageHost();
-    QSignalSpy closedSpy(host.data(), &ChipsWidget::closed);
+    QPointer<PageHost> host = window.pageHost();
+    QSignalSpy closedSpy(host.data(), &PageHost::closed);
 
     ModalAnswerer answerer;
     answerer.queue(QStringLiteral("Cancel"));
@@ -353,8 +353,8 @@ void TestMainWindow::exitOkDropsPageHost()
     QPointer<MainWindow> guard(window);
     window->show();
     QTest::qWait(80);
-    QPointer<ChipsWidget> host = window->pageHost();
-    QSignalSpy closedSpy(host.data(), &ChipsWidget::closed);
+    QPointer<PageHost> host = window->pageHost();
+    QSignalSpy closedSpy(host.data(), &PageHost::closed);
 
     ModalAnswerer answerer;
     answerer.queue(QStringLiteral("OK"));
@@ -374,7 +374,7 @@ void TestMainWindow::switchingChipsDoesNotAsk()
     auto* window = new MainWindow(QStringLiteral("ZS30"));
     window->show();
     QTest::qWait(80);
-    QPointer<ChipsWidget> host = window->pageHost();
+    QPointer<PageHost> host = window->pageHost();
     ModalAnswerer answerer;
     window->onSelectChipsSystemAction();
     QVERIFY(answerer.seen().isEmpty());

@@ -2,7 +2,6 @@
 // and the chip's preset groups give; the one-instance tool windows; the List, Devices and Document
 // submenus; the hidden shortcuts.
 #include "ammeter.h"
-#include "chipswidget.h"
 #include "configmanager.h"
 #include "dbmanager.h"
 #include "defaultparamdialog.h"
@@ -12,6 +11,7 @@
 #include "listwidget.h"
 #include "mainwindow.h"
 #include "n9020a.h"
+#include "pagehost.h"
 #include "registerdialog.h"
 #include "registerrealtimedialog.h"
 #include "scriptedprompter.h"

@@ -3,12 +3,12 @@
 // name or unit label is narrower than its text, no editor is cut by what holds it or squeezed below
 // its text. Once at the window's given size and once on a 1366 x 768 screen, where the page keeps
 // its full size and the window scrolls it. The chip selection shows every column's text whole.
-#include "chipswidget.h"
 #include "chipwidget.h"
 #include "configmanager.h"
 #include "edititem.h"
 #include "listwidget.h"
 #include "mainwindow.h"
+#include "pagehost.h"
 #include "serialmanager.h"
 #include "testappfolder.h"
 #include "zavixresources.h"
@@ -197,7 +197,7 @@ void TestPageLayout::pages()
     settle();
     // The window takes the size the screen gives it, whatever the page needs.
     QCOMPARE(main.size(), window);
-    ChipsWidget* host = main.pageHost();
+    PageHost* host = main.pageHost();
     QVERIFY(host);
     auto* page = host->findChild<ChipWidget*>();
     QVERIFY(page);

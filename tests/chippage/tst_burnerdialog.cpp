@@ -2,11 +2,11 @@
 // frames, the header loader with its File CRC check, and every message it reports.
 #include "boardfixture.h"
 #include "burnerdialog.h"
-#include "chipswidget.h"
 #include "edititem.h"
 #include "exportconfigdialog.h"
 #include "findpushbutton.h"
 #include "modalanswerer.h"
+#include "pagehost.h"
 #include "uiprompter.h"
 
 #include "utils.h"
@@ -287,7 +287,7 @@ void TstBurnerDialog::headerRoundTrip()
     chip.flags = 0x1F;
     S_RegData config;
     {
-        ChipsWidget host(chip);
+        PageHost host(chip);
         config = host.assembleConfig();
     }
     QVERIFY(fixture.connectBoard());

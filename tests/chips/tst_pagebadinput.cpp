@@ -3,10 +3,10 @@
 // leaves the register image as it was, a text it flags blocks Export, and putting the old text
 // back gives the old image.
 #include "boardfixture.h"
-#include "chipswidget.h"
 #include "chipwidget.h"
 #include "edititem.h"
 #include "findpushbutton.h"
+#include "pagehost.h"
 #include "shippedpage.h"
 
 #include <QComboBox>
@@ -26,7 +26,7 @@ const ShippedPage kPages[] = {{"WZ440", 11}, {"WZ460", 10}, {"WZ420", 13}, {"WZ4
                               {"WZ500", 1},  {"WZ800", 9},  {"WZ510", 14}, {"WZ810", 15}};
 
 // The items a user can type into or pick from right now: shown groups, enabled.
-QList<EditItem*> reachableItems(ChipsWidget& host, bool options)
+QList<EditItem*> reachableItems(PageHost& host, bool options)
 {
     QList<EditItem*> found;
     const QMap<int, EditItem*> items = host.activeEditItems();

@@ -9,7 +9,6 @@
 #include "benchtestdialog.h"
 #include "benchwindowtest.h"
 #include "boardfixture.h"
-#include "chipswidget.h"
 #include "communicationdialog.h"
 #include "configmanager.h"
 #include "edititem.h"
@@ -17,6 +16,7 @@
 #include "findpushbutton.h"
 #include "listwidget.h"
 #include "modalanswerer.h"
+#include "pagehost.h"
 #include "powerbenchfixture.h"
 #include "progressbutton.h"
 #include "selftestdialog.h"
@@ -335,10 +335,10 @@ void TstBenchWindowRuns::closeCommunicationSilent()
 // the main window is closed with OK. The page host stays until its Set has returned, then goes.
 void TstBenchWindowRuns::goWhileSetWaits(bool chipSwitch)
 {
-    QPointer<ChipsWidget> host = window->pageHost();
+    QPointer<PageHost> host = window->pageHost();
     QVERIFY(host);
     bool closedSeen = false;
-    connect(host.data(), &ChipsWidget::closed, this, [&] { closedSeen = true; });
+    connect(host.data(), &PageHost::closed, this, [&] { closedSeen = true; });
     fixture.board->setAnswerDelay(600);
     ModalAnswerer exitBox({QStringLiteral("OK")});
     bool aliveUnderSet = false;

@@ -4,12 +4,12 @@
 // result table, the workbook as openpyxl reads it, and the runs that end early.
 #include "benchwindowtest.h"
 #include "boardfixture.h"
-#include "chipswidget.h"
 #include "configmanager.h"
 #include "deviationconfigdialog.h"
 #include "deviationtestdialog.h"
 #include "edititem.h"
 #include "n9020a.h"
+#include "pagehost.h"
 #include "progressbutton.h"
 #include "scpisimulator.h"
 #include "serialmanager.h"
@@ -146,8 +146,8 @@ void TstDeviationTest::init()
     if (QTest::currentTestFailed())
         return;
     handshakes.clear();
-    ChipsWidget* host = window->pageHost();
-    connect(host, &ChipsWidget::setBtnClickedFinished, this, [this, host] {
+    PageHost* host = window->pageHost();
+    connect(host, &PageHost::setBtnClickedFinished, this, [this, host] {
         const QMap<int, EditItem*> items = host->editItems();
         handshakes.append(items.value(kLevel)->text() + QLatin1Char('/') + items.value(kSync)->text() +
                           QLatin1Char('/') + items.value(kSpeed)->text());
@@ -391,7 +391,7 @@ void TstDeviationTest::analyzerSilentMidRunKeepsRows()
 {
     DeviationTestDialog* dialog = openFromMenu();
     ScpiSimulator* sim = analyzerSim.get();
-    connect(window->pageHost(), &ChipsWidget::setBtnClickedFinished, dialog, [this, sim] {
+    connect(window->pageHost(), &PageHost::setBtnClickedFinished, dialog, [this, sim] {
         if (handshakes.size() == 2)
             sim->setMode(ScpiSimulator::Silent);
     });
@@ -407,7 +407,7 @@ void TstDeviationTest::stopFinishesThePoint()
 {
     DeviationTestDialog* dialog = openFromMenu();
     // Stop at the second point's handshake: that point is still completed and recorded.
-    connect(window->pageHost(), &ChipsWidget::setBtnClickedFinished, dialog, [this, dialog] {
+    connect(window->pageHost(), &PageHost::setBtnClickedFinished, dialog, [this, dialog] {
         if (handshakes.size() == 2)
             dialog->startButton()->click();
     });
@@ -424,7 +424,7 @@ void TstDeviationTest::pageHostClosedMidRun()
     QPointer<DeviationTestDialog> dialog = openFromMenu();
     QPointer<MainWindow> w = window;
     // At the second handshake the main window goes away, in the run's next wait for the board.
-    connect(window->pageHost(), &ChipsWidget::setBtnClickedFinished, this, [this, w] {
+    connect(window->pageHost(), &PageHost::setBtnClickedFinished, this, [this, w] {
         if (handshakes.size() == 2)
             QTimer::singleShot(0, w, [w] { delete w.data(); });
     });

@@ -6,10 +6,10 @@
 #include "ammetersimulator.h"
 #include "benchwindowtest.h"
 #include "boardfixture.h"
-#include "chipswidget.h"
 #include "configmanager.h"
 #include "edititem.h"
 #include "n9020a.h"
+#include "pagehost.h"
 #include "progressbutton.h"
 #include "scpisimulator.h"
 #include "selfconfigdialog.h"
@@ -136,8 +136,8 @@ void TstSelfTest::init()
     if (QTest::currentTestFailed())
         return;
     handshakes.clear();
-    ChipsWidget* host = window->pageHost();
-    connect(host, &ChipsWidget::setBtnClickedFinished, this, [this, host] {
+    PageHost* host = window->pageHost();
+    connect(host, &PageHost::setBtnClickedFinished, this, [this, host] {
         const QMap<int, EditItem*> items = host->editItems();
         handshakes.append(items.value(kLevel)->text() + QLatin1Char('/') + items.value(kSync)->text() +
                           QLatin1Char('/') + items.value(kSpeed)->text());
@@ -184,7 +184,7 @@ void TstSelfTest::everyCombinationTableAndExport()
     SelfTestDialog* dialog = openFromMenu();
     QVERIFY(dialog);
     QList<int> progress;
-    connect(window->pageHost(), &ChipsWidget::setBtnClickedFinished, dialog,
+    connect(window->pageHost(), &PageHost::setBtnClickedFinished, dialog,
             [dialog, &progress] { progress.append(dialog->startButton()->progress()); });
     dialog->startButton()->click();
     QVERIFY(!dialog->isRunning());
@@ -397,7 +397,7 @@ void TstSelfTest::boardSilentKeepsRows()
 void TstSelfTest::stopEndsAtTheNextCheck()
 {
     SelfTestDialog* dialog = openFromMenu();
-    connect(window->pageHost(), &ChipsWidget::setBtnClickedFinished, dialog, [this, dialog] {
+    connect(window->pageHost(), &PageHost::setBtnClickedFinished, dialog, [this, dialog] {
         if (handshakes.size() == 2)
             dialog->startButton()->click();
     });
@@ -416,7 +416,7 @@ void TstSelfTest::closeWaitsForTheRun()
     QSignalSpy finished(dialog.data(), &QDialog::finished);
     bool hiddenAtOnce = false;
     int finishedUnderTheRun = -1;
-    connect(window->pageHost(), &ChipsWidget::setBtnClickedFinished, dialog, [&] {
+    connect(window->pageHost(), &PageHost::setBtnClickedFinished, dialog, [&] {
         if (handshakes.size() != 2)
             return;
         dialog->close();
@@ -438,7 +438,7 @@ void TstSelfTest::pageHostClosedMidRun()
 {
     QPointer<SelfTestDialog> dialog = openFromMenu();
     QPointer<MainWindow> w = window;
-    connect(window->pageHost(), &ChipsWidget::setBtnClickedFinished, this, [this, w] {
+    connect(window->pageHost(), &PageHost::setBtnClickedFinished, this, [this, w] {
         if (handshakes.size() == 2)
             QTimer::singleShot(0, w, [w] { delete w.data(); });
     });

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "chipswidget.h"
 #include "dbmanager.h"
+#include "pagehost.h"
 
 #include <QString>
 
@@ -9,7 +9,7 @@
 
 // A chip page from the database's rows, in the page host as the main window shows it; nullptr
 // when the database has no chip with that id. Link the page host to use it.
-inline std::unique_ptr<ChipsWidget> openShippedPage(int cid)
+inline std::unique_ptr<PageHost> openShippedPage(int cid)
 {
     QVector<S_ChipsTable> chips;
     {
@@ -18,7 +18,7 @@ inline std::unique_ptr<ChipsWidget> openShippedPage(int cid)
     }
     if (chips.isEmpty())
         return nullptr;
-    auto host = std::make_unique<ChipsWidget>(chips.first());
+    auto host = std::make_unique<PageHost>(chips.first());
     host->resize(1200, 800);
     host->show();
     return host;

@@ -1,11 +1,11 @@
 // The page host with a model page from the shipped rows (WZ410): the page's own register map goes
 // out on Set, and its one-time-programmable confirmation wraps the base Burn.
 #include "boardfixture.h"
-#include "chipswidget.h"
 #include "chipwidget.h"
 #include "dbmanager.h"
 #include "findpushbutton.h"
 #include "modalanswerer.h"
+#include "pagehost.h"
 
 #include <QPushButton>
 #include <QtTest>
@@ -37,7 +37,7 @@ private slots:
     void burnAsksFirst();
 
 private:
-    std::unique_ptr<ChipsWidget> connectedHost();
+    std::unique_ptr<PageHost> connectedHost();
     BoardFixture fixture;
 };
 
@@ -51,7 +51,7 @@ void TstModelPageHost::cleanupTestCase()
     fixture.stop();
 }
 
-std::unique_ptr<ChipsWidget> TstModelPageHost::connectedHost()
+std::unique_ptr<PageHost> TstModelPageHost::connectedHost()
 {
     QVector<S_ChipsTable> chips;
     {
@@ -60,9 +60,9 @@ std::unique_ptr<ChipsWidget> TstModelPageHost::connectedHost()
     }
     if (chips.isEmpty())
         return nullptr;
-    auto host = std::make_unique<ChipsWidget>(chips.first());
+    auto host = std::make_unique<PageHost>(chips.first());
     connect(SerialManager::instance(), &SerialManager::connectChanged, host.get(),
-            qOverload<bool, int>(&ChipsWidget::onBtnStatusChanged));
+            qOverload<bool, int>(&PageHost::onBtnStatusChanged));
     if (!fixture.connectBoard())
         return nullptr;
     if (!QTest::qWaitFor([&host]() { return findPushButton(*host, QStringLiteral("Burn"))->isEnabled(); },
@@ -82,7 +82,7 @@ void TstModelPageHost::setSendsTheModelImage()
     QVERIFY(!data.regs.isEmpty());
 
     ModalAnswerer answerer;
-    QSignalSpy finished(host.get(), &ChipsWidget::setBtnClickedFinished);
+    QSignalSpy finished(host.get(), &PageHost::setBtnClickedFinished);
     const int before = fixture.board->frameCount();
     findPushButton(*host, QStringLiteral("Set"))->click();
     QCOMPARE(framesSince(*fixture.board, before), QStringList{setFrameText(2, data)});

@@ -1,9 +1,9 @@
 // One user change on a shipped page, with everything it sets off on the way (item links that
 // chain, the model hook, the item the hook mirrors, a packet-format switch with its tab replays),
 // reaches the page host as one assembly, and that assembly holds the settled page.
-#include "chipswidget.h"
 #include "chipwidget.h"
 #include "edititem.h"
+#include "pagehost.h"
 #include "shippedpage.h"
 #include "testappfolder.h"
 
@@ -71,7 +71,7 @@ void TstPageChanges::oneAssemblyOfTheSettledPage()
     QFETCH(QString, followerValue);
     QFETCH(int, minReports);
 
-    std::unique_ptr<ChipsWidget> host = openShippedPage(cid);
+    std::unique_ptr<PageHost> host = openShippedPage(cid);
     QVERIFY(host);
     auto* page = host->findChild<ChipWidget*>();
     EditItem* item = host->editItems().value(eid);
@@ -84,7 +84,7 @@ void TstPageChanges::oneAssemblyOfTheSettledPage()
     }
     QVERIFY(crc);
 
-    QSignalSpy assemblies(host.get(), &ChipsWidget::editItemChanged);
+    QSignalSpy assemblies(host.get(), &PageHost::editItemChanged);
     QSignalSpy reports(page, &ChipWidget::editChanged);
     const S_RegData before = page->regData();
     if (item->isOptionMode())

@@ -1,10 +1,10 @@
 // The register dialog on the shipped chip rows: what Test > Register shows for a transmitter page
 // after Set, read back from a simulated board, with the CRC labels matching the page's File CRC.
 #include "boardfixture.h"
-#include "chipswidget.h"
 #include "dbmanager.h"
 #include "findpushbutton.h"
 #include "modalanswerer.h"
+#include "pagehost.h"
 #include "registerdialog.h"
 #include "scriptedprompter.h"
 
@@ -80,9 +80,9 @@ void TstShippedRegisterDialog::readsBackWhatSetWrote()
         db.findChipsTable(chips, cid, QString());
     }
     QCOMPARE(chips.size(), 1);
-    auto host = std::make_unique<ChipsWidget>(chips.first());
+    auto host = std::make_unique<PageHost>(chips.first());
     connect(SerialManager::instance(), &SerialManager::connectChanged, host.get(),
-            qOverload<bool, int>(&ChipsWidget::onBtnStatusChanged));
+            qOverload<bool, int>(&PageHost::onBtnStatusChanged));
     QVERIFY(fixture.connectBoard());
     QPushButton* set = findPushButton(*host, QStringLiteral("Set"));
     QVERIFY(set);

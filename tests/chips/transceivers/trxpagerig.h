@@ -4,13 +4,13 @@
 // frame Set sends for an image, the shipped register lists, the registers every option writes,
 // the check for stray windows and leaked widgets, and one click on Set against the board.
 #include "boardfixture.h"
-#include "chipswidget.h"
 #include "dbmanager.h"
 #include "edititem.h"
 #include "findpushbutton.h"
 #include "modalanswerer.h"
-#include "shippedpage.h"
 #include "packetdiagramwidgets.h"
+#include "pagehost.h"
+#include "shippedpage.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -35,7 +35,7 @@ inline int visibleTopLevels()
 // One page in its host, as the main window shows it.
 template <class Page> struct TrxPageRig
 {
-    std::unique_ptr<ChipsWidget> host;
+    std::unique_ptr<PageHost> host;
     Page* page = nullptr;
 
     explicit TrxPageRig(int cid)
@@ -47,7 +47,7 @@ template <class Page> struct TrxPageRig
         }
         if (chips.isEmpty())
             return;
-        host = std::make_unique<ChipsWidget>(chips.first());
+        host = std::make_unique<PageHost>(chips.first());
         page = host->findChild<Page*>();
     }
     EditItem* item(int eid) const { return page->getEditItem(eid); }
@@ -177,7 +177,7 @@ template <class Rig> void checkNoStrayWindowsOrLeaks(Rig& rig, const QVector<QPa
 template <class Rig> void connectForSet(Rig& rig, BoardFixture& fixture)
 {
     QObject::connect(SerialManager::instance(), &SerialManager::connectChanged, rig.host.get(),
-                     qOverload<bool, int>(&ChipsWidget::onBtnStatusChanged));
+                     qOverload<bool, int>(&PageHost::onBtnStatusChanged));
     QVERIFY(fixture.connectBoard());
     QVERIFY(QTest::qWaitFor(
         [&rig]() { return findPushButton(*rig.host, QStringLiteral("Set"))->isEnabled(); }, 3000));
@@ -187,7 +187,7 @@ template <class Rig> void connectForSet(Rig& rig, BoardFixture& fixture)
 template <class Rig> QStringList clickSet(Rig& rig, BoardFixture& fixture)
 {
     ModalAnswerer answerer;
-    QSignalSpy finished(rig.host.get(), &ChipsWidget::setBtnClickedFinished);
+    QSignalSpy finished(rig.host.get(), &PageHost::setBtnClickedFinished);
     const int before = fixture.board->frameCount();
     findPushButton(*rig.host, QStringLiteral("Set"))->click();
     const QStringList frames = framesSince(*fixture.board, before);

@@ -4,15 +4,15 @@
 #include "antenna.h"
 #include "arrow.h"
 #include "boardfixture.h"
-#include "chipswidget.h"
 #include "dbmanager.h"
 #include "designaregistermap.h"
 #include "designatransceiver.h"
 #include "edititem.h"
 #include "findpushbutton.h"
 #include "modalanswerer.h"
-#include "trxpagerig.h"
 #include "packetdiagram.h"
+#include "pagehost.h"
+#include "trxpagerig.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -4,13 +4,13 @@
 #include "antenna.h"
 #include "arrow.h"
 #include "boardfixture.h"
-#include "chipswidget.h"
 #include "dbmanager.h"
 #include "designbregistermap.h"
 #include "designbtransceiver.h"
 #include "edititem.h"
 #include "findpushbutton.h"
 #include "modalanswerer.h"
+#include "pagehost.h"
 #include "trxpagerig.h"
 
 #include <QApplication>

@@ -4,16 +4,16 @@
 #include "arrow.h"
 #include "boardfixture.h"
 #include "burnerdialog.h"
-#include "chipswidget.h"
 #include "chipwidget.h"
 #include "dbmanager.h"
 #include "edititem.h"
 #include "encoderframerules.h"
 #include "findpushbutton.h"
 #include "modalanswerer.h"
+#include "pagehost.h"
 #include "scriptedprompter.h"
-#include "shippedpage.h"
 #include "serialmanager.h"
+#include "shippedpage.h"
 #include "utils.h"
 
 #include <QApplication>
@@ -38,17 +38,17 @@ int cidOf(const QString& part)
     return ids.value(part);
 }
 
-std::unique_ptr<ChipsWidget> openHost(const QString& part)
+std::unique_ptr<PageHost> openHost(const QString& part)
 {
     return openShippedPage(cidOf(part));
 }
 
-ChipWidget* pageOf(ChipsWidget& host)
+ChipWidget* pageOf(PageHost& host)
 {
     return host.findChild<ChipWidget*>();
 }
 
-EditItem* item(ChipsWidget& host, int eid)
+EditItem* item(PageHost& host, int eid)
 {
     return pageOf(host)->getEditItem(eid);
 }
@@ -59,7 +59,7 @@ QString hex(const QMap<quint8, quint8>& regs, int addr)
 }
 
 // The title box above (row 0) or below (row 2) a frame button of the diagram on screen.
-QGroupBox* frameBox(ChipsWidget& host, const QString& field, int row)
+QGroupBox* frameBox(PageHost& host, const QString& field, int row)
 {
     QPushButton* button = findPushButton(host, field);
     if (!button || !button->parentWidget())
@@ -647,7 +647,7 @@ void TstEncoderPages::downloadButtonShowsTheBurner()
     auto host = openHost(QStringLiteral("WZ452"));
     QVERIFY(host);
     connect(SerialManager::instance(), &SerialManager::connectChanged, host.get(),
-            qOverload<bool, int>(&ChipsWidget::onBtnStatusChanged));
+            qOverload<bool, int>(&PageHost::onBtnStatusChanged));
     QVERIFY(fixture.connectBoard());
     QPushButton* download = findPushButton(*host, QStringLiteral("Download"));
     QVERIFY(download);
@@ -835,7 +835,7 @@ void TstEncoderPages::burnAsksFirst()
     auto host = openHost(part);
     QVERIFY(host);
     connect(SerialManager::instance(), &SerialManager::connectChanged, host.get(),
-            qOverload<bool, int>(&ChipsWidget::onBtnStatusChanged));
+            qOverload<bool, int>(&PageHost::onBtnStatusChanged));
     QVERIFY(fixture.connectBoard());
     QPushButton* burn = findPushButton(*host, QStringLiteral("Burn"));
     QVERIFY(burn);

@@ -3,12 +3,12 @@
 #include "antenna.h"
 #include "arrow.h"
 #include "boardfixture.h"
-#include "chipswidget.h"
 #include "chipwidget.h"
 #include "dbmanager.h"
 #include "edititem.h"
 #include "findpushbutton.h"
 #include "modalanswerer.h"
+#include "pagehost.h"
 #include "printwidget.h"
 #include "shippedpage.h"
 #include "wz460.h"
@@ -49,7 +49,7 @@ QMap<quint8, quint8> presetGroup(int cid, int group)
 // The page inside a host, as the main window shows it.
 struct Rig
 {
-    explicit Rig(int cid) : host(std::make_unique<ChipsWidget>(chipRecord(cid)))
+    explicit Rig(int cid) : host(std::make_unique<PageHost>(chipRecord(cid)))
     {
         page = host->findChild<ChipWidget*>();
         tabs = host->findChild<QTabWidget*>();
@@ -91,7 +91,7 @@ struct Rig
 
     S_RegData assemble() const { return host->assembleConfig(); }
 
-    std::unique_ptr<ChipsWidget> host;
+    std::unique_ptr<PageHost> host;
     ChipWidget* page = nullptr;
     QTabWidget* tabs = nullptr;
 };
@@ -554,7 +554,7 @@ void TstRxPages::setSendsThePageImage()
     QFETCH(int, cid);
     Rig rig(cid);
     connect(SerialManager::instance(), &SerialManager::connectChanged, rig.host.get(),
-            qOverload<bool, int>(&ChipsWidget::onBtnStatusChanged));
+            qOverload<bool, int>(&PageHost::onBtnStatusChanged));
     QVERIFY(fixture.connectBoard());
     QPushButton* set = findPushButton(*rig.host, QStringLiteral("Set"));
     QVERIFY(set);
@@ -569,7 +569,7 @@ void TstRxPages::setSendsThePageImage()
     // Mode 0's table: (26000 / 128) / 4.8; FSK's band of 2 to 10 kbps: (26000 / 64) / 4.8.
     QCOMPARE(data.regs.value(28), quint8(cid == kWz440 ? 42 : 84));
     ModalAnswerer answerer;
-    QSignalSpy finished(rig.host.get(), &ChipsWidget::setBtnClickedFinished);
+    QSignalSpy finished(rig.host.get(), &PageHost::setBtnClickedFinished);
     const int before = fixture.board->frameCount();
     set->click();
     QCOMPARE(framesSince(*fixture.board, before), QStringList{setFrameText(cid, data)});

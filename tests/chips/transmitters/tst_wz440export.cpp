@@ -2,10 +2,10 @@
 // register file (one value byte and one zero byte per register, ascending address), never a
 // header, and the file holds the image of the page as it is when the button is pressed.
 #include "boardfixture.h"
-#include "chipswidget.h"
 #include "chipwidget.h"
 #include "edititem.h"
 #include "findpushbutton.h"
+#include "pagehost.h"
 #include "scriptedprompter.h"
 #include "shippedpage.h"
 

@@ -2,7 +2,6 @@
 // machine, the tab slots, and the buttons pressed against the simulated board.
 #include "boardfixture.h"
 #include "burnerdialog.h"
-#include "chipswidget.h"
 #include "chipwidget.h"
 #include "createchipwidget.h"
 #include "dbmanager.h"
@@ -10,6 +9,7 @@
 #include "exportconfigdialog.h"
 #include "findpushbutton.h"
 #include "modalanswerer.h"
+#include "pagehost.h"
 #include "printwidget.h"
 #include "uiprompter.h"
 #include "utils.h"
@@ -97,7 +97,7 @@ public:
 using Reports = QList<QPair<bool, int>>;
 Q_DECLARE_METATYPE(Reports)
 
-class TstChipsWidget : public QObject
+class TstPageHost : public QObject
 {
     Q_OBJECT
 private slots:
@@ -133,31 +133,31 @@ private slots:
     void linkDropDisablesButtons();
 
 private:
-    std::unique_ptr<ChipsWidget> connectedHost(int cid = 100);
+    std::unique_ptr<PageHost> connectedHost(int cid = 100);
     BoardFixture fixture;
 };
 
-void TstChipsWidget::initTestCase()
+void TstPageHost::initTestCase()
 {
     QVERIFY(fixture.start());
 }
 
-void TstChipsWidget::init()
+void TstPageHost::init()
 {
     fixture.board->clearReplyCodes();
     fixture.board->setSilentFrom(-1);
 }
 
-void TstChipsWidget::cleanupTestCase()
+void TstPageHost::cleanupTestCase()
 {
     fixture.stop();
 }
 
-std::unique_ptr<ChipsWidget> TstChipsWidget::connectedHost(int cid)
+std::unique_ptr<PageHost> TstPageHost::connectedHost(int cid)
 {
-    auto host = std::make_unique<ChipsWidget>(fixtureChip(cid));
+    auto host = std::make_unique<PageHost>(fixtureChip(cid));
     connect(SerialManager::instance(), &SerialManager::connectChanged, host.get(),
-            qOverload<bool, int>(&ChipsWidget::onBtnStatusChanged));
+            qOverload<bool, int>(&PageHost::onBtnStatusChanged));
     if (!fixture.connectBoard())
         return nullptr;
     if (!QTest::qWaitFor([&host]() { return findPushButton(*host, QStringLiteral("Set"))->isEnabled(); },
@@ -166,7 +166,7 @@ std::unique_ptr<ChipsWidget> TstChipsWidget::connectedHost(int cid)
     return host;
 }
 
-void TstChipsWidget::factoryPages_data()
+void TstPageHost::factoryPages_data()
 {
     QTest::addColumn<int>("cid");
     QTest::addColumn<QString>("className");
@@ -190,7 +190,7 @@ void TstChipsWidget::factoryPages_data()
     QTest::newRow("15") << 15 << "WZ810";
 }
 
-void TstChipsWidget::factoryPages()
+void TstPageHost::factoryPages()
 {
     QFETCH(int, cid);
     QFETCH(QString, className);
@@ -205,9 +205,9 @@ void TstChipsWidget::factoryPages()
     QVERIFY(!page->parent());
 }
 
-void TstChipsWidget::layoutFromDatabase()
+void TstPageHost::layoutFromDatabase()
 {
-    ChipsWidget host(fixtureChip(100));
+    PageHost host(fixtureChip(100));
     QTabWidget* tabs = host.findChild<QTabWidget*>();
     QVERIFY(tabs);
     QVERIFY(!tabs->isHidden());
@@ -251,12 +251,12 @@ void TstChipsWidget::layoutFromDatabase()
         labelFound = labelFound || label->text() == crcText;
     QVERIFY(labelFound);
 
-    ChipsWidget bare(fixtureChip(102));
+    PageHost bare(fixtureChip(102));
     QVERIFY(bare.findChild<QTabWidget*>()->isHidden());
     QVERIFY(bare.findChildren<EditItem*>().isEmpty());
 }
 
-void TstChipsWidget::missingRowsAreNamed_data()
+void TstPageHost::missingRowsAreNamed_data()
 {
     QTest::addColumn<int>("cid");
     QTest::addColumn<QStringList>("lines");
@@ -268,7 +268,7 @@ void TstChipsWidget::missingRowsAreNamed_data()
         << 103 << QStringList{"[ZX103::buildPage] : The database has no items for this chip [cid:103]\n"};
 }
 
-void TstChipsWidget::missingRowsAreNamed()
+void TstPageHost::missingRowsAreNamed()
 {
     QFETCH(int, cid);
     QFETCH(QStringList, lines);
@@ -283,7 +283,7 @@ void TstChipsWidget::missingRowsAreNamed()
 
     QSignalSpy printed(PrintWidget::instance(), &PrintWidget::printed);
     {
-        ChipsWidget host(chip);
+        PageHost host(chip);
     }
     QVERIFY(fixture.folder.runSql(QStringLiteral("DELETE FROM \"groupTable\" WHERE \"cid\" = 103;")));
     QStringList named;
@@ -295,7 +295,7 @@ void TstChipsWidget::missingRowsAreNamed()
     QCOMPARE(named, lines);
 }
 
-void TstChipsWidget::buttonsFollowChipFlags_data()
+void TstPageHost::buttonsFollowChipFlags_data()
 {
     QTest::addColumn<int>("flags");
     QTest::addColumn<QStringList>("buttons");
@@ -305,13 +305,13 @@ void TstChipsWidget::buttonsFollowChipFlags_data()
     QTest::newRow("none") << 0x00 << QStringList{};
 }
 
-void TstChipsWidget::buttonsFollowChipFlags()
+void TstPageHost::buttonsFollowChipFlags()
 {
     QFETCH(int, flags);
     QFETCH(QStringList, buttons);
     S_ChipsTable chip = fixtureChip(100);
     chip.flags = flags;
-    ChipsWidget host(chip);
+    PageHost host(chip);
     QStringList present;
     for (const QString& name : QStringList{"Export", "Set", "Start", "Burn", "Download"}) {
         if (findPushButton(host, name))
@@ -326,9 +326,9 @@ void TstChipsWidget::buttonsFollowChipFlags()
     }
 }
 
-void TstChipsWidget::assembly()
+void TstPageHost::assembly()
 {
-    ChipsWidget host(fixtureChip(100));
+    PageHost host(fixtureChip(100));
     const S_RegData data = host.assembleConfig();
     QCOMPARE(data.regs, kPreset);
     QCOMPARE(data.valid, quint8(1));
@@ -346,9 +346,9 @@ void TstChipsWidget::assembly()
     QCOMPARE(again.regs, data.regs);
 }
 
-void TstChipsWidget::noIdCrcBeforeFileCrc()
+void TstPageHost::noIdCrcBeforeFileCrc()
 {
-    ChipsWidget host(fixtureChip(100));
+    PageHost host(fixtureChip(100));
     ChipWidget* page = host.findChild<ChipWidget*>();
     page->setNoIdReg(0x21, 0x00);
     page->setNoIdReg(0x22, 0x00);
@@ -365,9 +365,9 @@ void TstChipsWidget::noIdCrcBeforeFileCrc()
     QCOMPARE(data.crc, crcOf(kPreset.values()));
 }
 
-void TstChipsWidget::emptyImage()
+void TstPageHost::emptyImage()
 {
-    ChipsWidget host(fixtureChip(102));
+    PageHost host(fixtureChip(102));
     const S_RegData data = host.assembleConfig();
     QVERIFY(data.regs.isEmpty());
     QCOMPARE(data.crc, quint16(0xFFFF));
@@ -375,11 +375,11 @@ void TstChipsWidget::emptyImage()
     QVERIFY(data.comment.endsWith(QLatin1String("= 0xFFFF\n")));
 }
 
-void TstChipsWidget::validity()
+void TstPageHost::validity()
 {
-    ChipsWidget host(fixtureChip(100));
-    QSignalSpy status(&host, &ChipsWidget::btnStatusChanged);
-    QSignalSpy changed(&host, &ChipsWidget::editItemChanged);
+    PageHost host(fixtureChip(100));
+    QSignalSpy status(&host, &PageHost::btnStatusChanged);
+    QSignalSpy changed(&host, &PageHost::editItemChanged);
     const QMap<int, EditItem*> items = host.editItems();
     // Length B lives in the hidden tab B: out of range there does not matter.
     items.value(4353)->setText(QStringLiteral("99"));
@@ -396,9 +396,9 @@ void TstChipsWidget::validity()
     QCOMPARE(host.assembleConfig().valid, quint8(1));
 }
 
-void TstChipsWidget::assemblyWhileHostDisabled()
+void TstPageHost::assemblyWhileHostDisabled()
 {
-    ChipsWidget host(fixtureChip(100));
+    PageHost host(fixtureChip(100));
     host.editItems().value(258)->setText(QStringLiteral("99"));
     // Operations disable the host; an assembly meanwhile (register tools) must still see the items.
     host.setEnabled(false);
@@ -406,7 +406,7 @@ void TstChipsWidget::assemblyWhileHostDisabled()
     QCOMPARE(host.activeEditItems().size(), 5);
 }
 
-void TstChipsWidget::buttonStates_data()
+void TstPageHost::buttonStates_data()
 {
     QTest::addColumn<int>("cid");
     QTest::addColumn<bool>("valid");
@@ -440,7 +440,7 @@ void TstChipsWidget::buttonStates_data()
         << 101 << true << Reports{{true, 0x1E}, {false, 1}} << "- - -" << QList<int>{0x1F, 0x01} << true;
 }
 
-void TstChipsWidget::buttonStates()
+void TstPageHost::buttonStates()
 {
     QFETCH(int, cid);
     QFETCH(bool, valid);
@@ -449,7 +449,7 @@ void TstChipsWidget::buttonStates()
     QFETCH(QList<int>, statuses);
     QFETCH(bool, exportEnabled);
 
-    ChipsWidget host(fixtureChip(cid));
+    PageHost host(fixtureChip(cid));
     // The link report that follows the host's own disconnect.
     host.onBtnStatusChanged(false, 1);
     if (!valid)
@@ -464,7 +464,7 @@ void TstChipsWidget::buttonStates()
         order.append("page");
         pageStatuses.append(s);
     });
-    connect(&host, &ChipsWidget::btnStatusChanged, this, [&](int s) {
+    connect(&host, &PageHost::btnStatusChanged, this, [&](int s) {
         order.append("host");
         hostStatuses.append(s);
     });
@@ -478,9 +478,9 @@ void TstChipsWidget::buttonStates()
     QCOMPARE(findPushButton(host, QStringLiteral("Export"))->isEnabled(), exportEnabled);
 }
 
-void TstChipsWidget::tabSlots()
+void TstPageHost::tabSlots()
 {
-    ChipsWidget host(fixtureChip(100));
+    PageHost host(fixtureChip(100));
     QTabWidget* tabs = host.findChild<QTabWidget*>();
     const QMap<int, EditItem*> items = host.editItems();
     QSignalSpy replayB(items.value(4353), &EditItem::editChanged);
@@ -516,7 +516,7 @@ void TstChipsWidget::tabSlots()
 // The plain page converts nothing and names each item it was asked to convert in the debug output:
 // the lines for Level (0x0102, always on the page) count the assemblies, those the constructor
 // made included.
-void TstChipsWidget::oneAssemblyPerOpenAndChange()
+void TstPageHost::oneAssemblyPerOpenAndChange()
 {
     QSignalSpy printed(PrintWidget::instance(), &PrintWidget::printed);
     const auto assemblies = [&printed] {
@@ -528,12 +528,12 @@ void TstChipsWidget::oneAssemblyPerOpenAndChange()
         }
         return count;
     };
-    ChipsWidget host(fixtureChip(100));
+    PageHost host(fixtureChip(100));
     // The selector's replay showed tabs A and C and replayed their items: still one assembly.
     QCOMPARE(tabTexts(host), (QStringList{" TabA ", " TabC "}));
     QCOMPARE(assemblies(), 1);
 
-    QSignalSpy changed(&host, &ChipsWidget::editItemChanged);
+    QSignalSpy changed(&host, &PageHost::editItemChanged);
     const QMap<int, EditItem*> items = host.editItems();
     QSignalSpy replayB(items.value(4353), &EditItem::editChanged);
     items.value(257)->setCurrentIndex(1);
@@ -545,12 +545,12 @@ void TstChipsWidget::oneAssemblyPerOpenAndChange()
     QCOMPARE(assemblies(), 3);
 }
 
-void TstChipsWidget::editValuesAndActiveItems()
+void TstPageHost::editValuesAndActiveItems()
 {
-    ChipsWidget host(fixtureChip(100));
+    PageHost host(fixtureChip(100));
     QCOMPARE(host.editItems().keys(), (QList<int>{257, 258, 513, 4097, 4353, 4609}));
     QCOMPARE(host.activeEditItems().keys(), (QList<int>{257, 258, 513, 4097, 4609}));
-    QSignalSpy changed(&host, &ChipsWidget::editItemChanged);
+    QSignalSpy changed(&host, &PageHost::editItemChanged);
     host.setEditValues({{258, "7"}, {4097, "60"}, {9999, "1"}});
     QCOMPARE(host.editItems().value(258)->text(), QStringLiteral("7"));
     QCOMPARE(host.editItems().value(4097)->text(), QStringLiteral("60"));
@@ -558,15 +558,15 @@ void TstChipsWidget::editValuesAndActiveItems()
     QCOMPARE(host.chipInfo().name, QStringLiteral("ZX100"));
 }
 
-void TstChipsWidget::closedOnDestruction()
+void TstPageHost::closedOnDestruction()
 {
-    auto* host = new ChipsWidget(fixtureChip(100));
-    QSignalSpy closed(host, &ChipsWidget::closed);
+    auto* host = new PageHost(fixtureChip(100));
+    QSignalSpy closed(host, &PageHost::closed);
     delete host;
     QCOMPARE(closed.count(), 1);
 }
 
-void TstChipsWidget::setPressed_data()
+void TstPageHost::setPressed_data()
 {
     QTest::addColumn<int>("code");
     QTest::addColumn<bool>("ok");
@@ -578,7 +578,7 @@ void TstChipsWidget::setPressed_data()
     QTest::newRow("code 5") << 5 << false << "Has been burned, do you want to continue?";
 }
 
-void TstChipsWidget::setPressed()
+void TstPageHost::setPressed()
 {
     QFETCH(int, code);
     QFETCH(bool, ok);
@@ -591,7 +591,7 @@ void TstChipsWidget::setPressed()
     ModalAnswerer answerer;
     QList<bool> finished;
     int boxesAtFinish = -1;
-    connect(host.get(), &ChipsWidget::setBtnClickedFinished, this, [&](int operation, bool result) {
+    connect(host.get(), &PageHost::setBtnClickedFinished, this, [&](int operation, bool result) {
         QCOMPARE(operation, 2);
         finished.append(result);
         boxesAtFinish = answerer.seen().size();
@@ -620,7 +620,7 @@ void TstChipsWidget::setPressed()
     }
 }
 
-void TstChipsWidget::startAndBurnPressed()
+void TstPageHost::startAndBurnPressed()
 {
     auto host = connectedHost();
     QVERIFY(host);
@@ -655,7 +655,7 @@ void TstChipsWidget::startAndBurnPressed()
     QCOMPARE(answerer.seen().last().icon, int(QMessageBox::Warning));
 }
 
-void TstChipsWidget::downloadPressed()
+void TstPageHost::downloadPressed()
 {
     auto host = connectedHost();
     QVERIFY(host);
@@ -679,7 +679,7 @@ void TstChipsWidget::downloadPressed()
     QVERIFY(host->isEnabled());
 }
 
-void TstChipsWidget::customDownloadThroughShownDialog()
+void TstPageHost::customDownloadThroughShownDialog()
 {
     auto host = connectedHost();
     QVERIFY(host);
@@ -717,13 +717,13 @@ void TstChipsWidget::customDownloadThroughShownDialog()
     QCOMPARE(answerer.seen().first().text, QStringLiteral("Custom Download Successful"));
 }
 
-void TstChipsWidget::silentBoardGivesGenericMessage()
+void TstPageHost::silentBoardGivesGenericMessage()
 {
     auto host = connectedHost();
     QVERIFY(host);
     fixture.board->setSilentFrom(fixture.board->frameCount());
     ModalAnswerer answerer;
-    QSignalSpy finished(host.get(), &ChipsWidget::setBtnClickedFinished);
+    QSignalSpy finished(host.get(), &PageHost::setBtnClickedFinished);
     // The product's three tries of 3000 ms: the one slow case of this suite.
     findPushButton(*host, QStringLiteral("Set"))->click();
     fixture.board->setSilentFrom(-1);
@@ -733,7 +733,7 @@ void TstChipsWidget::silentBoardGivesGenericMessage()
     QCOMPARE(answerer.seen().first().text, QString("Set" + kFailed));
 }
 
-void TstChipsWidget::linkDropDisablesButtons()
+void TstPageHost::linkDropDisablesButtons()
 {
     auto host = connectedHost();
     QVERIFY(host);
@@ -743,5 +743,5 @@ void TstChipsWidget::linkDropDisablesButtons()
     QVERIFY(findPushButton(*host, QStringLiteral("Export"))->isEnabled());
 }
 
-QTEST_MAIN(TstChipsWidget)
-#include "tst_chipswidget.moc"
+QTEST_MAIN(TstPageHost)
+#include "tst_pagehost.moc"

@@ -19,12 +19,12 @@ class QVBoxLayout;
 // The widget the main window shows for the current chip: the chip's page laid out as its groups
 // describe it, the button column with the CRC label, the assembly of the register configuration
 // and the board operations behind the buttons.
-class ChipsWidget : public QWidget
+class PageHost : public QWidget
 {
     Q_OBJECT
 public:
-    ChipsWidget(S_ChipsTable chip, QWidget* parent = nullptr);
-    ~ChipsWidget() override;
+    PageHost(S_ChipsTable chip, QWidget* parent = nullptr);
+    ~PageHost() override;
 
     // The host goes away: closed() now (the test windows stop their runs), then the widget is
     // deleted, at once when no board exchange or message of its own is on the stack, else once
@@ -71,7 +71,7 @@ private:
 
     void buildPage();
     QWidget* buildButtonColumn();
-    QPushButton* addButton(QVBoxLayout* column, int flag, const QString& text, void (ChipsWidget::*slot)());
+    QPushButton* addButton(QVBoxLayout* column, int flag, const QString& text, void (PageHost::*slot)());
     QVector<int> groupOrder() const;
     void showFailure(QPushButton* button, const QString& fallbackName, const QString& error);
     void showInformation(const QString& text);

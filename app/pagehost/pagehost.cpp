@@ -1,4 +1,4 @@
-#include "chipswidget.h"
+#include "pagehost.h"
 
 #include "busyscope.h"
 #include "chipwidget.h"
@@ -53,8 +53,7 @@ QString crcText(quint16 crc)
 
 } // namespace
 
-ChipsWidget::ChipsWidget(S_ChipsTable chipRecord, QWidget* parent)
-    : QWidget(parent), chip(std::move(chipRecord))
+PageHost::PageHost(S_ChipsTable chipRecord, QWidget* parent) : QWidget(parent), chip(std::move(chipRecord))
 {
     page = createChipWidget(chip);
     auto* layout = new QVBoxLayout(this);
@@ -66,13 +65,13 @@ ChipsWidget::ChipsWidget(S_ChipsTable chipRecord, QWidget* parent)
     SerialManager::instance()->disconnectPort();
 }
 
-ChipsWidget::~ChipsWidget()
+PageHost::~PageHost()
 {
     if (!closedSent)
         emit closed();
 }
 
-void ChipsWidget::release()
+void PageHost::release()
 {
     if (!closedSent) {
         closedSent = true;
@@ -87,7 +86,7 @@ void ChipsWidget::release()
     BusyScope::deleteWhenIdle(this);
 }
 
-void ChipsWidget::buildPage()
+void PageHost::buildPage()
 {
     QVector<S_GroupTable> groups;
     {
@@ -164,9 +163,9 @@ void ChipsWidget::buildPage()
 
     row->addWidget(buildButtonColumn());
 
-    connect(page, &ChipWidget::packetIndexChanged, this, &ChipsWidget::onTabIndexChanged);
-    connect(page, &ChipWidget::tabIndexActived, this, &ChipsWidget::onTabIndexActived);
-    connect(page, &ChipWidget::tabIndexReplaced, this, &ChipsWidget::onTabIndexReplaced);
+    connect(page, &ChipWidget::packetIndexChanged, this, &PageHost::onTabIndexChanged);
+    connect(page, &ChipWidget::tabIndexActived, this, &PageHost::onTabIndexActived);
+    connect(page, &ChipWidget::tabIndexReplaced, this, &PageHost::onTabIndexReplaced);
 
     // A chip without groups or items opens as an empty page: the debug output names what is missing.
     if (chip.cid != 0 && (groups.isEmpty() || page->editItems().isEmpty()))
@@ -185,12 +184,11 @@ void ChipsWidget::buildPage()
     // The replays above settle one by one; nobody can listen to the host yet and each assembly
     // starts from scratch, so the one assembly after them gives the same page (a design-A or
     // design-B page would otherwise assemble some 50 times while it opens).
-    connect(page, &ChipWidget::changeSettled, this, &ChipsWidget::onEditItemChanged);
+    connect(page, &ChipWidget::changeSettled, this, &PageHost::onEditItemChanged);
     onEditItemChanged();
 }
 
-QPushButton* ChipsWidget::addButton(QVBoxLayout* column, int flag, const QString& text,
-                                    void (ChipsWidget::*slot)())
+QPushButton* PageHost::addButton(QVBoxLayout* column, int flag, const QString& text, void (PageHost::*slot)())
 {
     if (!(chip.flags & flag))
         return nullptr;
@@ -202,7 +200,7 @@ QPushButton* ChipsWidget::addButton(QVBoxLayout* column, int flag, const QString
     return button;
 }
 
-QWidget* ChipsWidget::buildButtonColumn()
+QWidget* PageHost::buildButtonColumn()
 {
     auto* box = new QGroupBox;
     box->setStyleSheet(QStringLiteral("QGroupBox{border:none}"));
@@ -211,12 +209,11 @@ QWidget* ChipsWidget::buildButtonColumn()
     crcLabel = new QLabel(tr("CRC : 0xFFFF"));
     column->addWidget(crcLabel);
     column->addSpacing(10);
-    exportButton = addButton(column, kExportFlag, tr("Export"), &ChipsWidget::onClickedExportBtn);
-    setButton = addButton(column, Operation::Set, tr("Set"), &ChipsWidget::onClickedSetBtn);
-    startButton = addButton(column, Operation::Start, tr("Start"), &ChipsWidget::onClickedStartBtn);
-    burnButton = addButton(column, Operation::Burn, tr("Burn"), &ChipsWidget::onClickedBurnBtn);
-    downloadButton =
-        addButton(column, Operation::Download, tr("Download"), &ChipsWidget::onClickedDownloadBtn);
+    exportButton = addButton(column, kExportFlag, tr("Export"), &PageHost::onClickedExportBtn);
+    setButton = addButton(column, Operation::Set, tr("Set"), &PageHost::onClickedSetBtn);
+    startButton = addButton(column, Operation::Start, tr("Start"), &PageHost::onClickedStartBtn);
+    burnButton = addButton(column, Operation::Burn, tr("Burn"), &PageHost::onClickedBurnBtn);
+    downloadButton = addButton(column, Operation::Download, tr("Download"), &PageHost::onClickedDownloadBtn);
     if (exportButton)
         exportButton->setEnabled(true);
     if (setButton)
@@ -228,7 +225,7 @@ QWidget* ChipsWidget::buildButtonColumn()
     return box;
 }
 
-QVector<int> ChipsWidget::groupOrder() const
+QVector<int> PageHost::groupOrder() const
 {
     QVector<int> order = fixedGids;
     for (const TabEntry& tab : shownTabs)
@@ -236,7 +233,7 @@ QVector<int> ChipsWidget::groupOrder() const
     return order;
 }
 
-S_RegData ChipsWidget::assembleConfig()
+S_RegData PageHost::assembleConfig()
 {
     page->clearRegData();
     page->appendExportLine(QStringLiteral("Chip"), chip.name, QString());
@@ -272,7 +269,7 @@ S_RegData ChipsWidget::assembleConfig()
     return page->regData();
 }
 
-void ChipsWidget::onEditItemChanged()
+void PageHost::onEditItemChanged()
 {
     const S_RegData assembled = assembleConfig();
     onBtnStatusChanged(assembled.valid != 0, 0);
@@ -280,12 +277,12 @@ void ChipsWidget::onEditItemChanged()
     emit editItemChanged();
 }
 
-void ChipsWidget::onBtnStatusChanged(bool ok)
+void PageHost::onBtnStatusChanged(bool ok)
 {
     onBtnStatusChanged(ok, 0);
 }
 
-void ChipsWidget::onBtnStatusChanged(bool ok, int mask)
+void PageHost::onBtnStatusChanged(bool ok, int mask)
 {
     if (mask != 0) {
         linkConnected = ok;
@@ -328,7 +325,7 @@ void ChipsWidget::onBtnStatusChanged(bool ok, int mask)
     emit btnStatusChanged(status);
 }
 
-void ChipsWidget::showFailure(QPushButton* button, const QString& fallbackName, const QString& error)
+void PageHost::showFailure(QPushButton* button, const QString& fallbackName, const QString& error)
 {
     // A bench test may ask for Set on a chip whose page shows no Set button.
     QString text = error;
@@ -339,21 +336,21 @@ void ChipsWidget::showFailure(QPushButton* button, const QString& fallbackName, 
     box.exec();
 }
 
-void ChipsWidget::showInformation(const QString& text)
+void PageHost::showInformation(const QString& text)
 {
     QMessageBox box(QMessageBox::Information, tr("Tips"), text, QMessageBox::NoButton, this);
     box.addButton(tr("OK"), QMessageBox::AcceptRole);
     box.exec();
 }
 
-void ChipsWidget::onClickedExportBtn()
+void PageHost::onClickedExportBtn()
 {
     BusyScope busy(this);
     ExportConfigDialog dialog;
     dialog.exportConfig(chip, assembleConfig());
 }
 
-void ChipsWidget::onClickedSetBtn()
+void PageHost::onClickedSetBtn()
 {
     BusyScope busy(this);
     const S_RegData config = assembleConfig();
@@ -367,7 +364,7 @@ void ChipsWidget::onClickedSetBtn()
         showFailure(setButton, tr("Set"), error);
 }
 
-void ChipsWidget::onClickedStartBtn()
+void PageHost::onClickedStartBtn()
 {
     BusyScope busy(this);
     const S_RegData config = assembleConfig();
@@ -379,7 +376,7 @@ void ChipsWidget::onClickedStartBtn()
         showFailure(startButton, tr("Start"), error);
 }
 
-void ChipsWidget::onClickedBurnBtn()
+void PageHost::onClickedBurnBtn()
 {
     BusyScope busy(this);
     const S_RegData config = assembleConfig();
@@ -393,7 +390,7 @@ void ChipsWidget::onClickedBurnBtn()
         showFailure(burnButton, tr("Burn"), error);
 }
 
-void ChipsWidget::onClickedDownloadBtn()
+void PageHost::onClickedDownloadBtn()
 {
     BusyScope busy(this);
     const S_RegData config = assembleConfig();
@@ -405,7 +402,7 @@ void ChipsWidget::onClickedDownloadBtn()
         showInformation(tr("Download Successful"));
 }
 
-void ChipsWidget::customDownload()
+void PageHost::customDownload()
 {
     BusyScope busy(this);
     const S_RegData config = assembleConfig();
@@ -417,7 +414,7 @@ void ChipsWidget::customDownload()
         showInformation(tr("Custom Download Successful"));
 }
 
-void ChipsWidget::onTabIndexChanged(int eid, int index)
+void PageHost::onTabIndexChanged(int eid, int index)
 {
     if (tabSwitchesInProgress.contains(eid))
         return;
@@ -464,7 +461,7 @@ void ChipsWidget::onTabIndexChanged(int eid, int index)
     tabSwitchesInProgress.removeOne(eid);
 }
 
-void ChipsWidget::onTabIndexActived(int gid)
+void PageHost::onTabIndexActived(int gid)
 {
     for (int i = shownTabs.size() - 1; i >= 0; --i) {
         if (shownTabs.at(i).gid == gid) {
@@ -474,7 +471,7 @@ void ChipsWidget::onTabIndexActived(int gid)
     }
 }
 
-void ChipsWidget::onTabIndexReplaced(int newGid, int oldGid)
+void PageHost::onTabIndexReplaced(int newGid, int oldGid)
 {
     const TabEntry* replacement = nullptr;
     for (const TabEntry& tab : qAsConst(allTabs)) {
@@ -494,22 +491,22 @@ void ChipsWidget::onTabIndexReplaced(int newGid, int oldGid)
     }
 }
 
-void ChipsWidget::rereadPresets()
+void PageHost::rereadPresets()
 {
     page->rereadPresets();
 }
 
-S_ChipsTable ChipsWidget::chipInfo() const
+S_ChipsTable PageHost::chipInfo() const
 {
     return chip;
 }
 
-QMap<int, EditItem*> ChipsWidget::editItems() const
+QMap<int, EditItem*> PageHost::editItems() const
 {
     return page->editItems();
 }
 
-QMap<int, EditItem*> ChipsWidget::activeEditItems() const
+QMap<int, EditItem*> PageHost::activeEditItems() const
 {
     QVector<int> active = fixedGids;
     for (const TabEntry& tab : shownTabs)
@@ -524,7 +521,7 @@ QMap<int, EditItem*> ChipsWidget::activeEditItems() const
     return result;
 }
 
-void ChipsWidget::setEditValues(QMap<int, QString> values)
+void PageHost::setEditValues(QMap<int, QString> values)
 {
     const QMap<int, EditItem*> items = page->editItems();
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
