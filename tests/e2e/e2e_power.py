@@ -31,7 +31,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import (click, close_window, fail, focus, grab_rows, load_x11, load_xtest, menu_titles,  # noqa: E402
+from xsession import (answer_exit, click, close_window, fail, focus, grab_rows, load_x11, load_xtest, menu_titles,  # noqa: E402
                       named_windows, press_keys, shot, start, top_windows, type_text, wait_until, wait_window,
                       window_origin)
 
@@ -221,10 +221,7 @@ def main():
     wait_until("the new test window closed", lambda: dialog not in {w for w, _ in named_windows(x, dpy)}, proc, 20)
 
     # 5. Close the main window and answer the exit question.
-    close_window(x, dpy, main_window)
-    box, _, _ = wait_window(x, dpy, b"Exit", proc, 20)
-    focus(x, xtest, dpy, box)
-    press_keys(x, xtest, dpy, ["Return"])
+    answer_exit(x, xtest, dpy, main_window, proc, 20)
     try:
         rc = proc.wait(timeout=30)
     except Exception:

@@ -28,9 +28,8 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_start import CONFIG_MAIN, open_chip_page, throwaway_folder  # noqa: E402
-from xsession import (close_window, expect_clean_end, fail, focus, grab_rows, load_x11, load_xtest,  # noqa: E402
-                      outermost, press_keys, screen_rect, shot, start, wait_until, wait_window,
-                      window_manager_running)
+from xsession import (answer_exit, expect_clean_end, fail, grab_rows, load_x11, load_xtest,  # noqa: E402
+                      outermost, screen_rect, shot, start, wait_until, wait_window, window_manager_running)
 
 SCREEN = (1366, 768)
 STATUS_BORDER = (0xC0, 0xC0, 0xC0)  # the status bar's top border line
@@ -126,10 +125,7 @@ def main_window_at_start(x, xtest, program, env, artefacts, folder, admin_tool, 
     window, _, _ = wait_window(x, dpy, ("ZAVIX (%s)" % name).encode(), proc)
     width, height = whole_window_on_screen(x, name + " at start")(dpy, window, proc)
     shot(x, dpy, os.path.join(artefacts, "e2e_small_%s_at_start.png" % name), proc)
-    close_window(x, dpy, window)
-    box, _, _ = wait_window(x, dpy, b"Exit", proc, 10)
-    focus(x, xtest, dpy, box)
-    press_keys(x, xtest, dpy, ["Return"])
+    answer_exit(x, xtest, dpy, window, proc)
     expect_clean_end(proc, log_path)
     x.XCloseDisplay(dpy)
     return width, height

@@ -32,7 +32,7 @@ import time
 import xml.dom.minidom
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import (TITLE, close_window, expect_clean_end, fail, find_windows, focus,  # noqa: E402
+from xsession import (TITLE, answer_exit, close_window, expect_clean_end, fail, find_windows, focus,  # noqa: E402
                       highlighted_row, load_x11, load_xtest, press_keys, shot, start, wait_window,
                       window_centre)
 
@@ -106,10 +106,7 @@ def open_chip_page(x, xtest, program, env, artefacts, db_path, name, shot_name=N
     if check:
         width, height = check(dpy, main_window, proc)
     shot(x, dpy, os.path.join(artefacts, shot_name or "e2e_page_%s.png" % name), proc)
-    close_window(x, dpy, main_window)
-    box, _, _ = wait_window(x, dpy, b"Exit", proc, 10)
-    focus(x, xtest, dpy, box)
-    press_keys(x, xtest, dpy, ["Return"])
+    answer_exit(x, xtest, dpy, main_window, proc)
     expect_clean_end(proc, log_path)
     x.XCloseDisplay(dpy)
     output = open(log_path, errors="replace").read()
@@ -205,10 +202,7 @@ def main():
             fail("main window below its minimum size: %dx%d" % (width, height), proc)
         time.sleep(1.5)
         shot(x, dpy, os.path.join(artefacts, "e2e_main_window.png"), proc)
-        close_window(x, dpy, main_window)
-        box, _, _ = wait_window(x, dpy, b"Exit", proc, 10)
-        focus(x, xtest, dpy, box)
-        press_keys(x, xtest, dpy, ["Return"])
+        answer_exit(x, xtest, dpy, main_window, proc)
         expect_clean_end(proc, log_path)
         x.XCloseDisplay(dpy)
 
@@ -237,10 +231,7 @@ def main():
         find_windows(x, dpy, x.XDefaultRootWindow(dpy), TITLE, others)
         if others:
             fail("the chip selection opened although the settings ask for the main window", proc)
-        close_window(x, dpy, main_window)
-        box, _, _ = wait_window(x, dpy, b"Exit", proc, 10)
-        focus(x, xtest, dpy, box)
-        press_keys(x, xtest, dpy, ["Return"])
+        answer_exit(x, xtest, dpy, main_window, proc)
         expect_clean_end(proc, log_path)
         x.XCloseDisplay(dpy)
         print("run 4: the settings' main flag opened %s directly, ended cleanly" % third)

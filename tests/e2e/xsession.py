@@ -236,6 +236,14 @@ def expect_clean_end(proc, log_path):
         fail("a thread was still running at exit:\n" + output)
 
 
+def answer_exit(x, t, dpy, main_window, proc, seconds=10):
+    """Closes the main window and answers its exit question with its default button (OK)."""
+    close_window(x, dpy, main_window)
+    box, _, _ = wait_window(x, dpy, b"Exit", proc, seconds)
+    focus(x, t, dpy, box)
+    press_keys(x, t, dpy, ["Return"])
+
+
 def fail(message, proc=None):
     print("FAIL: " + message)
     if proc is not None and proc.poll() is None:
