@@ -24,14 +24,7 @@ void UiPrompter::setInstance(UiPrompter* prompter)
 QString UiPrompter::getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
                                     const QString& filter)
 {
-    // The dialog adds the filter's suffix to a bare name itself, so that its question before
-    // replacing a file asks about the file that will really be written.
-    QFileDialog dialog(parent, caption, dir, filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(filterSuffix(filter));
-    if (dialog.exec() != QDialog::Accepted)
-        return QString();
-    return dialog.selectedFiles().value(0);
+    return askSaveFileName(parent, caption, dir, filter);
 }
 
 QString UiPrompter::getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,

@@ -7,7 +7,6 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,17 +67,7 @@ QSize ExportExcelDialog::sizeHint() const
 QString ExportExcelDialog::chooseSaveFileName(const QString& caption, const QString& proposal,
                                               const QString& filter)
 {
-    QFileDialog dialog(this, caption, QString(), filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    // The dialog adds the suffix to a bare name itself, so that its question before replacing a
-    // file asks about the file that will really be written.
-    dialog.setDefaultSuffix(filterSuffix(filter));
-    const QFileInfo proposed(proposal);
-    dialog.setDirectory(proposed.absolutePath());
-    dialog.selectFile(proposed.fileName());
-    if (dialog.exec() != QDialog::Accepted)
-        return QString();
-    return dialog.selectedFiles().value(0);
+    return askSaveFileName(this, caption, proposal, filter);
 }
 
 bool ExportExcelDialog::exportExcel(const QList<QStringList>& rows, QString fileName, const QString& sheetName)
