@@ -2,7 +2,6 @@
 
 #include "dbmanager.h"
 #include "fileopener.h"
-#include "savesuffix.h"
 #include "uiprompter.h"
 
 #include <QDir>
@@ -65,7 +64,7 @@ bool ExportConfigDialog::exportConfig(S_ChipsTable chip, S_RegData data)
     QString path;
     if (chip.cid == kRawRegisterChip) {
         const QString filter = QStringLiteral(".sbin(*.sbin)");
-        path = withFilterSuffix(prompter->getSaveFileName(this, caption, proposal, filter), filter);
+        path = prompter->askSavePath(this, caption, proposal, filter);
         if (path.isEmpty())
             return false;
         if (!writeSbinFile(path, data))
@@ -74,7 +73,7 @@ bool ExportConfigDialog::exportConfig(S_ChipsTable chip, S_RegData data)
                                   .arg(QFileInfo(path).fileName()));
     } else {
         const QString filter = QStringLiteral(".h(*.h)");
-        path = withFilterSuffix(prompter->getSaveFileName(this, caption, proposal, filter), filter);
+        path = prompter->askSavePath(this, caption, proposal, filter);
         if (path.isEmpty())
             return false;
         const QString fileName = QFileInfo(path).fileName();

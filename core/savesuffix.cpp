@@ -1,7 +1,5 @@
 #include "savesuffix.h"
 
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 QString filterSuffix(const QString& filter)
@@ -27,21 +25,4 @@ QString withFilterSuffix(const QString& path, const QString& filter)
     if (path.endsWith(QLatin1Char('.') + suffix, Qt::CaseInsensitive))
         return path;
     return path.endsWith(QLatin1Char('.')) ? path + suffix : path + QLatin1Char('.') + suffix;
-}
-
-QString askSaveFileName(QWidget* parent, const QString& caption, const QString& proposal, const QString& filter)
-{
-    QFileDialog dialog(parent, caption, QString(), filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(filterSuffix(filter));
-    const QFileInfo proposed(proposal);
-    if (proposed.isDir()) {
-        dialog.setDirectory(proposed.absoluteFilePath());
-    } else {
-        dialog.setDirectory(proposed.absolutePath());
-        dialog.selectFile(proposed.fileName());
-    }
-    if (dialog.exec() != QDialog::Accepted)
-        return QString();
-    return dialog.selectedFiles().value(0);
 }

@@ -2,8 +2,6 @@
 
 #include <QString>
 
-class QWidget;
-
 // The suffix a save dialog's filter stands for: the first pattern of the first filter, "*.h" in
 // ".h(*.h)" or in "Headers (*.h *.hpp)", without its "*.". Empty when that pattern names no
 // plain suffix ("*", "*.*", no pattern at all).
@@ -15,8 +13,3 @@ QString filterSuffix(const QString& filter);
 // dialog adds the suffix itself, and a name without it is not found by the program that reads it.
 // An empty path (a cancelled dialog) stays empty.
 QString withFilterSuffix(const QString& path, const QString& filter);
-
-// The desktop's save dialog, opened on `proposal` (a folder, or a file name with or without its
-// folder) with the filter's suffix as its default, so that its question before replacing a file asks
-// about the file that will really be written. Empty when cancelled.
-QString askSaveFileName(QWidget* parent, const QString& caption, const QString& proposal, const QString& filter);

@@ -3,6 +3,7 @@
 #include "savesuffix.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace {
 UiPrompter* installed = nullptr;
@@ -21,10 +22,42 @@ void UiPrompter::setInstance(UiPrompter* prompter)
     installed = prompter;
 }
 
+QString UiPrompter::askSavePath(QWidget* parent, const QString& caption, const QString& dir,
+                                const QString& filter)
+{
+    QString proposal = dir;
+    for (;;) {
+        // The dialog's own question would be about the name as typed: "my.config" is free while
+        // "my.config.h", the file written, is not.
+        const QString path = withFilterSuffix(getSaveFileName(parent, caption, proposal, filter), filter);
+        if (path.isEmpty() || !QFileInfo::exists(path))
+            return path;
+        const QString text =
+            QObject::tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName());
+        if (warning(parent, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+            QMessageBox::Yes)
+            return path;
+        proposal = path;
+    }
+}
+
 QString UiPrompter::getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
                                     const QString& filter)
 {
-    return askSaveFileName(parent, caption, dir, filter);
+    QFileDialog dialog(parent, caption, QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(filterSuffix(filter));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    const QFileInfo proposed(dir);
+    if (proposed.isDir()) {
+        dialog.setDirectory(proposed.absoluteFilePath());
+    } else {
+        dialog.setDirectory(proposed.absolutePath());
+        dialog.selectFile(proposed.fileName());
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFiles().value(0);
 }
 
 QString UiPrompter::getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,

@@ -16,8 +16,14 @@ public:
     // Installs a prompter (not owned); null restores the desktop dialogs.
     static void setInstance(UiPrompter* prompter);
 
-    // The desktop's dialog adds the filter's suffix to a bare name; callers still pass the answer
-    // through withFilterSuffix, as other dialogs (and scripted answers) leave it out.
+    // Where to save: the name the user chooses, with the filter's suffix behind it (withFilterSuffix),
+    // and, when a file of that final name exists, the question whether to replace it; No opens the
+    // dialog again on that name. Empty when cancelled. Every save asks through here, so that the
+    // question is about the file that will really be written, whatever name was typed.
+    QString askSavePath(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
+
+    // The bare save dialog, opened on `dir` (a folder, or a file name with or without its folder):
+    // the name as chosen, asking nothing about a file that exists. Empty when cancelled.
     virtual QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
                                     const QString& filter);
     virtual QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,

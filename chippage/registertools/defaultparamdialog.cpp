@@ -4,7 +4,6 @@
 #include "buttonrow.h"
 #include "dbmanager.h"
 #include "fileopener.h"
-#include "savesuffix.h"
 #include "uiprompter.h"
 
 #include <QFile>
@@ -280,9 +279,8 @@ void DefaultParamDialog::exportGroup(int group)
         return;
     }
     const QString filter = tr(".h(*.h)");
-    const QString path = withFilterSuffix(prompter->getSaveFileName(this, tr("please save data config file"),
-                                                                    QStringLiteral("rfconfig"), filter),
-                                          filter);
+    const QString path =
+        prompter->askSavePath(this, tr("please save data config file"), QStringLiteral("rfconfig"), filter);
     if (path.isEmpty())
         return;
     // An empty group is refused before the chosen file is touched: an existing file stays as it was.

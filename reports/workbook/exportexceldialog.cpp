@@ -2,7 +2,7 @@
 
 #include "excelthread.h"
 #include "fileopener.h"
-#include "savesuffix.h"
+#include "uiprompter.h"
 
 #include <QCloseEvent>
 #include <QDate>
@@ -64,12 +64,6 @@ QSize ExportExcelDialog::sizeHint() const
     return QSize(300, 100);
 }
 
-QString ExportExcelDialog::chooseSaveFileName(const QString& caption, const QString& proposal,
-                                              const QString& filter)
-{
-    return askSaveFileName(this, caption, proposal, filter);
-}
-
 bool ExportExcelDialog::exportExcel(const QList<QStringList>& rows, QString fileName, const QString& sheetName)
 {
     if (fileName.isEmpty())
@@ -80,10 +74,8 @@ bool ExportExcelDialog::exportExcel(const QList<QStringList>& rows, QString file
     const QString last = settings.value(QLatin1String(kLastPathKey), QString()).toString();
     const QString proposal = QDir(last).filePath(fileName);
 
-    const QString filter = tr(".xlsx(*.xlsx)");
-    // Not every platform's dialog adds the extension of the filter by itself.
-    filePath =
-        withFilterSuffix(chooseSaveFileName(tr("Please choose execl file path"), proposal, filter), filter);
+    filePath = UiPrompter::instance()->askSavePath(this, tr("Please choose execl file path"), proposal,
+                                                   tr(".xlsx(*.xlsx)"));
     if (filePath.isEmpty())
         return false;
 

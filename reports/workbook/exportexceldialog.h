@@ -28,8 +28,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    // The save-file question: the chosen path, or an empty text when cancelled.
-    virtual QString chooseSaveFileName(const QString& caption, const QString& proposal, const QString& filter);
 
 private:
     void onExportFailed(const QString& error);

@@ -45,6 +45,8 @@ private slots:
     void refusedOpenIsTold();
     void typedNameGetsTheSuffix_data();
     void typedNameGetsTheSuffix();
+    void replacingAsksAboutTheWrittenFile_data();
+    void replacingAsksAboutTheWrittenFile();
     void lastFolderIsRemembered();
     void unwritableTargetIsReported_data();
     void unwritableTargetIsReported();
@@ -236,6 +238,87 @@ void TestExportConfig::typedNameGetsTheSuffix()
     QCOMPARE(prompter->boxAsks.at(0).text, QStringLiteral("Do you want to open %1").arg(written));
 }
 
+void TestExportConfig::replacingAsksAboutTheWrittenFile_data()
+{
+    QTest::addColumn<int>("cid");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("existing");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<int>("answer"); // to the replace question, when it comes
+    const int yes = QMessageBox::Yes;
+    const int no = QMessageBox::No;
+    QTest::newRow("header, dotted name, No") << 90 << "my.config"
+                                             << "my.config.h"
+                                             << "my.config.h" << no;
+    QTest::newRow("header, dotted name, Yes") << 90 << "my.config"
+                                              << "my.config.h"
+                                              << "my.config.h" << yes;
+    QTest::newRow("header, bare name, No") << 90 << "hdr1"
+                                           << "hdr1.h"
+                                           << "hdr1.h" << no;
+    QTest::newRow("header, suffix typed, Yes") << 90 << "hdr1.h"
+                                               << "hdr1.h"
+                                               << "hdr1.h" << yes;
+    QTest::newRow("header, only the typed name exists") << 90 << "my.config"
+                                                        << "my.config"
+                                                        << "my.config.h" << yes;
+    QTest::newRow("raw, dotted name, No") << 11 << "raw.v1"
+                                          << "raw.v1.sbin"
+                                          << "raw.v1.sbin" << no;
+    QTest::newRow("raw, dotted name, Yes") << 11 << "raw.v1"
+                                           << "raw.v1.sbin"
+                                           << "raw.v1.sbin" << yes;
+}
+
+// Whatever name was typed, the question is about the file that would really be written: No keeps it
+// byte for byte and asks for a name again (cancelled here), Yes writes it.
+void TestExportConfig::replacingAsksAboutTheWrittenFile()
+{
+    QFETCH(int, cid);
+    QFETCH(QString, typed);
+    QFETCH(QString, existing);
+    QFETCH(QString, written);
+    QFETCH(int, answer);
+    S_ChipsTable chip = pagetest::fixtureChip();
+    chip.cid = cid;
+    const QByteArray old("made by hand, not by the export\n");
+    {
+        QFile file(out->filePath(existing));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    const bool asked = existing == written;
+    prompter->fileAnswers << out->filePath(typed);
+    if (asked)
+        prompter->boxAnswers << QMessageBox::StandardButton(answer);
+    prompter->boxAnswers << QMessageBox::Cancel; // not opened afterwards
+    ExportConfigDialog dialog;
+    const bool saved = dialog.exportConfig(chip, fixtureConfiguration());
+
+    const QString replace = written + QStringLiteral(" already exists.\nDo you want to replace it?");
+    QCOMPARE(!prompter->boxAsks.isEmpty() && prompter->boxAsks.at(0).text == replace, asked);
+    if (asked) {
+        QCOMPARE(prompter->boxAsks.at(0).title, QStringLiteral("please save data config file"));
+        QCOMPARE(prompter->boxAsks.at(0).buttons, QMessageBox::Yes | QMessageBox::No);
+    }
+    const bool replaced = !asked || answer == QMessageBox::Yes;
+    QCOMPARE(saved, replaced);
+    if (!replaced) {
+        QCOMPARE(readAll(out->filePath(written)), old);
+        QCOMPARE(prompter->fileAsks.size(), 2);
+        QCOMPARE(prompter->fileAsks.at(1).dir, out->filePath(written));
+        return;
+    }
+    const QByteArray bytes = readAll(out->filePath(written));
+    if (cid == 11)
+        QCOMPARE(bytes, readAll(sourceFilePath(QStringLiteral("tests/chippage/expected/rfconfig.sbin"))));
+    else
+        QVERIFY(bytes.contains(" * @File     \t: " + written.toUtf8() + '\n'));
+    QCOMPARE(prompter->fileAsks.size(), 1);
+    if (existing != written)
+        QCOMPARE(readAll(out->filePath(existing)), old);
+}
+
 void TestExportConfig::lastFolderIsRemembered()
 {
     QDir(out->path()).mkpath(QStringLiteral("sub"));
@@ -307,7 +390,7 @@ void TestExportConfig::lockedFolderWritesTargetInPlace()
         QVERIFY(checks.isActive());
         QVERIFY(!QFile(locked + QStringLiteral("/probe")).open(QIODevice::WriteOnly));
         prompter->fileAnswers << path;
-        prompter->boxAnswers << QMessageBox::Cancel;
+        prompter->boxAnswers << QMessageBox::Yes << QMessageBox::Cancel;
         ExportConfigDialog dialog;
         QVERIFY(dialog.exportConfig(chip, data));
     }

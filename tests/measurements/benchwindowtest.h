@@ -24,10 +24,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QJsonObject>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -310,20 +307,17 @@ inline QStringList boxTexts(const ScriptedPrompter& prompter)
     return texts;
 }
 
-// Exports through the window's Export slot into `path`, answering the file dialog and closing the
-// progress window once the export has finished.
+// Exports through the window's Export slot into `path`, answering the save question through the
+// installed scripted prompter and closing the progress window once the export has finished.
 template <typename Dialog> void exportTo(Dialog* dialog, const QString& path)
 {
+    auto* prompter = dynamic_cast<ScriptedPrompter*>(UiPrompter::instance());
+    QVERIFY(prompter);
+    prompter->fileAnswers.append(path);
     QTimer answer;
     answer.setInterval(20);
-    QObject::connect(&answer, &QTimer::timeout, [&path] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* files = qobject_cast<QFileDialog*>(modal)) {
-            files->setDirectory(QFileInfo(path).absolutePath());
-            if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                name->setText(QFileInfo(path).fileName());
-            QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
-        } else if (auto* progress = qobject_cast<ExportExcelDialog*>(modal)) {
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        if (auto* progress = qobject_cast<ExportExcelDialog*>(QApplication::activeModalWidget())) {
             const QList<QPushButton*> buttons = progress->findChildren<QPushButton*>();
             if (std::all_of(buttons.cbegin(), buttons.cend(), [](QPushButton* b) { return b->isEnabled(); }))
                 progress->close();

@@ -75,6 +75,7 @@ private slots:
     void shortHeaderByteForByte();
     void emptyGroupLeavesExistingFileUntouched();
     void lockedFolderExportsInPlace();
+    void replacingAsksAboutTheWrittenFile();
     void bareNameExportedAsHeader();
 
     void openFile(const QUrl& url) { opened << url; }
@@ -264,10 +265,11 @@ void TstDefaultParamDialog::emptyGroupLeavesExistingFileUntouched()
     QVERIFY(folder->writeFile("old.h", "old content\n"));
     DefaultParamDialog dialog(chip());
     prompter->fileAnswers = QStringList{folder->filePath("old.h")};
+    prompter->boxAnswers = {QMessageBox::Yes}; // replace it
     dialog.exportGroup(4);
-    QCOMPARE(prompter->boxAsks.size(), 1);
-    QCOMPARE(prompter->boxAsks.at(0).title, QStringLiteral("Tips:"));
-    QCOMPARE(prompter->boxAsks.at(0).text,
+    QCOMPARE(prompter->boxAsks.size(), 2);
+    QCOMPARE(prompter->boxAsks.at(1).title, QStringLiteral("Tips:"));
+    QCOMPARE(prompter->boxAsks.at(1).text,
              QStringLiteral("Export config file is failed, please try again later!"));
     QCOMPARE(folder->readFile("old.h"), QByteArray("old content\n"));
     QVERIFY(opened.isEmpty());
@@ -285,15 +287,37 @@ void TstDefaultParamDialog::lockedFolderExportsInPlace()
         PermissionChecks checks;
         QVERIFY(checks.isActive());
         prompter->fileAnswers = QStringList{locked + "/rfconfig.h"};
-        prompter->boxAnswers = {QMessageBox::Cancel};
+        prompter->boxAnswers = {QMessageBox::Yes, QMessageBox::Cancel};
         dialog.exportGroup(2);
     }
     QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QCOMPARE(folder->readFile("locked/rfconfig.h"),
              DefaultParamDialog::shortHeaderText(dialog.groupRegisters(2)).toLocal8Bit());
-    QCOMPARE(prompter->boxAsks.size(), 1);
-    QCOMPARE(prompter->boxAsks.at(0).text, QStringLiteral("Do you want to open rfconfig.h"));
+    QCOMPARE(prompter->boxAsks.size(), 2);
+    QCOMPARE(prompter->boxAsks.at(0).text,
+             QStringLiteral("rfconfig.h already exists.\nDo you want to replace it?"));
+    QCOMPARE(prompter->boxAsks.at(1).text, QStringLiteral("Do you want to open rfconfig.h"));
     QCOMPARE(QDir(locked).entryList(QDir::Files | QDir::Hidden), QStringList{"rfconfig.h"});
+}
+
+// "my.config" typed while my.config.h exists: the question is about my.config.h; No keeps it as it was
+// and asks for a name again.
+void TstDefaultParamDialog::replacingAsksAboutTheWrittenFile()
+{
+    QVERIFY(folder->writeFile("my.config.h", "made by hand\n"));
+    DefaultParamDialog dialog(chip());
+    prompter->fileAnswers = QStringList{folder->filePath("my.config")};
+    prompter->boxAnswers = {QMessageBox::No};
+    dialog.exportGroup(2);
+    QCOMPARE(prompter->boxAsks.size(), 1);
+    QCOMPARE(prompter->boxAsks.at(0).title, QStringLiteral("please save data config file"));
+    QCOMPARE(prompter->boxAsks.at(0).text,
+             QStringLiteral("my.config.h already exists.\nDo you want to replace it?"));
+    QCOMPARE(prompter->fileAsks.size(), 2);
+    QCOMPARE(prompter->fileAsks.at(1).dir, folder->filePath("my.config.h"));
+    QCOMPARE(folder->readFile("my.config.h"), QByteArray("made by hand\n"));
+    QVERIFY(!QFile::exists(folder->filePath("my.config")));
+    QVERIFY(opened.isEmpty());
 }
 
 // "rfconfig" typed in the save dialog becomes rfconfig.h; a desktop without a program for headers

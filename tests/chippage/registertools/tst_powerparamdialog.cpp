@@ -2,6 +2,7 @@
 // back by openpyxl.
 #include "exportexceldialog.h"
 #include "powerparamdialog.h"
+#include "scriptedprompter.h"
 #include "testappfolder.h"
 #include "xlsxoracle.h"
 
@@ -31,14 +32,11 @@ S_ChipsTable chip()
     return c;
 }
 
-// Answers the save question with a fixed path and runs until the workbook is written.
+// Runs until the workbook is written instead of waiting for the user to close the window.
 class AnsweringExportDialog : public ExportExcelDialog
 {
 public:
-    AnsweringExportDialog(QWidget* parent, QString path, QStringList* proposals)
-        : ExportExcelDialog(parent), answer(std::move(path)), asked(proposals)
-    {
-    }
+    using ExportExcelDialog::ExportExcelDialog;
     int exec() override
     {
         QPushButton* close = nullptr;
@@ -47,31 +45,15 @@ public:
                 close = b;
         return QTest::qWaitFor([close] { return close && close->isEnabled(); }, 20000) ? 0 : 1;
     }
-
-protected:
-    QString chooseSaveFileName(const QString&, const QString& proposal, const QString&) override
-    {
-        asked->append(proposal);
-        return answer;
-    }
-
-private:
-    QString answer;
-    QStringList* asked;
 };
 
 class TestPowerParamDialog : public PowerParamDialog
 {
 public:
     using PowerParamDialog::PowerParamDialog;
-    QString answer;
-    QStringList proposals;
 
 protected:
-    ExportExcelDialog* createExportDialog() override
-    {
-        return new AnsweringExportDialog(this, answer, &proposals);
-    }
+    ExportExcelDialog* createExportDialog() override { return new AnsweringExportDialog(this); }
 };
 
 QString cell(const QJsonObject& cells, const QString& ref)
@@ -146,12 +128,13 @@ void TstPowerParamDialog::exportRowsAndTitle()
 
 void TstPowerParamDialog::exportWritesWorkbook()
 {
+    ScriptedPrompter prompter;
+    prompter.fileAnswers = QStringList{folder->filePath("power.xlsx")};
     TestPowerParamDialog dialog(chip());
-    dialog.answer = folder->filePath("power.xlsx");
     dialog.tabs()->setCurrentIndex(0);
     dialog.onClickedExportBtn();
-    QCOMPARE(dialog.proposals.size(), 1);
-    QVERIFY(dialog.proposals.at(0).endsWith(QLatin1String("/Power table - (Group=0x01)")));
+    QCOMPARE(prompter.fileAsks.size(), 1);
+    QVERIFY(prompter.fileAsks.at(0).dir.endsWith(QLatin1String("/Power table - (Group=0x01)")));
 
     QString error;
     const QJsonObject sheet =
@@ -171,10 +154,11 @@ void TstPowerParamDialog::noPowerGroupsNoTabs()
 {
     S_ChipsTable other;
     other.cid = 91; // only default rows
+    ScriptedPrompter prompter;
     TestPowerParamDialog dialog(other);
     QCOMPARE(dialog.tabs()->count(), 0);
     dialog.onClickedExportBtn();
-    QVERIFY(dialog.proposals.isEmpty());
+    QVERIFY(prompter.fileAsks.isEmpty());
 }
 
 QTEST_MAIN(TstPowerParamDialog)

@@ -3,6 +3,7 @@
 #include "fileopener.h"
 #include "filesizelimit.h"
 #include "modalanswerer.h"
+#include "scriptedprompter.h"
 #include "xlsxoracle.h"
 
 #include <QApplication>
@@ -17,29 +18,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
-
-// The save-file question answered by the test; records what was asked.
-class ScriptedExportDialog : public ExportExcelDialog
-{
-public:
-    using ExportExcelDialog::ExportExcelDialog;
-    QString answer;
-    QString caption;
-    QString proposal;
-    QString filter;
-    int asked = 0;
-
-protected:
-    QString chooseSaveFileName(const QString& c, const QString& p, const QString& f) override
-    {
-        ++asked;
-        caption = c;
-        proposal = p;
-        filter = f;
-        return answer;
-    }
-};
 
 // What each answered box showed, as "title|text|buttons".
 QStringList shown(const ModalAnswerer& boxes)
@@ -88,6 +69,7 @@ class TestExportExcelDialog : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
     void threadReports_data();
     void threadReports();
     void exportEndToEnd();
@@ -96,11 +78,15 @@ private slots:
     void openButton();
     void refusedOpenIsTold();
     void failedExportReported();
+    void replacingAsksAboutTheWrittenFile();
 
 private:
     QTemporaryDir configDir;
     QTemporaryDir dir;
     UrlRecorder opener;
+    std::unique_ptr<ScriptedPrompter> prompter;
+    // The save dialog's answer for the next export.
+    void answer(const QString& file) { prompter->fileAnswers = QStringList{file}; }
     QString path(const QString& name) const { return dir.filePath(name); }
     QLabel* label(QDialog& d) { return d.findChild<QLabel*>(QStringLiteral("label")); }
     QProgressBar* bar(QDialog& d) { return d.findChild<QProgressBar*>(QStringLiteral("progressBar")); }
@@ -123,6 +109,12 @@ void TestExportExcelDialog::init()
 {
     QSettings(QStringLiteral("zavix"), QStringLiteral("execl")).clear();
     opener.urls.clear();
+    prompter = std::make_unique<ScriptedPrompter>();
+}
+
+void TestExportExcelDialog::cleanup()
+{
+    prompter.reset();
 }
 
 void TestExportExcelDialog::threadReports_data()
@@ -187,7 +179,7 @@ void TestExportExcelDialog::threadReports()
 
 void TestExportExcelDialog::exportEndToEnd()
 {
-    ScriptedExportDialog dialog;
+    ExportExcelDialog dialog;
     QCOMPARE(dialog.sizeHint(), QSize(300, 100));
     QCOMPARE(label(dialog)->text(), QStringLiteral("Execl export ..."));
     QCOMPARE(bar(dialog)->value(), 0);
@@ -195,16 +187,18 @@ void TestExportExcelDialog::exportEndToEnd()
     QCOMPARE(closeButton(dialog)->text(), QStringLiteral("Close"));
 
     // The answer lacks the extension, as Linux dialogs leave it.
-    dialog.answer = path(QStringLiteral("result"));
+    answer(path(QStringLiteral("result")));
     const QList<QStringList> rows = table(3);
     QVERIFY(dialog.exportExcel(rows, QString(), QStringLiteral("Sheet1")));
-    QCOMPARE(dialog.asked, 1);
-    QCOMPARE(dialog.caption, QStringLiteral("Please choose execl file path"));
-    QCOMPARE(dialog.filter, QStringLiteral(".xlsx(*.xlsx)"));
+    QCOMPARE(prompter->fileAsks.size(), 1);
+    const ScriptedPrompter::FileAsk asked = prompter->fileAsks.at(0);
+    QCOMPARE(asked.caption, QStringLiteral("Please choose execl file path"));
+    QCOMPARE(asked.filter, QStringLiteral(".xlsx(*.xlsx)"));
     // First export: no folder stored yet, so the date name in the working folder.
     const QString date = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
-    QCOMPARE(QFileInfo(dialog.proposal).fileName(), date);
-    QCOMPARE(QFileInfo(dialog.proposal).absoluteFilePath(), QDir::current().absoluteFilePath(date));
+    QCOMPARE(QFileInfo(asked.dir).fileName(), date);
+    QCOMPARE(QFileInfo(asked.dir).absoluteFilePath(), QDir::current().absoluteFilePath(date));
+    QVERIFY(prompter->boxAsks.isEmpty());
     QVERIFY(!openButton(dialog)->isEnabled());
     QVERIFY(!closeButton(dialog)->isEnabled());
 
@@ -226,21 +220,24 @@ void TestExportExcelDialog::exportEndToEnd()
              QStringLiteral("n"));
 
     // The next export proposes its name inside the kept folder; a title with separators stays one name.
-    ScriptedExportDialog next;
-    next.answer = path(QStringLiteral("second.xlsx"));
+    ExportExcelDialog next;
+    answer(path(QStringLiteral("second.xlsx")));
     QVERIFY(next.exportExcel(rows, QStringLiteral("Power/Param"), QStringLiteral("ZAVIX")));
-    QCOMPARE(next.proposal, QDir(dir.path()).filePath(QStringLiteral("Power_Param")));
+    QCOMPARE(prompter->fileAsks.size(), 2);
+    QCOMPARE(prompter->fileAsks.at(1).dir, QDir(dir.path()).filePath(QStringLiteral("Power_Param")));
     QTRY_VERIFY(openButton(next)->isEnabled());
-    QVERIFY(!XlsxOracle::sheet(XlsxOracle::dump(next.answer), QStringLiteral("ZAVIX")).isEmpty());
+    QVERIFY(!XlsxOracle::sheet(XlsxOracle::dump(path(QStringLiteral("second.xlsx"))), QStringLiteral("ZAVIX"))
+                 .isEmpty());
 }
 
 void TestExportExcelDialog::cancelledExport()
 {
     QSettings(QStringLiteral("zavix"), QStringLiteral("execl")).setValue(QStringLiteral("last_execl_path"), QStringLiteral("/kept"));
-    ScriptedExportDialog dialog;
-    dialog.answer.clear();
+    ExportExcelDialog dialog;
+    answer(QString());
     QVERIFY(!dialog.exportExcel(table(2), QStringLiteral("name"), QStringLiteral("Sheet1")));
-    QCOMPARE(dialog.proposal, QStringLiteral("/kept/name"));
+    QCOMPARE(prompter->fileAsks.size(), 1);
+    QCOMPARE(prompter->fileAsks.at(0).dir, QStringLiteral("/kept/name"));
     QVERIFY(openButton(dialog)->isEnabled());
     QVERIFY(closeButton(dialog)->isEnabled());
     QCOMPARE(label(dialog)->text(), QStringLiteral("Execl export ..."));
@@ -250,8 +247,8 @@ void TestExportExcelDialog::cancelledExport()
 
 void TestExportExcelDialog::closeRefusedWhileExporting()
 {
-    ScriptedExportDialog dialog;
-    dialog.answer = path(QStringLiteral("busy.xlsx"));
+    ExportExcelDialog dialog;
+    answer(path(QStringLiteral("busy.xlsx")));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QVERIFY(dialog.exportExcel(table(2000), QString(), QStringLiteral("Sheet1")));
@@ -270,21 +267,21 @@ void TestExportExcelDialog::closeRefusedWhileExporting()
 
 void TestExportExcelDialog::openButton()
 {
-    ScriptedExportDialog dialog;
-    dialog.answer = path(QStringLiteral("open.xlsx"));
+    ExportExcelDialog dialog;
+    answer(path(QStringLiteral("open.xlsx")));
     dialog.show();
     QVERIFY(dialog.exportExcel(table(2), QString(), QStringLiteral("Sheet1")));
     QTRY_VERIFY(openButton(dialog)->isEnabled());
     QTest::mouseClick(openButton(dialog), Qt::LeftButton);
-    QCOMPARE(opener.urls, QList<QUrl>{QUrl::fromLocalFile(dialog.answer)});
+    QCOMPARE(opener.urls, QList<QUrl>{QUrl::fromLocalFile(path(QStringLiteral("open.xlsx")))});
     QVERIFY(!dialog.isVisible());
 
-    ScriptedExportDialog gone;
-    gone.answer = path(QStringLiteral("gone.xlsx"));
+    ExportExcelDialog gone;
+    answer(path(QStringLiteral("gone.xlsx")));
     gone.show();
     QVERIFY(gone.exportExcel(table(2), QString(), QStringLiteral("Sheet1")));
     QTRY_VERIFY(openButton(gone)->isEnabled());
-    QVERIFY(QFile::remove(gone.answer));
+    QVERIFY(QFile::remove(path(QStringLiteral("gone.xlsx"))));
     ModalAnswerer boxes;
     QTest::mouseClick(openButton(gone), Qt::LeftButton);
     QCOMPARE(shown(boxes), QStringList{QStringLiteral("Tips|Execl file is not exist! |OK")});
@@ -296,8 +293,8 @@ void TestExportExcelDialog::openButton()
 void TestExportExcelDialog::refusedOpenIsTold()
 {
     FileOpener::setOpener([](const QUrl&) { return false; });
-    ScriptedExportDialog dialog;
-    dialog.answer = path(QStringLiteral("refused"));
+    ExportExcelDialog dialog;
+    answer(path(QStringLiteral("refused")));
     dialog.show();
     QVERIFY(dialog.exportExcel(table(2), QString(), QStringLiteral("Sheet1")));
     QTRY_VERIFY(openButton(dialog)->isEnabled());
@@ -316,16 +313,17 @@ void TestExportExcelDialog::failedExportReported()
 {
     const QString file = path(QStringLiteral("kept.xlsx"));
     {
-        ScriptedExportDialog first;
-        first.answer = file;
+        ExportExcelDialog first;
+        answer(file);
         QVERIFY(first.exportExcel(table(1), QString(), QStringLiteral("Sheet1")));
         QTRY_VERIFY(openButton(first)->isEnabled());
     }
     const QByteArray before = fileBytes(file);
     QVERIFY(!before.isEmpty());
 
-    ScriptedExportDialog dialog;
-    dialog.answer = file;
+    ExportExcelDialog dialog;
+    answer(file);
+    prompter->boxAnswers = {QMessageBox::Yes}; // replace the first workbook
     dialog.show();
     {
         FileSizeLimit limit(512); // the new workbook no longer fits, as on a full disk
@@ -338,6 +336,43 @@ void TestExportExcelDialog::failedExportReported()
     QVERIFY(!openButton(dialog)->isEnabled());
     QCOMPARE(fileBytes(file), before);
     QVERIFY(dialog.close());
+}
+
+// A typed name with another dot part gets ".xlsx": the question is about that file, which exists. No
+// leaves it as it was and asks for a name again; Yes writes it.
+void TestExportExcelDialog::replacingAsksAboutTheWrittenFile()
+{
+    const QString file = path(QStringLiteral("res.v2.xlsx"));
+    {
+        QFile handMade(file);
+        QVERIFY(handMade.open(QIODevice::WriteOnly));
+        handMade.write("a workbook made by hand");
+    }
+    const QByteArray before = fileBytes(file);
+    const QString typed = path(QStringLiteral("res.v2"));
+    {
+        ExportExcelDialog dialog;
+        prompter->fileAnswers = QStringList{typed};
+        prompter->boxAnswers = {QMessageBox::No};
+        QVERIFY(!dialog.exportExcel(table(2), QString(), QStringLiteral("Sheet1")));
+        QCOMPARE(prompter->boxAsks.size(), 1);
+        QCOMPARE(prompter->boxAsks.at(0).title, QStringLiteral("Please choose execl file path"));
+        QCOMPARE(prompter->boxAsks.at(0).text,
+                 QStringLiteral("res.v2.xlsx already exists.\nDo you want to replace it?"));
+        QCOMPARE(prompter->boxAsks.at(0).buttons, QMessageBox::Yes | QMessageBox::No);
+        // Asked again on the name that would have been written; cancelled there.
+        QCOMPARE(prompter->fileAsks.size(), 2);
+        QCOMPARE(prompter->fileAsks.at(1).dir, file);
+        QCOMPARE(fileBytes(file), before);
+    }
+    ExportExcelDialog dialog;
+    prompter->fileAnswers = QStringList{typed};
+    prompter->boxAnswers = {QMessageBox::Yes};
+    QVERIFY(dialog.exportExcel(table(2), QString(), QStringLiteral("Sheet1")));
+    QTRY_VERIFY(openButton(dialog)->isEnabled());
+    QVERIFY(!XlsxOracle::sheet(XlsxOracle::dump(file), QStringLiteral("Sheet1")).isEmpty());
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("res.v2*")}, QDir::Files),
+             QStringList{"res.v2.xlsx"});
 }
 
 QTEST_MAIN(TestExportExcelDialog)
