@@ -219,6 +219,14 @@ void BenchTestDialog::stopRun()
     running = false;
     startBtn->setText(tr("Start"));
     startBtn->setEnabled(false);
+    undoClickAnimation();
+}
+
+void BenchTestDialog::undoClickAnimation()
+{
+    // A click fills the ring at once (the button's own animation); the ring shows the run's share.
+    startBtn->progressAnimation()->stop();
+    startBtn->setProgress(progressShown);
 }
 
 void BenchTestDialog::toggleRun()
@@ -230,9 +238,8 @@ void BenchTestDialog::toggleRun()
     if (inRun || mustAbort())
         return; // a Start click inside a run that was already stopped: the run has not returned yet
     if (!RunningTest::claim(this, windowTitle())) {
-        // The button's own click animation filled the ring: the window stays as it was.
-        startBtn->progressAnimation()->stop();
-        startBtn->setProgress(progressShown);
+        // The window stays as it was.
+        undoClickAnimation();
         warn(RunningTest::refusal());
         return;
     }

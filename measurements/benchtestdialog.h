@@ -140,7 +140,7 @@ protected:
     // What a point shows (its counters, the progress ring, the rule cells' values) is set with the
     // display flush, in the order given.
     void showSoon(std::function<void()> show);
-    // The ring's value: shown at once and kept, so that a refused Start can put it back.
+    // The ring's value: shown at once and kept, so that a click's animation can be undone.
     void showProgress(int value);
     // The run must end now: the window is closing or its page host has gone.
     bool mustAbort() const;
@@ -179,6 +179,8 @@ protected:
 private:
     // Stop: the run ends at its next check; Start and Config stay disabled until it has returned.
     void stopRun();
+    // The ring back to the run's share after a click that starts no run (Stop, a refused Start).
+    void undoClickAnimation();
     void setIdle();
     // What a close does at once: the run stopped, modal children rejected.
     void stopForClose();

@@ -561,13 +561,22 @@ void TstPowerTest::stopMidPointFinishesThePoint()
     // (without the wait) while the first reading is asked.
     bool analyzerAsked = false;
     bool boardAsked = false;
+    // The ring from the Stop click on: never more than the share of the points recorded.
+    int ringAtStop = -1;
+    int ringMaxAfterStop = -1;
     OnBoardRequest stop(3, OnBoardRequest::Afterwards, [&] {
         analyzerAsked = N9020A::instance()->isBusy();
         boardAsked = SerialManager::instance()->isBusy();
         dialog->startButton()->click();
+        ringAtStop = dialog->startButton()->progress();
+        connect(dialog->startButton(), &ProgressButton::progressChanged, dialog,
+                [&](int value) { ringMaxAfterStop = qMax(ringMaxAfterStop, value); });
     });
     runAndWait(dialog);
     QVERIFY(stop.done);
+    QCOMPARE(ringAtStop, 0); // no point recorded yet
+    QCOMPARE(dialog->totalText(), QStringLiteral("6"));
+    QVERIFY2(ringMaxAfterStop <= 100 * 1 / 6, qPrintable(QString::number(ringMaxAfterStop)));
     QVERIFY(!boardAsked);
     QCOMPARE(analyzerAsked, !inWait);
     QCOMPARE(boxTexts(*prompter), QStringList());
