@@ -494,6 +494,8 @@ void PageHost::onTabIndexReplaced(int newGid, int oldGid)
 void PageHost::rereadPresets()
 {
     page->rereadPresets();
+    // The image, its CRC and the buttons follow the presets at once, not at the next edit.
+    onEditItemChanged();
 }
 
 S_ChipsTable PageHost::chipInfo() const

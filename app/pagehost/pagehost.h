@@ -38,7 +38,8 @@ public:
     QMap<int, EditItem*> editItems() const;
     QMap<int, EditItem*> activeEditItems() const;
     void setEditValues(QMap<int, QString> values);
-    // The chip's presets have been stored anew: the page reads them again for the next assembly.
+    // The chip's presets have been stored anew: the page reads them again and the image is
+    // assembled once with them.
     void rereadPresets();
 
 signals:

@@ -23,6 +23,7 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -121,6 +122,7 @@ private slots:
     void buttonStates();
     void tabSlots();
     void oneAssemblyPerOpenAndChange();
+    void storedPresetsShowAtOnce();
     void editValuesAndActiveItems();
     void closedOnDestruction();
 
@@ -516,18 +518,21 @@ void TstPageHost::tabSlots()
 // The plain page converts nothing and names each item it was asked to convert in the debug output:
 // the lines for Level (0x0102, always on the page) count the assemblies, those the constructor
 // made included.
+int assemblyCount(const QSignalSpy& printed)
+{
+    int count = 0;
+    for (const QList<QVariant>& args : printed) {
+        const QString text = args.at(0).toString();
+        count += text.contains(QLatin1String("::editItem2RegData]")) &&
+                 text.contains(QLatin1String("[Eid:0x0102]"));
+    }
+    return count;
+}
+
 void TstPageHost::oneAssemblyPerOpenAndChange()
 {
     QSignalSpy printed(PrintWidget::instance(), &PrintWidget::printed);
-    const auto assemblies = [&printed] {
-        int count = 0;
-        for (const QList<QVariant>& args : qAsConst(printed)) {
-            const QString text = args.at(0).toString();
-            count += text.contains(QLatin1String("::editItem2RegData]")) &&
-                     text.contains(QLatin1String("[Eid:0x0102]"));
-        }
-        return count;
-    };
+    const auto assemblies = [&printed] { return assemblyCount(printed); };
     PageHost host(fixtureChip(100));
     // The selector's replay showed tabs A and C and replayed their items: still one assembly.
     QCOMPARE(tabTexts(host), (QStringList{" TabA ", " TabC "}));
@@ -543,6 +548,37 @@ void TstPageHost::oneAssemblyPerOpenAndChange()
     items.value(258)->setText(QStringLiteral("6"));
     QCOMPARE(changed.count(), 2);
     QCOMPARE(assemblies(), 3);
+}
+
+// Presets stored anew (Reg Default Param): one assembly with them, and the CRC label, buttons and the
+// main window's real-time view (editItemChanged) show the new image at once.
+void TstPageHost::storedPresetsShowAtOnce()
+{
+    PageHost host(fixtureChip(100));
+    const auto crcShown = [&host](const QMap<quint8, quint8>& preset) {
+        const QString text = QString::asprintf(" CRC : 0x%04X", crcOf(preset.values()));
+        const QList<QLabel*> labels = host.findChildren<QLabel*>();
+        return std::any_of(labels.cbegin(), labels.cend(), [&text](QLabel* l) { return l->text() == text; });
+    };
+    QVERIFY(crcShown(kPreset));
+    QMap<quint8, quint8> stored = kPreset;
+    stored[0x10] = 0x5A;
+    const auto storeValue = [this](int value) {
+        return fixture.folder.runSql(
+            QStringLiteral("UPDATE \"paramTable\" SET \"value\" = %1 WHERE \"cid\" = 100 "
+                           "AND \"groups\" = 1 AND \"addr\" = 16;")
+                .arg(value));
+    };
+    QVERIFY(storeValue(0x5A));
+    QSignalSpy printed(PrintWidget::instance(), &PrintWidget::printed);
+    QSignalSpy changed(&host, &PageHost::editItemChanged);
+    host.rereadPresets();
+    const bool shown = crcShown(stored);
+    QVERIFY(storeValue(kPreset.value(0x10)));
+    QVERIFY(shown);
+    QCOMPARE(assemblyCount(printed), 1);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(host.assembleConfig().regs.value(0x10), quint8(0x5A));
 }
 
 void TstPageHost::editValuesAndActiveItems()
