@@ -1,9 +1,12 @@
 #include "busyscope.h"
 
+#include <QEventLoopLocker>
 #include <QHash>
 #include <QObject>
 #include <QVector>
 #include <QWidget>
+
+#include <memory>
 
 namespace {
 
@@ -105,13 +108,18 @@ void BusyScope::closeWhenIdle(QWidget* window, const std::function<void()>& stop
     if (!window || isClosing(window))
         return;
     stateOf(window).closing = true;
+    // Hidden, the window no longer keeps the program running: when it was the last one, quitting
+    // would end every nested loop at once, cutting the request a close owes (an idle frame to the
+    // board) and the process with it. The program ends once the window has finished closing.
+    auto quitLock = std::make_shared<QEventLoopLocker>();
     window->hide();
     stop();
-    whenIdle(window, [window, finish = std::move(finish)] {
+    whenIdle(window, [window, finish = std::move(finish), quitLock]() mutable {
         // Still closing while finish runs: what a close owes may wait in a loop of its own, and a
         // close asked for from there is this one.
         const QPointer<QWidget> alive(window);
         finish();
+        quitLock.reset();
         if (!alive)
             return;
         const auto it = owners().find(window);

@@ -41,7 +41,8 @@ public:
     // end at its next step, and `finish` (the window's real close, which announces it) runs once
     // no call of the window is on the stack. A close asked for while one is under way is
     // dropped. `stop` must not run a nested loop itself: what a close owes the outside world
-    // belongs in `finish`.
+    // belongs in `finish`. The program does not quit before `finish` has returned, even when the
+    // window was the last one shown.
     static void closeWhenIdle(QWidget* window, const std::function<void()>& stop, std::function<void()> finish);
     // From closeWhenIdle() until its `finish` has run: the window's calls give up at their next check.
     static bool isClosing(const QObject* window);

@@ -140,6 +140,7 @@ private slots:
     void closeDuringRunningLoop();
     void closeTwiceWhileTheBoardIsSlow_data();
     void closeTwiceWhileTheBoardIsSlow();
+    void quitWaitsForTheOwedIdle();
 
 private:
     CommunicationDialog* openFromMenu();
@@ -1101,6 +1102,36 @@ void TstCommunicationTest::closeTwiceWhileTheBoardIsSlow()
     QCOMPARE(frames(), (QStringList{kDataFrame, kDataFrame, kIdle}));
     QCOMPARE(boxTexts(*prompter), QStringList());
     expectNoMoreFrames();
+}
+
+// The program's last window closes (the exit question answered OK) while a transmission waits for a
+// slow board: the program ends only after the transmission and the idle request the communication
+// window owes were answered, so the board is not left transmitting.
+void TstCommunicationTest::quitWaitsForTheOwedIdle()
+{
+    QPointer<CommunicationDialog> dialog = openFromMenu();
+    QVERIFY(dialog);
+    dialog->item(1)->setChecked(false);
+    dialog->item(0)->setText(QStringLiteral("2"));
+    fixture.board->setAnswerDelay(300);
+    const int answersBefore = fixture.board->answerCount();
+    QStringList logAtFinish;
+    connect(dialog.data(), &QDialog::finished, this, [&] { logAtFinish = logLines(dialog->transmitLog()); });
+    bool closed = false;
+    benchtest::OnBoardRequest closer(2, benchtest::OnBoardRequest::WhileWaiting,
+                                     [&] { closed = window->close(); });
+    QTimer::singleShot(0, dialog.data(), [&] { dialog->transmitStartButton()->click(); });
+    QTimer::singleShot(15000, this, [] { QCoreApplication::exit(1); }); // a program that never ends
+    // The program's own event loop: it ends when the program would.
+    QCOMPARE(QCoreApplication::exec(), 0);
+    const int answers = fixture.board->answerCount();
+    QVERIFY(closer.done);
+    QVERIFY(closed);
+    QCOMPARE(frames(), (QStringList{kDataFrame, kDataFrame, kIdle}));
+    QCOMPARE(answers - answersBefore, 3); // each of them answered before the end
+    QVERIFY(!logAtFinish.isEmpty());
+    QVERIFY2(!logAtFinish.join(QLatin1Char('\n')).contains(QLatin1String("Failed")),
+             qPrintable(logAtFinish.join('|')));
 }
 
 QTEST_MAIN(TstCommunicationTest)
