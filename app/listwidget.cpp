@@ -3,6 +3,7 @@
 #include "dbmanager.h"
 #include "mainwindow.h"
 #include "nofocusdelegate.h"
+#include "screenfit.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -21,6 +22,7 @@ ListWidget::ListWidget(QWidget* parent) : QWidget(parent), model(new QStandardIt
     setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(QStringLiteral(":/images/zavix.png")));
     setWindowTitle(tr("ZAVIX (ZAVIX)"));
+    ScreenFit::keep(this);
     initHeader();
     fill(0);
     // The keyboard works at once: the arrows move on from the first chip.

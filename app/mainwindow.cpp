@@ -10,6 +10,7 @@
 #include "networksettings.h"
 #include "pagehost.h"
 #include "printwidget.h"
+#include "screenfit.h"
 #include "shellsettings.h"
 #include "updatedialog.h"
 
@@ -29,19 +30,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-
-// The window manager's frame around a window: nothing until it has framed the window.
-QMargins frameOf(const QWidget* window)
-{
-    const QRect outer = window->frameGeometry();
-    const QRect inner = window->geometry();
-    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                    outer.bottom() - inner.bottom());
-}
-
-} // namespace
-
 MainWindow::MainWindow(const QString& partNumber, QWidget* parent) : QMainWindow(parent)
 {
     QVector<S_ChipsTable> chips;
@@ -58,6 +46,10 @@ MainWindow::MainWindow(const QString& partNumber, QWidget* parent) : QMainWindow
     createMenus(chip);
     createStatusBar();
     fitToPage();
+    connect(ScreenFit::keep(this), &ScreenFit::fitting, this,
+            [this](const QRect& freeArea, const QMargins& frame) {
+                setMinimumSize(leastSize(freeArea.size(), frame));
+            });
     setWindowIcon(QIcon(QStringLiteral(":/images/zavix.png")));
     QNetworkProxyFactory::setUseSystemConfiguration(true);
 
@@ -91,15 +83,8 @@ void MainWindow::createCentralWidget(const S_ChipsTable& chip)
         splitter->addWidget(PrintWidget::instance());
 
     setCentralWidget(central);
-    fittedFrame = windowFrame();
     const QScreen* shown = screen();
-    setMinimumSize(leastSize(shown ? shown->availableSize() : QSize(), fittedFrame));
-}
-
-QSize MainWindow::roomFor(const QSize& freeArea, const QMargins& frame)
-{
-    const QSize room = freeArea.shrunkBy(frame);
-    return QSize(qMax(0, room.width()), qMax(0, room.height()));
+    setMinimumSize(leastSize(shown ? shown->availableSize() : QSize(), ScreenFit::expectedFrame(this)));
 }
 
 QSize MainWindow::leastSize(const QSize& freeArea, const QMargins& frame)
@@ -109,28 +94,7 @@ QSize MainWindow::leastSize(const QSize& freeArea, const QMargins& frame)
     // A screen that reports no free area tells nothing to fit to.
     if (freeArea.isEmpty())
         return least;
-    return least.boundedTo(roomFor(freeArea, frame));
-}
-
-QMargins MainWindow::windowFrame() const
-{
-    const QMargins own = frameOf(this);
-    if (!own.isNull())
-        return own;
-    // Not framed yet (the window manager frames a window only once it is shown): another of our
-    // windows that it has framed tells the frame, as it frames normal windows alike, and the chip
-    // selection is on the screen when a main window is made from it. Without one, no frame is
-    // assumed rather than a guessed title bar, which would take room where no window manager draws
-    // one; fitFrame() applies the real frame when the window is first framed.
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (const QWidget* window : windows) {
-        if (window != this && window->isVisible() && window->windowType() == Qt::Window) {
-            const QMargins frame = frameOf(window);
-            if (!frame.isNull())
-                return frame;
-        }
-    }
-    return QMargins();
+    return least.boundedTo(ScreenFit::roomFor(freeArea, frame));
 }
 
 void MainWindow::fitToPage()
@@ -139,53 +103,9 @@ void MainWindow::fitToPage()
     // tabs); such a page gets the size it asks for, as far as the screen allows, and scrolls beyond.
     // The scroll area's own hint is capped at a few dozen lines; the page's hint is what it needs.
     QSize wanted = sizeHint() + (hostWidget->sizeHint() - pageArea->sizeHint()).expandedTo(QSize(0, 0));
-    wanted = wanted.expandedTo(minimumSize());
     if (const QScreen* shown = screen())
-        wanted = wanted.boundedTo(roomFor(shown->availableSize(), fittedFrame)).expandedTo(minimumSize());
-    resize(wanted);
-}
-
-void MainWindow::showEvent(QShowEvent* event)
-{
-    QMainWindow::showEvent(event);
-    fitFrame();
-}
-
-void MainWindow::moveEvent(QMoveEvent* event)
-{
-    QMainWindow::moveEvent(event);
-    // The window manager moves a window when it frames it.
-    fitFrame();
-}
-
-void MainWindow::fitFrame()
-{
-    const QMargins frame = frameOf(this);
-    // Only a new frame counts: a window the user moves partly off the screen stays there.
-    if (frame.isNull() || frame == fittedFrame || !isVisible() ||
-        (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
-        return;
-    fittedFrame = frame;
-    const QScreen* shown = screen();
-    if (!shown)
-        return;
-    const QRect area = shown->availableGeometry();
-    setMinimumSize(leastSize(area.size(), frame));
-    // Only what the frame pushed off the screen is fitted: a window larger than the free area even
-    // without its frame was made so on purpose (tests stand in for a larger screen that way).
-    if (width() > area.width() || height() > area.height())
-        return;
-    const QSize inner = size().boundedTo(roomFor(area.size(), frame)).expandedTo(minimumSize());
-    if (inner != size())
-        resize(inner);
-    // The whole frame onto the free area: the bottom and right edges first, then the top and left,
-    // so that the title bar stays reachable when the window cannot fit.
-    const QSize outer = inner.grownBy(frame);
-    QPoint place = frameGeometry().topLeft();
-    place.setX(qMax(area.left(), qMin(place.x(), area.right() + 1 - outer.width())));
-    place.setY(qMax(area.top(), qMin(place.y(), area.bottom() + 1 - outer.height())));
-    if (place != frameGeometry().topLeft())
-        move(place);
+        wanted = wanted.boundedTo(ScreenFit::roomFor(shown->availableSize(), ScreenFit::expectedFrame(this)));
+    resize(wanted.expandedTo(minimumSize()));
 }
 
 void MainWindow::createStatusBar()

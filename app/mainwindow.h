@@ -40,8 +40,6 @@ public:
     // The least window size: 1124 x 768 where the screen allows it, else the room the screen's free
     // area leaves the window once its frame (the window manager's title bar and borders) is on it too.
     static QSize leastSize(const QSize& freeArea, const QMargins& frame);
-    // The largest window (without its frame) whose frame still fits the free area.
-    static QSize roomFor(const QSize& freeArea, const QMargins& frame);
     // The open one-instance tool windows (null while closed).
     RegisterDialog* openRegisterDialog() const;
     RegisterRealTimeDialog* openRegisterRealTimeDialog() const;
@@ -84,19 +82,13 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
 
 private:
     void createMenus(const S_ChipsTable& chip);
     void createCentralWidget(const S_ChipsTable& chip);
     void createStatusBar();
+    // The size the page asks for, as far as the screen has room.
     void fitToPage();
-    // The frame the window manager draws around this window, or the best guess while it has not.
-    QMargins windowFrame() const;
-    // Once the window manager has framed the window: the least size and the window's size and place
-    // for that frame, so that the whole window, status bar included, is on the screen.
-    void fitFrame();
     void checkChip(const S_ChipsTable& chip);
     void startNetworkCheck();
     // Rebuilds a device's Devices submenu each time it opens.
@@ -113,8 +105,6 @@ private:
     QSplitter* splitter = nullptr;
     QScrollArea* pageArea = nullptr;
     bool switchingChip = false;
-    // The frame the window's sizes were last fitted to.
-    QMargins fittedFrame;
     QAction* dataUpdateAction = nullptr;
     QAction* checkUpdateAction = nullptr;
     QAction* exportAction = nullptr;

@@ -9,10 +9,12 @@
 #include "progressbutton.h"
 #include "rowheader.h"
 #include "runningtest.h"
+#include "screenfit.h"
 #include "serialmanager.h"
 #include "taviprotocol.h"
 #include "testtablestore.h"
 #include "uiprompter.h"
+#include "wholescrollarea.h"
 
 #include <QEventLoop>
 #include <QGroupBox>
@@ -22,6 +24,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -53,7 +56,7 @@ QSize BenchTestDialog::sizeHint() const
 
 void BenchTestDialog::createFrame(const QString& title, const std::function<QWidget*()>& createLowerArea)
 {
-    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter = new QSplitter(Qt::Vertical, this);
     tabs = new QTabWidget(splitter);
     splitter->addWidget(tabs);
     splitter->addWidget(createLowerArea());
@@ -65,6 +68,55 @@ void BenchTestDialog::createFrame(const QString& title, const std::function<QWid
     setWindowTitle(title);
     setWindowFlags(Qt::Dialog | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
+    screenFit = ScreenFit::keep(this);
+    connect(screenFit, &ScreenFit::fitting, this, [this](const QRect& freeArea, const QMargins& frame) {
+        room = ScreenFit::roomFor(freeArea.size(), frame);
+        fitToRoom();
+    });
+}
+
+void BenchTestDialog::fitToRoom()
+{
+    if (room.isEmpty())
+        return;
+    // The window's least size with every page whole: the pages above the result area in the splitter.
+    const QWidget* lower = splitter->widget(1);
+    const QSize results = lower ? lower->minimumSizeHint() : QSize(0, 0);
+    const QMargins margins = layout()->contentsMargins();
+    const auto whole = [&](const QSize& pages) {
+        return QSize(qMax(pages.width(), results.width()) + margins.left() + margins.right(),
+                     pages.height() + splitter->handleWidth() + results.height() + margins.top() +
+                         margins.bottom());
+    };
+    // Where the room is short, the pages give it up and scroll; the result area and its buttons stay
+    // whole. A scroll bar one way takes room from the other. Otherwise the pages' own least size holds.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    QSize pages = tabs->minimumSizeHint();
+    bool down = false;
+    bool across = false;
+    for (bool added = true; added;) {
+        added = false;
+        const QSize need = whole(pages);
+        if (!down && need.height() > room.height()) {
+            down = added = true;
+            pages.rwidth() += bar;
+        }
+        if (!across && need.width() > room.width()) {
+            across = added = true;
+            pages.rheight() += bar;
+        }
+    }
+    const QSize over = whole(pages) - room;
+    const QSize least(across ? qMax(1, pages.width() - over.width()) : (down ? pages.width() : 0),
+                      down ? qMax(1, pages.height() - over.height()) : (across ? pages.height() : 0));
+    tabs->setMinimumSize(least);
+    splitter->updateGeometry();
+    layout()->activate();
+}
+
+void BenchTestDialog::insertPage(int index, QWidget* page, const QString& title)
+{
+    tabs->insertTab(index, new WholeScrollArea(page), title);
 }
 
 QWidget* BenchTestDialog::createResultArea(QWidget* belowTable)
@@ -128,9 +180,12 @@ void BenchTestDialog::replaceTab(int index, const QString& title, const std::fun
     const int shown = tabs->currentIndex();
     QWidget* old = tabs->widget(index);
     tabs->removeTab(index);
-    tabs->insertTab(index, createPage(), title);
+    insertPage(index, createPage(), title);
     delete old;
     tabs->setCurrentIndex(shown);
+    // The window grows to show the new page whole, as far as its screen has room.
+    fitToRoom();
+    screenFit->refit();
 }
 
 void BenchTestDialog::setResultHeader(const QStringList& header)

@@ -20,9 +20,11 @@ class EditItem;
 class QGroupBox;
 class ProgressButton;
 class QPushButton;
+class QSplitter;
 class QStandardItemModel;
 class QTableView;
 class QTabWidget;
+class ScreenFit;
 
 // What the bench test windows share: the Start/Stop toggle with its progress ring, the result
 // table and its workbook export, the chip page's configuration applied through the page host,
@@ -81,8 +83,11 @@ protected:
     void done(int result) override;
 
     // The window's frame: the tabs above `createLowerArea()` in a splitter, the title and the
-    // window buttons.
+    // window buttons. The window is kept within its screen (ScreenFit).
     void createFrame(const QString& title, const std::function<QWidget*()>& createLowerArea);
+    // A page of the tabs, shown whole where the screen has the room and scrolled where it has not,
+    // so that many rule rows never push the result area and its buttons off the screen.
+    void insertPage(int index, QWidget* page, const QString& title);
     // The result table with the Start, Config and Export buttons beside it; Start toggles the run.
     QWidget* createResultArea(QWidget* belowTable = nullptr);
     // A read-only table of whole rows with stretched, centred columns and a hidden header.
@@ -182,6 +187,9 @@ private:
     // The ring back to the run's share after a click that starts no run (Stop, a refused Start).
     void undoClickAnimation();
     void setIdle();
+    // The window's least size within the room its screen has: as its pages and result area need where
+    // the room allows (the window grows to show a page's new rows whole), else the pages scroll.
+    void fitToRoom();
     // What a close does at once: the run stopped, modal children rejected.
     void stopForClose();
     // One board hand-over of runBoardSteps(): the frames steps[from, to).
@@ -192,6 +200,10 @@ private:
     void flushSoon();
     void flushDisplay();
 
+    QSplitter* splitter = nullptr;
+    ScreenFit* screenFit = nullptr;
+    // The largest the window may be on its screen (without its frame); empty until it is known.
+    QSize room;
     bool inRun = false;
     // The run's one stop for the device threads: a fresh one per run, stopped by a close; every
     // batch of board frames or instrument queries carries it.

@@ -6,6 +6,7 @@
 #include "linechart.h"
 #include "regextextedit.h"
 #include "runningtest.h"
+#include "screenfit.h"
 #include "serialmanager.h"
 #include "taviprotocol.h"
 #include "uiprompter.h"
@@ -112,6 +113,7 @@ CommunicationDialog::CommunicationDialog(const S_ChipsTable& chip, QWidget* pare
     setWindowTitle(tr("Communication Test"));
     setWindowFlags(Qt::Dialog | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
+    ScreenFit::keep(this);
 }
 
 CommunicationDialog::~CommunicationDialog()

@@ -58,7 +58,7 @@ DeviationTestDialog::DeviationTestDialog(const S_ChipsTable& chip, const QMap<in
     createFrame(tr("FM Deviation Test"), [this] { return createResultArea(); });
     // The rules tab reads the stored rows: the defaults must exist first.
     TestConfigDialog::loadDefaults(chip.cid, DeviationConfigDialog::deviationPolicy());
-    tabs->insertTab(0, createPeakTestTab(), tr("Peak Test"));
+    insertPage(0, createPeakTestTab(), tr("Peak Test"));
 
     connect(configBtn, &QPushButton::clicked, this, &DeviationTestDialog::configBtnSlot);
 }

@@ -64,8 +64,8 @@ PowerTestDialog::PowerTestDialog(const S_ChipsTable& chip, const TestInstruments
     createFrame(tr("Power Test"), [this] { return createStatusArea(); });
     // The rules tab reads the stored rows: the defaults must exist first.
     TestConfigDialog::loadDefaults(chip.cid, PowerConfigDialog::powerPolicy());
-    tabs->insertTab(RulesTab, createRulesTab(), tr("Power Rules Test"));
-    tabs->insertTab(CustomTab, createCustomTab(), tr("Power Custom Test"));
+    insertPage(RulesTab, createRulesTab(), tr("Power Rules Test"));
+    insertPage(CustomTab, createCustomTab(), tr("Power Custom Test"));
 
     connect(configBtn, &QPushButton::clicked, this, &PowerTestDialog::onClickedConfigBtn);
 }

@@ -44,7 +44,7 @@ SelfTestDialog::SelfTestDialog(const S_ChipsTable& chip, const QMap<int, EditIte
     wideStoredHex = true;
 
     createFrame(tr("Self Test"), [this] { return createResultArea(); });
-    tabs->insertTab(0, createCustomTab(), tr("Custom Test"));
+    insertPage(0, createCustomTab(), tr("Custom Test"));
 
     connect(configBtn, &QPushButton::clicked, this, &SelfTestDialog::onClickedConfigBtn);
 }

@@ -56,7 +56,7 @@ SensitivityTestDialog::SensitivityTestDialog(const S_ChipsTable& chip, const Tes
     : BenchTestDialog(chip, instruments, parent)
 {
     createFrame(tr("Sensitivity Test"), [this] { return createResultArea(); });
-    tabs->insertTab(kBertTab, createBertTab(), tr("Bert Test"));
+    insertPage(kBertTab, createBertTab(), tr("Bert Test"));
 
     connect(configBtn, &QPushButton::clicked, this, &SensitivityTestDialog::onClickedConfigBtn);
 }
@@ -160,15 +160,13 @@ void SensitivityTestDialog::onClickedConfigBtn()
     SensitivityConfigDialog dialog(chip, nullptr);
     if (dialog.exec() != QDialog::Accepted || mustAbort())
         return;
-    QWidget* old = tabs->widget(kBertTab);
-    tabs->removeTab(kBertTab);
-    cells.clear();
-    eidRows.clear();
-    signalRows.clear();
-    regRows.clear();
-    delete old;
-    tabs->insertTab(kBertTab, createBertTab(), tr("Bert Test"));
-    tabs->setCurrentIndex(kBertTab);
+    replaceTab(kBertTab, tr("Bert Test"), [this] {
+        cells.clear();
+        eidRows.clear();
+        signalRows.clear();
+        regRows.clear();
+        return createBertTab();
+    });
 }
 
 void SensitivityTestDialog::requestPageConfig() {}

@@ -44,7 +44,7 @@ VoltmeterTestDialog::VoltmeterTestDialog(const S_ChipsTable& chip, const TestIns
     createFrame(tr("Voltmeter Test"), [this] { return createVoltageArea(); });
     // The voltage row's label reads the stored channel: the defaults must exist first.
     TestConfigDialog::loadDefaults(chip.cid, VoltmeterConfigDialog::voltmeterPolicy());
-    tabs->insertTab(kVoltageTab, createVoltageTab(), tr("Voltmeter Test"));
+    insertPage(kVoltageTab, createVoltageTab(), tr("Voltmeter Test"));
 
     connect(configBtn, &QPushButton::clicked, this, &VoltmeterTestDialog::onClickedConfigBtn);
 }

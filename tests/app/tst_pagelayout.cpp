@@ -9,6 +9,7 @@
 #include "listwidget.h"
 #include "mainwindow.h"
 #include "pagehost.h"
+#include "screenfit.h"
 #include "serialmanager.h"
 #include "testappfolder.h"
 #include "zavixresources.h"
@@ -191,6 +192,8 @@ void TestPageLayout::pages()
     QFETCH(QString, part);
     QFETCH(QSize, window);
     MainWindow main(part);
+    // The window stands in for one on a larger screen than the offscreen one: it is not fitted to it.
+    delete main.findChild<ScreenFit*>();
     main.resize(window);
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));

@@ -15,6 +15,12 @@ selection and keeps a screenshot of the screen with each in the artefact folder:
 A third run opens WZ450's main window at the program's start (the administrator's "main" flag), so
 that no window of the program has been framed before it: e2e_small_WZ450_at_start.png.
 
+A fourth run does the same with the bench tests in the Test menu, with the largest rule-row counts
+stored for the chip, and opens Test > Auto Test > Power Test (eight rule rows) and then Sensitivity
+Test (three EID and three register rows): e2e_small_power_8_rows.png and
+e2e_small_sensitivity_3_3.png. Each test window must lie on the screen with its frame, its round
+Start button whole in sight; its rule rows scroll inside their tab.
+
 Each main window, its title bar and its status bar included, must lie on the screen; what the page
 needs beyond it, the window scrolls. The status bar is found on the screen by its top border line
 with the board link's state written below it.
@@ -28,8 +34,9 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_start import CONFIG_MAIN, open_chip_page, throwaway_folder  # noqa: E402
-from xsession import (answer_exit, expect_clean_end, fail, grab_rows, load_x11, load_xtest,  # noqa: E402
-                      outermost, screen_rect, shot, start, wait_until, wait_window, window_manager_running)
+from xsession import (answer_exit, click, close_window, expect_clean_end, fail, focus, grab_rows,  # noqa: E402
+                      load_x11, load_xtest, menu_titles, outermost, press_keys, screen_rect, shot, start,
+                      top_windows, viewable, wait_until, wait_window, window_manager_running, window_origin)
 
 SCREEN = (1366, 768)
 STATUS_BORDER = (0xC0, 0xC0, 0xC0)  # the status bar's top border line
@@ -131,6 +138,98 @@ def main_window_at_start(x, xtest, program, env, artefacts, folder, admin_tool, 
     return width, height
 
 
+CONFIG_BENCH = CONFIG_MAIN.replace('<test name="show">false</test>', '<test name="show">true</test>').replace(
+    '<autoTest name="show">false</autoTest>', '<autoTest name="show">true</autoTest>')
+START_BLUE = (0x34, 0x98, 0xDB)  # the round Start button's face
+
+
+def start_button(rows, left, top, width, height):
+    """The bounding box (left, top, right, bottom) on the screen of the pixels of the Start button's
+    face inside the window's rectangle, or None when none is in sight."""
+    face = bytes(START_BLUE)
+    first, last = max(left, 0), min(left + width, SCREEN[0])
+    found = None
+    for y in range(max(top, 0), min(top + height, SCREEN[1])):
+        line = rows[y]
+        xs = []
+        at = line.find(face, 3 * first, 3 * last)
+        while at >= 0:
+            if at % 3 == 0:
+                xs.append(at // 3)
+            at = line.find(face, at + 1, 3 * last)
+        if xs:
+            found = ((xs[0], y, xs[-1], y) if found is None else
+                     (min(found[0], xs[0]), found[1], max(found[2], xs[-1]), y))
+    return found
+
+
+def test_window_on_screen(x, dpy, xtest, main_window, proc, artefacts, steps, title, shot_name):
+    """Opens Test > Auto Test > the entry `steps` Down presses below Self Test and checks its window:
+    framed, the frame wholly on the screen, the Start button's face whole in sight. Closes it again."""
+    focus(x, xtest, dpy, main_window)
+    left, top = window_origin(x, dpy, main_window)
+    titles = menu_titles(x, dpy, main_window)
+    if len(titles) < 4:
+        fail("the menu bar shows %d titles" % len(titles), proc)
+    shown = top_windows(x, dpy)
+    click(x, xtest, dpy, left + titles[3], top + 10)  # System, Operation, Devices, Test
+    menu = wait_until("the Test menu", lambda: top_windows(x, dpy) - shown, proc, 20)
+    press_keys(x, xtest, dpy, ["Down", "Down", "Right"])  # Register Table, Auto Test, its submenu
+    wait_until("the Auto Test submenu", lambda: top_windows(x, dpy) - shown - menu, proc, 20)
+    press_keys(x, xtest, dpy, ["Down"] * steps + ["Return"])
+    window, _, _ = wait_window(x, dpy, title.encode(), proc, 30)
+
+    def fitted():
+        frame = outermost(x, dpy, window)
+        if frame == window:
+            return None
+        outer = screen_rect(x, dpy, frame)
+        inner = screen_rect(x, dpy, window)
+        inside = (outer[0] >= 0 and outer[1] >= 0 and outer[0] + outer[2] <= SCREEN[0]
+                  and outer[1] + outer[3] <= SCREEN[1])
+        if not inside:
+            return None
+        _, _, rows = grab_rows(x, dpy, x.XDefaultRootWindow(dpy))
+        face = start_button(rows, *inner)
+        # The face is the button's 80 px less its ring: whole when it is over 60 px both ways.
+        if face is None or face[2] - face[0] < 60 or face[3] - face[1] < 60:
+            return None
+        return outer, inner, face
+
+    outer, inner, face = wait_until("the %s window framed, on the screen, its Start button in sight" % title,
+                                    fitted, proc, 20)
+    print("%s: frame %dx%d at %d,%d; window %dx%d; Start button's face from %d,%d to %d,%d" %
+          ((title, outer[2], outer[3], outer[0], outer[1], inner[2], inner[3]) + face))
+    shot(x, dpy, os.path.join(artefacts, shot_name), proc)
+    close_window(x, dpy, window)
+    wait_until("the %s window closed" % title, lambda: not viewable(x, dpy, window), proc, 20)
+
+
+def bench_windows_at_start(x, xtest, program, env, artefacts, folder, db_path, admin_tool, name):
+    """Starts the program on `name`'s main window with the bench tests in the Test menu and the
+    largest rule-row counts stored, and checks the power and sensitivity test windows."""
+    subprocess.run([admin_tool, folder, "admin"], input=b"271828\n", check=True, stdout=subprocess.DEVNULL)
+    with open(os.path.join(folder, "data", "config.xml"), "w") as f:
+        f.write(CONFIG_BENCH % name)
+    db = sqlite3.connect(db_path)
+    (cid,) = db.execute("SELECT \"cid\" FROM \"chipsTable\" WHERE \"name\" = ?", (name,)).fetchone()
+    counts = [(0xFEE0, 49, 7),  # power: Condition Count 8
+              (0xFCE0, 1, 3), (0xFCE1, 1, 3)]  # sensitivity: Config Count 3, Reg Count 3
+    db.executemany("INSERT INTO \"testTable\" VALUES (?, ?, ?, ?, '', '')", [(cid,) + c for c in counts])
+    db.commit()
+    db.close()
+    proc, log_path = start(program, env, artefacts, "e2e_small_bench.log")
+    dpy = x.XOpenDisplay(None)
+    window, _, _ = wait_window(x, dpy, ("ZAVIX (%s)" % name).encode(), proc)
+    whole_window_on_screen(x, name + " with bench tests")(dpy, window, proc)
+    test_window_on_screen(x, dpy, xtest, window, proc, artefacts, 1, "Power Test", "e2e_small_power_8_rows.png")
+    test_window_on_screen(x, dpy, xtest, window, proc, artefacts, 3, "Sensitivity Test",
+                          "e2e_small_sensitivity_3_3.png")
+    answer_exit(x, xtest, dpy, window, proc)
+    expect_clean_end(proc, log_path)
+    x.XCloseDisplay(dpy)
+
+
 def main():
     program, artefacts, admin_tool = sys.argv[1:4]
     os.makedirs(artefacts, exist_ok=True)
@@ -154,6 +253,7 @@ def main():
             if width > SCREEN[0] or height > SCREEN[1]:
                 fail("the %s main window (%dx%d) does not fit the %dx%d screen" % ((name, width, height) + SCREEN))
         main_window_at_start(x, xtest, program, env, artefacts, folder, admin_tool, "WZ450")
+        bench_windows_at_start(x, xtest, program, env, artefacts, folder, db_path, admin_tool, "WZ450")
         print("PASS")
     finally:
         x.XCloseDisplay(dpy)
