@@ -31,8 +31,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import (answer_exit, click, close_window, fail, focus, grab_rows, load_x11, load_xtest, menu_titles,  # noqa: E402
-                      named_windows, press_keys, shot, start, top_windows, type_text, wait_until, wait_window,
+from xsession import (answer_exit, click, close_window, fail, focus, grab_rows, load_x11, load_xtest,  # noqa: E402
+                      named_windows, open_auto_test, press_keys, shot, start, type_text, wait_until, wait_window,
                       window_origin)
 
 CHIP = "ZX101"
@@ -98,7 +98,7 @@ def main():
     print("rig folder %s; main window %dx%d; board, ammeter and analyzer reached" % (folder, width, height))
 
     # 1. Test > Auto Test > Power Test.
-    dialog, dw, dh = open_power_test(x, xtest, dpy, main_window, proc)
+    dialog, dw, dh = open_auto_test(x, xtest, dpy, main_window, proc, 1, b"Power Test")
     print("Power Test window %dx%d opened from the menu" % (dw, dh))
 
     # 2. Start (the window's default button) and wait for the six points.
@@ -196,7 +196,7 @@ def main():
     db.commit()
     db.close()
     frames_before = len(read_record(record_path)["board"]["frames"])
-    dialog, _, _ = open_power_test(x, xtest, dpy, main_window, proc)
+    dialog, _, _ = open_auto_test(x, xtest, dpy, main_window, proc, 1, b"Power Test")
     focus(x, xtest, dpy, dialog)
     press_keys(x, xtest, dpy, ["Return"])
 
@@ -215,7 +215,7 @@ def main():
     after = read_record(record_path)["board"]["frames"][frames_before:]
     if proc.poll() is not None or after != sent or after.count("2|c:04") != 1:
         fail("after Escape the board got %s (program running: %s)" % (after, proc.poll() is None), proc)
-    dialog, _, _ = open_power_test(x, xtest, dpy, main_window, proc)
+    dialog, _, _ = open_auto_test(x, xtest, dpy, main_window, proc, 1, b"Power Test")
     print("Escape during a run: the window closed, the board got %s, a new Power Test window opened" % after)
     close_window(x, dpy, dialog)
     wait_until("the new test window closed", lambda: dialog not in {w for w, _ in named_windows(x, dpy)}, proc, 20)
@@ -236,24 +236,6 @@ def main():
         fail("the final record says %r" % (final and final["zavix"]))
     x.XCloseDisplay(dpy)
     print("PASS")
-
-
-def open_power_test(x, xtest, dpy, main_window, proc):
-    """Test > Auto Test > Power Test: a click on the bar's fourth title (System, Operation, Devices,
-    Test, ...) opens Test; Down twice reaches Auto Test, Right opens its submenu with Self Test
-    active, Down moves to Power Test. Returns the new window and its size."""
-    focus(x, xtest, dpy, main_window)
-    left, top = window_origin(x, dpy, main_window)
-    titles = menu_titles(x, dpy, main_window)
-    if len(titles) < 4:
-        fail("the menu bar shows %d titles" % len(titles), proc)
-    shown = top_windows(x, dpy)
-    click(x, xtest, dpy, left + titles[3], top + 10)
-    menu = wait_until("the Test menu", lambda: top_windows(x, dpy) - shown, proc, 20)
-    press_keys(x, xtest, dpy, ["Down", "Down", "Right"])
-    wait_until("the Auto Test submenu", lambda: top_windows(x, dpy) - shown - menu, proc, 20)
-    press_keys(x, xtest, dpy, ["Down", "Return"])
-    return wait_window(x, dpy, b"Power Test", proc, 30)
 
 
 def oracle_sheet(path, name):

@@ -34,9 +34,9 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_start import CONFIG_MAIN, open_chip_page, throwaway_folder  # noqa: E402
-from xsession import (answer_exit, click, close_window, expect_clean_end, fail, focus, grab_rows,  # noqa: E402
-                      load_x11, load_xtest, menu_titles, outermost, press_keys, screen_rect, shot, start,
-                      top_windows, viewable, wait_until, wait_window, window_manager_running, window_origin)
+from xsession import (answer_exit, close_window, expect_clean_end, fail, grab_rows, load_x11,  # noqa: E402
+                      load_xtest, open_auto_test, outermost, screen_rect, shot, start, viewable, wait_until,
+                      wait_window, window_manager_running)
 
 SCREEN = (1366, 768)
 STATUS_BORDER = (0xC0, 0xC0, 0xC0)  # the status bar's top border line
@@ -82,21 +82,25 @@ def status_bar_row(rows, left, width, top, height):
     return None
 
 
+def framed_on_screen(x, dpy, window):
+    """(frame, window) rectangles on the screen once openbox has framed the window and the frame
+    lies wholly on the screen, else None."""
+    frame = outermost(x, dpy, window)
+    if frame == window:
+        return None
+    outer = screen_rect(x, dpy, frame)
+    inner = screen_rect(x, dpy, window)
+    inside = (outer[0] >= 0 and outer[1] >= 0 and outer[0] + outer[2] <= SCREEN[0]
+              and outer[1] + outer[3] <= SCREEN[1])
+    return (outer, inner) if inside else None
+
+
 def whole_window_on_screen(x, name):
     """The check of each main window: framed by openbox, the frame on the screen, the status bar's
     border and the board link's entry visible in the screen's last rows."""
     def check(dpy, window, proc):
-        def fitted():
-            frame = outermost(x, dpy, window)
-            if frame == window:
-                return None
-            outer = screen_rect(x, dpy, frame)
-            inner = screen_rect(x, dpy, window)
-            inside = (outer[0] >= 0 and outer[1] >= 0 and outer[0] + outer[2] <= SCREEN[0]
-                      and outer[1] + outer[3] <= SCREEN[1])
-            return (outer, inner) if inside else None
-
-        outer, inner = wait_until("the %s window framed and wholly on the screen" % name, fitted, proc, 20)
+        outer, inner = wait_until("the %s window framed and wholly on the screen" % name,
+                                  lambda: framed_on_screen(x, dpy, window), proc, 20)
         left, top, width, height = inner
         title_bar = top - outer[1]
         if title_bar < 10:
@@ -166,29 +170,13 @@ def start_button(rows, left, top, width, height):
 def test_window_on_screen(x, dpy, xtest, main_window, proc, artefacts, steps, title, shot_name):
     """Opens Test > Auto Test > the entry `steps` Down presses below Self Test and checks its window:
     framed, the frame wholly on the screen, the Start button's face whole in sight. Closes it again."""
-    focus(x, xtest, dpy, main_window)
-    left, top = window_origin(x, dpy, main_window)
-    titles = menu_titles(x, dpy, main_window)
-    if len(titles) < 4:
-        fail("the menu bar shows %d titles" % len(titles), proc)
-    shown = top_windows(x, dpy)
-    click(x, xtest, dpy, left + titles[3], top + 10)  # System, Operation, Devices, Test
-    menu = wait_until("the Test menu", lambda: top_windows(x, dpy) - shown, proc, 20)
-    press_keys(x, xtest, dpy, ["Down", "Down", "Right"])  # Register Table, Auto Test, its submenu
-    wait_until("the Auto Test submenu", lambda: top_windows(x, dpy) - shown - menu, proc, 20)
-    press_keys(x, xtest, dpy, ["Down"] * steps + ["Return"])
-    window, _, _ = wait_window(x, dpy, title.encode(), proc, 30)
+    window, _, _ = open_auto_test(x, xtest, dpy, main_window, proc, steps, title.encode())
 
     def fitted():
-        frame = outermost(x, dpy, window)
-        if frame == window:
+        placed = framed_on_screen(x, dpy, window)
+        if not placed:
             return None
-        outer = screen_rect(x, dpy, frame)
-        inner = screen_rect(x, dpy, window)
-        inside = (outer[0] >= 0 and outer[1] >= 0 and outer[0] + outer[2] <= SCREEN[0]
-                  and outer[1] + outer[3] <= SCREEN[1])
-        if not inside:
-            return None
+        outer, inner = placed
         _, _, rows = grab_rows(x, dpy, x.XDefaultRootWindow(dpy))
         face = start_button(rows, *inner)
         # The face is the button's 80 px less its ring: whole when it is over 60 px both ways.

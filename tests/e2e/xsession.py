@@ -392,3 +392,22 @@ def menu_titles(x, dpy, window, band=(3, 17)):
         elif ink:
             runs.append([c, c])
     return [(a + b) // 2 for a, b in runs]
+
+
+def open_auto_test(x, t, dpy, main_window, proc, below_self_test, title):
+    """Test > Auto Test > a test window: a click on the bar's fourth title (System, Operation, Devices,
+    Test, ...) opens Test; Down twice reaches Auto Test (after Register Table, with no other entry
+    shown between), Right opens its submenu with Self Test active, `below_self_test` Down presses
+    reach the entry. Returns the new window titled `title` and its size."""
+    focus(x, t, dpy, main_window)
+    left, top = window_origin(x, dpy, main_window)
+    titles = menu_titles(x, dpy, main_window)
+    if len(titles) < 4:
+        fail("the menu bar shows %d titles" % len(titles), proc)
+    shown = top_windows(x, dpy)
+    click(x, t, dpy, left + titles[3], top + 10)
+    menu = wait_until("the Test menu", lambda: top_windows(x, dpy) - shown, proc, 20)
+    press_keys(x, t, dpy, ["Down", "Down", "Right"])
+    wait_until("the Auto Test submenu", lambda: top_windows(x, dpy) - shown - menu, proc, 20)
+    press_keys(x, t, dpy, ["Down"] * below_self_test + ["Return"])
+    return wait_window(x, dpy, title, proc, 30)

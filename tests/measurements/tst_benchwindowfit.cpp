@@ -12,6 +12,7 @@
 #include "selftestdialog.h"
 #include "sensitivitytestdialog.h"
 #include "testappfolder.h"
+#include "testtablerow.h"
 #include "testtablestore.h"
 #include "voltmetertestdialog.h"
 #include "wholescrollarea.h"
@@ -29,22 +30,9 @@
 
 namespace {
 
-S_ChipsTable chipWithId(int cid)
-{
-    S_ChipsTable chip;
-    chip.cid = cid;
-    chip.name = QStringLiteral("ZX%1").arg(cid);
-    return chip;
-}
-
 void store(int cid, int eid, int enable, int data)
 {
-    S_TestTable row;
-    row.cid = cid;
-    row.eid = eid;
-    row.enable = enable;
-    row.data = data;
-    TestTableStore::save(row);
+    TestTableStore::save(testTableRow(cid, eid, enable, data));
 }
 
 QString rectText(const QRect& r)

@@ -8,6 +8,7 @@
 #include "progressbutton.h"
 #include "scriptedprompter.h"
 #include "testappfolder.h"
+#include "testtablerow.h"
 #include "testtablestore.h"
 
 #include <QComboBox>
@@ -20,14 +21,6 @@
 #include <memory>
 
 namespace {
-
-S_ChipsTable chipWithId(int cid)
-{
-    S_ChipsTable chip;
-    chip.cid = cid;
-    chip.name = QStringLiteral("ZX%1").arg(cid);
-    return chip;
-}
 
 // "text|checked" of an item, as the window shows it.
 QString shown(const QMap<int, EditItem*>& items, int eid)
@@ -48,13 +41,7 @@ QPushButton* button(QWidget* parent, const QString& text)
 
 void store(int cid, int eid, int enable, int data, const QString& text = QString())
 {
-    S_TestTable row;
-    row.cid = cid;
-    row.eid = eid;
-    row.enable = enable;
-    row.data = data;
-    row.dataString = text;
-    TestTableStore::save(row);
+    TestTableStore::save(testTableRow(cid, eid, enable, data, text));
 }
 
 QStringList boxTexts(const ScriptedPrompter& prompter)

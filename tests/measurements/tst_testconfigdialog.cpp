@@ -4,6 +4,7 @@
 #include "edititem.h"
 #include "testappfolder.h"
 #include "testconfigdialog.h"
+#include "testtablerow.h"
 #include "testtablestore.h"
 
 #include <QComboBox>
@@ -13,21 +14,9 @@
 
 namespace {
 
-S_ChipsTable chipWithId(int cid)
-{
-    S_ChipsTable chip;
-    chip.cid = cid;
-    return chip;
-}
-
 void store(int cid, int eid, int enable, int data)
 {
-    S_TestTable row;
-    row.cid = cid;
-    row.eid = eid;
-    row.enable = enable;
-    row.data = data;
-    TestTableStore::save(row);
+    TestTableStore::save(testTableRow(cid, eid, enable, data));
 }
 
 } // namespace

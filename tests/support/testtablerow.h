@@ -13,3 +13,12 @@ inline S_TestTable testTableRow(int cid, int eid, int enable, int data, const QS
     r.dataString = text;
     return r;
 }
+
+// A chip known by its id alone, as the test windows and their settings key the rows they store.
+inline S_ChipsTable chipWithId(int cid)
+{
+    S_ChipsTable chip;
+    chip.cid = cid;
+    chip.name = QStringLiteral("ZX%1").arg(cid);
+    return chip;
+}
