@@ -10,7 +10,6 @@
 #include "rowheader.h"
 #include "runningtest.h"
 #include "serialmanager.h"
-#include "taviprotocol.h"
 #include "testtablestore.h"
 #include "uiprompter.h"
 
@@ -296,21 +295,6 @@ bool BenchTestDialog::applyPageConfig()
     setResult = false;
     requestPageConfig();
     return setResult && !mustAbort();
-}
-
-bool BenchTestDialog::setWorkMode(uint mode)
-{
-    return exchangeWorkMode(TaviProtocol::workModeRequest(mode));
-}
-
-bool BenchTestDialog::exchangeWorkMode(const TaviPacket& request)
-{
-    if (mustAbort())
-        return false;
-    TaviPacket response;
-    if (!SerialManager::instance()->writeReadTavi(request, response, kTries, kTimeoutMs))
-        return false;
-    return BoardSteps::workModeAccepted(response);
 }
 
 bool BenchTestDialog::enterIdle(const S_TestTable& idleRow)

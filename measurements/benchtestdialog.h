@@ -105,10 +105,6 @@ protected:
     // Set-configuration handshake: the page host answers before the emit returns. False also when
     // the page host is gone.
     bool applyPageConfig();
-    // The board's work mode; false when the exchange fails or the board refuses the mode.
-    bool setWorkMode(uint mode);
-    // A work-mode request of the caller's making; false as for setWorkMode.
-    bool exchangeWorkMode(const TaviPacket& request);
     // IDLE when the row is checked; false (after the warning) when the board refuses it.
     bool enterIdle(const S_TestTable& idleRow);
     // Rx for a row whose `data` is not 0, else Tx Carrier; false after the warning of the mode.
