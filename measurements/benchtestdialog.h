@@ -182,9 +182,9 @@ private:
     void stopForClose();
     // One board hand-over of runBoardSteps(): the frames steps[from, to).
     bool sendFrames(const QVector<BoardSteps::Step>& steps, int from, int to);
-    // The display flush: what a point shows (its row scrolled to, its counters, ring and rule
-    // cells) is set from the event loop, in the wait of the next point's first exchange, whose
-    // request has left by then; the run's end flushes at once.
+    // The display flush: a point's row scrolled to, and what it handed to showSoon(), are set from
+    // the event loop, in the wait of the next point's first exchange, whose request has left by
+    // then; the run's end flushes at once.
     void flushSoon();
     void flushDisplay();
 
