@@ -92,7 +92,9 @@ signals:
     void packetIndexChanged(int eid, int index);
     void tabIndexActived(int gid);
     void tabIndexReplaced(int newGid, int oldGid);
-    // Every item change, also those that links, hooks and tab replays make on the way of another.
+    // Test hook: every item change, also those that links, hooks and tab replays make on the way
+    // of another. The program connects nothing to it (the page host assembles on changeSettled);
+    // tests count with it that each change of a chain reached the page.
     void editChanged();
     // An item change that no other change made has settled: its tab links, item links and hook
     // have run, and so has every change they made. Once per change from outside the page; the

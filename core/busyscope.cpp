@@ -78,13 +78,8 @@ BusyScope::~BusyScope()
 
 bool BusyScope::isBusy(const QObject* owner)
 {
-    return depth(owner) > 0;
-}
-
-int BusyScope::depth(const QObject* owner)
-{
     const auto it = owners().constFind(owner);
-    return it != owners().constEnd() ? it->depth : 0;
+    return it != owners().constEnd() && it->depth > 0;
 }
 
 void BusyScope::whenIdle(QObject* owner, std::function<void()> action)

@@ -27,8 +27,6 @@ public:
 
     // Whether a call of `owner` holds a scope.
     static bool isBusy(const QObject* owner);
-    // How many scopes the calls of `owner` hold.
-    static int depth(const QObject* owner);
     // Runs `action` now when `owner` is idle, else once its last scope has ended. Actions queued
     // for an owner that is destroyed first are dropped.
     static void whenIdle(QObject* owner, std::function<void()> action);

@@ -11,7 +11,6 @@
 #include "runningtest.h"
 #include "screenfit.h"
 #include "serialmanager.h"
-#include "taviprotocol.h"
 #include "testtablestore.h"
 #include "uiprompter.h"
 #include "wholescrollarea.h"
@@ -351,21 +350,6 @@ bool BenchTestDialog::applyPageConfig()
     setResult = false;
     requestPageConfig();
     return setResult && !mustAbort();
-}
-
-bool BenchTestDialog::setWorkMode(uint mode)
-{
-    return exchangeWorkMode(TaviProtocol::workModeRequest(mode));
-}
-
-bool BenchTestDialog::exchangeWorkMode(const TaviPacket& request)
-{
-    if (mustAbort())
-        return false;
-    TaviPacket response;
-    if (!SerialManager::instance()->writeReadTavi(request, response, kTries, kTimeoutMs))
-        return false;
-    return BoardSteps::workModeAccepted(response);
 }
 
 bool BenchTestDialog::enterIdle(const S_TestTable& idleRow)

@@ -110,10 +110,6 @@ protected:
     // Set-configuration handshake: the page host answers before the emit returns. False also when
     // the page host is gone.
     bool applyPageConfig();
-    // The board's work mode; false when the exchange fails or the board refuses the mode.
-    bool setWorkMode(uint mode);
-    // A work-mode request of the caller's making; false as for setWorkMode.
-    bool exchangeWorkMode(const TaviPacket& request);
     // IDLE when the row is checked; false (after the warning) when the board refuses it.
     bool enterIdle(const S_TestTable& idleRow);
     // Rx for a row whose `data` is not 0, else Tx Carrier; false after the warning of the mode.
@@ -194,9 +190,9 @@ private:
     void stopForClose();
     // One board hand-over of runBoardSteps(): the frames steps[from, to).
     bool sendFrames(const QVector<BoardSteps::Step>& steps, int from, int to);
-    // The display flush: what a point shows (its row scrolled to, its counters, ring and rule
-    // cells) is set from the event loop, in the wait of the next point's first exchange, whose
-    // request has left by then; the run's end flushes at once.
+    // The display flush: a point's row scrolled to, and what it handed to showSoon(), are set from
+    // the event loop, in the wait of the next point's first exchange, whose request has left by
+    // then; the run's end flushes at once.
     void flushSoon();
     void flushDisplay();
 

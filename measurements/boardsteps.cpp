@@ -11,21 +11,30 @@ BoardSteps& BoardSteps::frame(const TaviPacket& request, std::function<bool(cons
     return *this;
 }
 
+BoardSteps& BoardSteps::workMode(const TaviPacket& request, const QString& failure)
+{
+    return frame(request, &workModeAccepted, failure);
+}
+
 BoardSteps& BoardSteps::idle(const S_TestTable& idleRow)
+{
+    return idle(idleRow, QCoreApplication::translate("BenchTestDialog", "Set Mode(IDLE) Data is failed"));
+}
+
+BoardSteps& BoardSteps::idle(const S_TestTable& idleRow, const QString& failure)
 {
     if (idleRow.enable == 0)
         return *this;
-    return frame(TaviProtocol::workModeRequest(TaviProtocol::WorkMode::Idle), &workModeAccepted,
-                 QCoreApplication::translate("BenchTestDialog", "Set Mode(IDLE) Data is failed"));
+    return workMode(TaviProtocol::workModeRequest(TaviProtocol::WorkMode::Idle), failure);
 }
 
 BoardSteps& BoardSteps::measureMode(const S_TestTable& modeRow, const QString& rxFailure,
                                     const QString& txFailure)
 {
     const bool rx = modeRow.data != 0;
-    return frame(TaviProtocol::workModeRequest(rx ? TaviProtocol::WorkMode::Receive
-                                                  : TaviProtocol::WorkMode::TxCarrier),
-                 &workModeAccepted, rx ? rxFailure : txFailure);
+    return workMode(TaviProtocol::workModeRequest(rx ? TaviProtocol::WorkMode::Receive
+                                                     : TaviProtocol::WorkMode::TxCarrier),
+                    rx ? rxFailure : txFailure);
 }
 
 BoardSteps& BoardSteps::wait(const S_TestTable& row)

@@ -27,8 +27,12 @@ public:
     // is warned when it is not answered or `accepts` refuses its answer.
     BoardSteps& frame(const TaviPacket& request, std::function<bool(const TaviPacket&)> accepts,
                       const QString& failure);
-    // IDLE, when the row is checked.
+    // A work-mode request of the caller's making (a mode, a Tx modulation); `failure` is warned
+    // when it is not answered or the board does not take the mode.
+    BoardSteps& workMode(const TaviPacket& request, const QString& failure);
+    // IDLE, when the row is checked, with the bench windows' shared warning or `failure`.
     BoardSteps& idle(const S_TestTable& idleRow);
+    BoardSteps& idle(const S_TestTable& idleRow, const QString& failure);
     // Rx for a row whose `data` is not 0, else Tx Carrier, each with its own failure warning.
     BoardSteps& measureMode(const S_TestTable& modeRow, const QString& rxFailure, const QString& txFailure);
     // The row's `data` ms, when the row is checked.

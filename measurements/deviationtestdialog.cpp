@@ -44,6 +44,29 @@ quint64 additions(const RuleStepping::FmRow& row)
                                                             : quint64(n);
 }
 
+// One peak of a point: the board goes IDLE (when checked), then transmits the modulation with the
+// peak's data byte, and the analyzer reads the peak.
+struct PeakPhase
+{
+    int idle;
+    int modulationDelay;
+    quint8 peak;
+    int readDelay;
+    const char* idleFailure;
+    const char* modulationFailure;
+};
+
+const PeakPhase kPeakPhases[2] = {
+    {DeviationConfigDialog::MinusIdle, DeviationConfigDialog::MinusModulationDelay,
+     TaviProtocol::ModulationPeak::Minus, DeviationConfigDialog::MinusReadDelay,
+     QT_TRANSLATE_NOOP("DeviationTestDialog", "Work Mode into IDLE(-Peak) is faile,please try again later!"),
+     QT_TRANSLATE_NOOP("DeviationTestDialog", "Tx Modulation(0x00) is faile,please try again later!")},
+    {DeviationConfigDialog::PlusIdle, DeviationConfigDialog::PlusModulationDelay,
+     TaviProtocol::ModulationPeak::Plus, DeviationConfigDialog::PlusReadDelay,
+     QT_TRANSLATE_NOOP("DeviationTestDialog", "Work Mode into IDLE(+Peak) is faile,please try again later!"),
+     QT_TRANSLATE_NOOP("DeviationTestDialog", "Tx Modulation(0xFF) is faile,please try again later!")},
+};
+
 } // namespace
 
 DeviationTestDialog::DeviationTestDialog(const S_ChipsTable& chip, const QMap<int, EditItem*>& items,
@@ -261,17 +284,6 @@ bool DeviationTestDialog::applyValues(const QList<int>& rowKeys, QStringList& ce
     return pointOk && !mustAbort();
 }
 
-bool DeviationTestDialog::modeStep(int settingEid, uint mode, int peakOid, quint8 peak, const char* failure)
-{
-    if (settingEid != 0 && settings.value(settingEid).enable == 0)
-        return true;
-    const bool ok =
-        peakOid != 0 ? exchangeWorkMode(TaviProtocol::txModulationRequest(peak)) : setWorkMode(mode);
-    if (!ok && !mustAbort())
-        warn(tr(failure));
-    return ok;
-}
-
 bool DeviationTestDialog::readPeak(float& hz)
 {
     if (mustAbort())
@@ -286,39 +298,31 @@ bool DeviationTestDialog::readPeak(float& hz)
 bool DeviationTestDialog::measurePoint(QStringList cells)
 {
     using Config = DeviationConfigDialog;
-    const uint idle = TaviProtocol::WorkMode::Idle;
-    const uint modulation = TaviProtocol::WorkMode::TxModulation;
-    if (!modeStep(Config::StartIdle, idle, 0, 0,
-                  QT_TR_NOOP("Work Mode into IDLE(Start) is faile,please try again later!")))
+    // The page host has shown its own warning when its configuration fails.
+    if (!runBoardSteps(BoardSteps()
+                           .idle(settings.value(Config::StartIdle),
+                                 tr("Work Mode into IDLE(Start) is faile,please try again later!"))
+                           .wait(settings.value(Config::StartDelay))) ||
+        !applyPageConfig())
         return false;
-    waitIfChecked(settings.value(Config::StartDelay));
-    // The page host has shown its own warning when this fails.
-    if (!applyPageConfig())
-        return false;
-    waitIfChecked(settings.value(Config::ConfigDelay));
-    if (!modeStep(Config::MinusIdle, idle, 0, 0,
-                  QT_TR_NOOP("Work Mode into IDLE(-Peak) is faile,please try again later!")))
-        return false;
-    waitIfChecked(settings.value(Config::MinusModulationDelay));
-    if (!modeStep(0, modulation, TaviProtocol::Oid::Data, TaviProtocol::ModulationPeak::Minus,
-                  QT_TR_NOOP("Tx Modulation(0x00) is faile,please try again later!")))
-        return false;
-    waitIfChecked(settings.value(Config::MinusReadDelay));
-    float minus = 0;
-    if (!readPeak(minus))
-        return false;
-    if (!modeStep(Config::PlusIdle, idle, 0, 0,
-                  QT_TR_NOOP("Work Mode into IDLE(+Peak) is faile,please try again later!")))
-        return false;
-    waitIfChecked(settings.value(Config::PlusModulationDelay));
-    if (!modeStep(0, modulation, TaviProtocol::Oid::Data, TaviProtocol::ModulationPeak::Plus,
-                  QT_TR_NOOP("Tx Modulation(0xFF) is faile,please try again later!")))
-        return false;
-    waitIfChecked(settings.value(Config::PlusReadDelay));
-    float plus = 0;
-    if (!readPeak(plus) || mustAbort())
+    float peaks[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const PeakPhase& phase = kPeakPhases[i];
+        BoardSteps steps;
+        if (i == 0)
+            steps.wait(settings.value(Config::ConfigDelay));
+        steps.idle(settings.value(phase.idle), tr(phase.idleFailure))
+            .wait(settings.value(phase.modulationDelay))
+            .workMode(TaviProtocol::txModulationRequest(phase.peak), tr(phase.modulationFailure))
+            .wait(settings.value(phase.readDelay));
+        if (!runBoardSteps(steps) || !readPeak(peaks[i]))
+            return false;
+    }
+    if (mustAbort())
         return false;
 
+    const float minus = peaks[0];
+    const float plus = peaks[1];
     const float deviation = (plus - minus) * 0.5f;
     cells.append(valueCell(BenchReadings::scaled(minus, settings.value(Config::MinusUnit).data)));
     cells.append(valueCell(BenchReadings::scaled(plus, settings.value(Config::PlusUnit).data)));

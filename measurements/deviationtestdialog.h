@@ -56,9 +56,9 @@ private:
     void saveRules();
     // Writes the rows' Value texts into the page; false when the page refuses one.
     bool applyValues(const QList<int>& eids, QStringList& cells);
-    // The step chain of one point; false ends the run (its warning has been shown).
+    // One point: the board frames and waits before the page's configuration and before each peak
+    // reading, each stretch as BoardSteps; false ends the run (its warning has been shown).
     bool measurePoint(QStringList cells);
-    bool modeStep(int settingEid, uint mode, int peakOid, quint8 peak, const char* failure);
     bool readPeak(float& hz);
 
     QMap<int, QPointer<EditItem>> pageItems;

@@ -50,8 +50,9 @@ public:
     // becomes the response's items and the result says whether every reply is 0.
     bool getItems(TaviItemList& items);
     bool setItems(TaviItemList& items);
-    // Makes a running exchange give up at its next check (its own give-up, not a run's stop).
-    // Always true.
+    // Test hook: makes a running exchange give up at its next check (its own give-up, not a run's
+    // stop). Always true. The program calls nothing of it; a test calls it during an exchange with
+    // a silent board and sees that no retry follows.
     bool stopTavi();
 
 signals:

@@ -1058,10 +1058,10 @@ void TstCommunicationTest::closeTwiceWhileTheBoardIsSlow()
     QSignalSpy finished(raw, &QDialog::finished);
     QSignalSpy destroyed(raw, &QObject::destroyed);
     int answersAtFinished = -1;
-    int depthAtFinished = -1;
+    bool busyAtFinished = true;
     connect(raw, &QDialog::finished, this, [&, raw] {
         answersAtFinished = fixture.board->answerCount();
-        depthAtFinished = BusyScope::depth(raw);
+        busyAtFinished = BusyScope::isBusy(raw);
     });
     const auto closeOnce = [&](const QString& how) {
         if (how == QLatin1String("escape"))
@@ -1096,7 +1096,7 @@ void TstCommunicationTest::closeTwiceWhileTheBoardIsSlow()
     QTRY_VERIFY(dialog.isNull());
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
-    QCOMPARE(depthAtFinished, 0);
+    QVERIFY(!busyAtFinished);
     QCOMPARE(answersAtFinished, answersAtClose + 2);
     QCOMPARE(destroyed.count(), 1);
     QCOMPARE(frames(), (QStringList{kDataFrame, kDataFrame, kIdle}));

@@ -88,6 +88,8 @@ private slots:
     void refusedBeforeTheFirstPoint();
     void hexAndFractionalCellsSurviveReopening();
     void boardRefusesIdle();
+    void refusedFrameIsTheLast_data();
+    void refusedFrameIsTheLast();
     void boardSilentAtModulationKeepsRows();
     void analyzerSilentMidRunKeepsRows();
     void stopFinishesThePoint();
@@ -140,7 +142,9 @@ void TstDeviationTest::init()
     QVERIFY(fixture.folder.runSql(QStringLiteral("DELETE FROM \"testTable\"")));
     seedSettings();
     fixture.board->clearReplyCodes();
+    fixture.board->clearQueuedAnswers();
     fixture.board->setSilentFrom(-1);
+    fixture.board->setAnswerDelay(0);
     connectAnalyzer(*analyzerSim);
     openMainWindow(fixture, window, QStringLiteral("ZX103"), framesBefore);
     if (QTest::currentTestFailed())
@@ -373,6 +377,40 @@ void TstDeviationTest::boardRefusesIdle()
     QCOMPARE(dialog->startButton()->text(), QStringLiteral("Start"));
 }
 
+void TstDeviationTest::refusedFrameIsTheLast_data()
+{
+    // Which work-mode frame of the first point the board refuses, counted from 0 (IDLE(Start)).
+    QTest::addColumn<int>("refused");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("IDLE(-Peak)") << 1 << "Work Mode into IDLE(-Peak) is faile,please try again later!";
+    QTest::newRow("Tx Modulation(0x00)") << 2 << "Tx Modulation(0x00) is faile,please try again later!";
+    QTest::newRow("IDLE(+Peak)") << 3 << "Work Mode into IDLE(+Peak) is faile,please try again later!";
+    QTest::newRow("Tx Modulation(0xFF)") << 4 << "Tx Modulation(0xFF) is faile,please try again later!";
+}
+
+// Without delays the IDLE and the modulation of a peak follow each other at once: a refused frame
+// warns with its own text, and nothing goes out after it.
+void TstDeviationTest::refusedFrameIsTheLast()
+{
+    QFETCH(int, refused);
+    QFETCH(QString, message);
+    DeviationTestDialog* dialog = openFromMenu();
+    QVERIFY(dialog);
+    for (int i = 0; i < refused; ++i)
+        fixture.board->queueAnswer(TaviProtocol::Oid::WorkMode, 0);
+    fixture.board->queueAnswer(TaviProtocol::Oid::WorkMode, 1);
+    dialog->startButton()->click();
+    QCOMPARE(boxTexts(*prompter), QStringList{"Tips: " + message});
+    QStringList frames = framesSince(*fixture.board, framesBefore);
+    QVERIFY(frames.size() > 1);
+    QVERIFY2(frames.takeAt(1).startsWith(QLatin1String("2|7:67 ")), "the page's configuration");
+    const QStringList modeFrames{"2|c:04", "2|c:04", "2|c:0b d:00", "2|c:04", "2|c:0b d:ff"};
+    QCOMPARE(frames, modeFrames.mid(0, refused + 1));
+    QCOMPARE(dialog->resultModel()->rowCount(), 0);
+    QCOMPARE(dialog->startButton()->text(), QStringLiteral("Start"));
+    QVERIFY(!dialog->isRunning());
+}
+
 void TstDeviationTest::boardSilentAtModulationKeepsRows()
 {
     // Silent from the second point's first modulation on.
@@ -423,10 +461,14 @@ void TstDeviationTest::pageHostClosedMidRun()
 {
     QPointer<DeviationTestDialog> dialog = openFromMenu();
     QPointer<MainWindow> w = window;
-    // At the second handshake the main window goes away, in the run's next wait for the board.
+    // At the second handshake the main window goes away, in the run's next wait for the board. That
+    // wait is for the -Peak IDLE, handed over with its modulation: the board answers it late, so the
+    // close reaches the run before the link could send the modulation.
     connect(window->pageHost(), &PageHost::setBtnClickedFinished, this, [this, w] {
-        if (handshakes.size() == 2)
+        if (handshakes.size() == 2) {
+            fixture.board->setAnswerDelay(200);
             QTimer::singleShot(0, w, [w] { delete w.data(); });
+        }
     });
     dialog->startButton()->click();
     QVERIFY(!w);

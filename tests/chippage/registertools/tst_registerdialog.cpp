@@ -431,10 +431,10 @@ void TstRegisterDialog::closeDuringPendingReadFinishesAfterIt()
     QSignalSpy finished(raw, &QDialog::finished);
     QSignalSpy destroyed(raw, &QObject::destroyed);
     int answersAtFinished = -1;
-    int depthAtFinished = -1;
+    bool busyAtFinished = true;
     connect(raw, &QDialog::finished, raw, [&, raw] {
         answersAtFinished = sim->answerCount();
-        depthAtFinished = BusyScope::depth(raw);
+        busyAtFinished = BusyScope::isBusy(raw);
         BusyScope::deleteWhenIdle(raw);
     });
     QStringList gridWhenFreed;
@@ -458,7 +458,7 @@ void TstRegisterDialog::closeDuringPendingReadFinishesAfterIt()
     };
 
     // The read waits in a local event loop: the closes have to come from inside it.
-    int depthAtClose = -1;
+    bool busyAtClose = false;
     bool hiddenAtClose = false;
     int answersAtClose = -1;
     bool closingMeanwhile = false;
@@ -469,7 +469,7 @@ void TstRegisterDialog::closeDuringPendingReadFinishesAfterIt()
         if (sim->frameCount() < framesAtRead)
             return;
         poll.stop();
-        depthAtClose = BusyScope::depth(raw);
+        busyAtClose = BusyScope::isBusy(raw);
         closeOnce(first);
         hiddenAtClose = dialog->isHidden();
         answersAtClose = sim->answerCount();
@@ -488,7 +488,7 @@ void TstRegisterDialog::closeDuringPendingReadFinishesAfterIt()
     }
 
     QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 8000);
-    QCOMPARE(depthAtClose, 1);
+    QVERIFY(busyAtClose); // the read holds its scope
     QVERIFY(hiddenAtClose);
     QCOMPARE(answersAtClose, answersBefore); // hidden before the board answered
     QVERIFY(aliveMeanwhile);
@@ -497,7 +497,7 @@ void TstRegisterDialog::closeDuringPendingReadFinishesAfterIt()
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
     QCOMPARE(answersAtFinished, answersBefore + 1);
-    QCOMPARE(depthAtFinished, 0);
+    QVERIFY(!busyAtFinished);
     // The board's answer arrived, but the closing dialog left its grid alone.
     QVERIFY(
         gridWhenFreed.contains(firstRead ? QStringLiteral("Reg00 = 0x40") : QStringLiteral("Reg00 = 0xA0")));
@@ -514,7 +514,7 @@ void TstRegisterDialog::failedReadStillLetsTheDialogClose()
     QTest::qWait(300); // the initial read is refused at once: the link is down
     QVERIFY(dialog->isEnabled());
     QCOMPARE(dialog->valueEdit()->text(), QStringLiteral("0x40"));
-    QCOMPARE(BusyScope::depth(dialog.get()), 0);
+    QVERIFY(!BusyScope::isBusy(dialog.get()));
     QVERIFY(prompter->boxAsks.isEmpty()); // the link failure is logged, not shown
 
     QVERIFY(dialog->close());
