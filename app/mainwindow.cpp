@@ -102,9 +102,8 @@ void MainWindow::fitToPage()
     // The least window is smaller than the taller pages (a frame row and a mode group above the
     // tabs); such a page gets the size it asks for, as far as the screen allows, and scrolls beyond.
     // The scroll area's own hint is capped at a few dozen lines; the page's hint is what it needs.
-    QSize wanted = sizeHint() + (hostWidget->sizeHint() - pageArea->sizeHint()).expandedTo(QSize(0, 0));
-    if (const QScreen* shown = screen())
-        wanted = wanted.boundedTo(ScreenFit::roomFor(shown->availableSize(), ScreenFit::expectedFrame(this)));
+    // ScreenFit bounds it by the room the screen leaves when the window is shown.
+    const QSize wanted = sizeHint() + (hostWidget->sizeHint() - pageArea->sizeHint()).expandedTo(QSize(0, 0));
     resize(wanted.expandedTo(minimumSize()));
 }
 

@@ -87,7 +87,7 @@ private:
     void createMenus(const S_ChipsTable& chip);
     void createCentralWidget(const S_ChipsTable& chip);
     void createStatusBar();
-    // The size the page asks for, as far as the screen has room.
+    // The size the page asks for; ScreenFit keeps it within the screen's room.
     void fitToPage();
     void checkChip(const S_ChipsTable& chip);
     void startNetworkCheck();

@@ -101,18 +101,20 @@ void ScreenFit::fitBeforeShown()
     const QRect area = screen->availableGeometry();
     const QMargins frame = expectedFrame(window);
     emit fitting(area, frame);
-    // A size the window was given before it was shown is its own, e.g. a main window sized to its
-    // page; Qt's guess (the size hint, cut to two thirds of the screen) is not.
-    if (window->testAttribute(Qt::WA_Resized))
-        return;
     const QSize size = fit(area, frame, window->size(), window->minimumSize(), window->pos()).size;
     if (size != window->size())
         window->resize(size);
 }
 
+bool ScreenFit::placeable() const
+{
+    // A maximised or full-screen window is where the window manager puts it.
+    return window->isVisible() && !(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
 void ScreenFit::fitFrame()
 {
-    if (!window->isVisible() || (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+    if (!placeable())
         return;
     const QMargins frame = frameOf(window);
     // Only a new frame counts: a window the user moves partly off the screen stays there.
@@ -128,7 +130,7 @@ void ScreenFit::fitFrame()
 
 void ScreenFit::refit()
 {
-    if (window->isVisible() && !(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+    if (placeable())
         place(expectedFrame(window));
 }
 

@@ -40,11 +40,10 @@ public:
     // than a guessed title bar that takes room where no window manager draws one.
     static QMargins expectedFrame(const QWidget* window);
 
-    // Fits `window` (a top-level widget) to its screen from now on: each time it is shown with the size
-    // Qt chose for it, that size is bounded by the room the screen's free area leaves the expected
-    // frame (a window given a size before it is shown keeps it until it is framed); each time the
-    // window manager frames it anew, its size and place are fitted to the real frame. A window the
-    // user moves or resizes afterwards stays as the user left it. The fit is a child of the window.
+    // Fits `window` (a top-level widget) to its screen from now on: each time it is shown, its size is
+    // bounded by the room the screen's free area leaves the expected frame; each time the window
+    // manager frames it anew, its size and place are fitted to the real frame. A window the user
+    // moves or resizes afterwards stays as the user left it. The fit is a child of the window.
     static ScreenFit* keep(QWidget* window);
 
     // Fits the shown window to its screen again now: for a window that has grown by itself (a page
@@ -64,6 +63,7 @@ private:
     explicit ScreenFit(QWidget* window);
     void fitBeforeShown();
     void fitFrame();
+    bool placeable() const;
     // The window's size and place for `frame` around it.
     void place(const QMargins& frame);
 
