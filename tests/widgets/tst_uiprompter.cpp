@@ -42,7 +42,12 @@ private:
             QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
             return;
         }
-        edit->setText(name);
+        // Typed into the focused name field, as a user does: unfocused, the field would leave the
+        // proposed file selected once the folder has been read, and the selection wins over the text.
+        QApplication::setActiveWindow(dialog);
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->clear();
+        QTest::keyClicks(edit, name);
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     }
 
