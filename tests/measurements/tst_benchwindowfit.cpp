@@ -6,6 +6,7 @@
 #include "benchtestdialog.h"
 #include "deviationtestdialog.h"
 #include "edititem.h"
+#include "findpushbutton.h"
 #include "powerconfigdialog.h"
 #include "powertestdialog.h"
 #include "scriptedprompter.h"
@@ -104,10 +105,7 @@ void TstBenchWindowFit::expectFitted(BenchTestDialog* window, int ruleCells)
              qPrintable(rectText(window->frameGeometry()) + QStringLiteral(" on ") + rectText(area)));
     for (const QString& text :
          {QStringLiteral("Start"), QStringLiteral("Config"), QStringLiteral("Export")}) {
-        QPushButton* button = nullptr;
-        for (QPushButton* b : window->findChildren<QPushButton*>())
-            if (b->text() == text)
-                button = b;
+        QPushButton* button = findPushButton(window, text);
         QVERIFY2(button, qPrintable(text));
         const QRect at(button->mapTo(window, QPoint(0, 0)), button->size());
         QVERIFY2(window->rect().contains(at), qPrintable(text + QLatin1Char(' ') + rectText(at)));
@@ -178,13 +176,13 @@ void TstBenchWindowFit::configAddingRowsKeepsTheWindowOnTheScreen()
         auto* settings = qobject_cast<PowerConfigDialog*>(QApplication::activeModalWidget());
         QVERIFY(settings);
         settings->items().value(PowerConfigDialog::ConditionCount)->setCurrentIndex(7);
-        for (QPushButton* b : settings->findChildren<QPushButton*>())
-            if (b->text() == QLatin1String("Save"))
-                b->click();
+        QPushButton* save = findPushButton(settings, QStringLiteral("Save"));
+        QVERIFY(save);
+        save->click();
     });
-    for (QPushButton* b : window.findChildren<QPushButton*>())
-        if (b->text() == QLatin1String("Config"))
-            b->click();
+    QPushButton* config = findPushButton(window, QStringLiteral("Config"));
+    QVERIFY(config);
+    config->click();
     QCOMPARE(window.ruleRows().size(), 8);
     QTest::qWait(100); // the window's own size follows its new least size
     expectFitted(&window, 8 * 5);
